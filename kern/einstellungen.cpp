@@ -1,0 +1,126 @@
+#include "kern/einstellungen.h"
+
+namespace zarvik::lesen {
+
+namespace {
+
+using S = Sorte;
+
+constexpr std::array<Feld<SpurPegel>, 3> spur_pegel_felder{{
+    {"nr", S::pflicht, [](const Json& j, SpurPegel& r) { r.nr = u32(j); }},
+    {"db", S::vorgabe, [](const Json& j, SpurPegel& r) { r.db = f32(j); }},
+    {"rolle", S::vorgabe, [](const Json& j, SpurPegel& r) { r.rolle = text(j); }},
+}};
+
+constexpr std::array<Feld<Ton>, 5> ton_felder{{
+    {"modus", S::pflicht, [](const Json& j, Ton& r) { r.modus = aufzaehlung(j, ton_modus_werte); }},
+    {"kbps", S::pflicht, [](const Json& j, Ton& r) { r.kbps = u32(j); }},
+    {"spuren", S::pflicht, [](const Json& j, Ton& r) { r.spuren = liste(j, i32); }},
+    {"mischen", S::pflicht, [](const Json& j, Ton& r) { r.mischen = wahrheit(j); }},
+    {"pegel", S::vorgabe, [](const Json& j, Ton& r) { r.pegel = spur_pegel_liste(j); }},
+}};
+
+constexpr std::array<Feld<Clip>, 6> clip_felder{{
+    {"pfad", S::pflicht, [](const Json& j, Clip& r) { r.pfad = text(j); }},
+    {"breite", S::pflicht, [](const Json& j, Clip& r) { r.breite = u32(j); }},
+    {"hoehe", S::pflicht, [](const Json& j, Clip& r) { r.hoehe = u32(j); }},
+    {"dauer", S::pflicht, [](const Json& j, Clip& r) { r.dauer = f64(j); }},
+    {"ton", S::pflicht, [](const Json& j, Clip& r) { r.ton = wahrheit(j); }},
+    {"hdr", S::vorgabe, [](const Json& j, Clip& r) { r.hdr = wahrheit(j); }},
+}};
+
+using E = Einstellungen;
+constexpr std::array<Feld<E>, 23> einstellungen_felder{{
+    {"codec", S::pflicht, [](const Json& j, E& r) { r.codec = aufzaehlung(j, codec_werte); }},
+    {"geraet", S::pflicht, [](const Json& j, E& r) { r.geraet = aufzaehlung(j, geraet_werte); }},
+    {"szenario", S::pflicht,
+     [](const Json& j, E& r) { r.szenario = aufzaehlung(j, szenario_werte); }},
+    {"qualitaet", S::pflicht, [](const Json& j, E& r) { r.qualitaet = qualitaet(j); }},
+    {"hoeheMax", S::optional, [](const Json& j, E& r) { r.hoeheMax = u32(j); }},
+    {"fpsMax", S::optional, [](const Json& j, E& r) { r.fpsMax = f64(j); }},
+    {"zehnBit", S::pflicht, [](const Json& j, E& r) { r.zehnBit = wahrheit(j); }},
+    {"gruendlichkeit", S::pflicht, [](const Json& j, E& r) { r.gruendlichkeit = byte(j); }},
+    {"keyintSek", S::optional, [](const Json& j, E& r) { r.keyintSek = f32(j); }},
+    {"lookahead", S::optional, [](const Json& j, E& r) { r.lookahead = u32(j); }},
+    {"aqStaerke", S::optional, [](const Json& j, E& r) { r.aqStaerke = u32(j); }},
+    {"hdrZuSdr", S::pflicht, [](const Json& j, E& r) { r.hdrZuSdr = wahrheit(j); }},
+    {"entflechten", S::optional, [](const Json& j, E& r) { r.entflechten = wahrheit(j); }},
+    {"ton", S::pflicht, [](const Json& j, E& r) { r.ton = ton(j); }},
+    {"start", S::optional, [](const Json& j, E& r) { r.start = f64(j); }},
+    {"ende", S::optional, [](const Json& j, E& r) { r.ende = f64(j); }},
+    {"behaelter", S::pflicht,
+     [](const Json& j, E& r) { r.behaelter = aufzaehlung(j, behaelter_werte); }},
+    {"untertitel", S::pflicht, [](const Json& j, E& r) { r.untertitel = wahrheit(j); }},
+    {"ordner", S::optional, [](const Json& j, E& r) { r.ordner = text(j); }},
+    {"zusatz", S::pflicht, [](const Json& j, E& r) { r.zusatz = text(j); }},
+    {"intro", S::optional, [](const Json& j, E& r) { r.intro = clip(j); }, true},
+    {"outro", S::optional, [](const Json& j, E& r) { r.outro = clip(j); }, true},
+    {"bildKopieren", S::vorgabe, [](const Json& j, E& r) { r.bildKopieren = wahrheit(j); }},
+}};
+
+constexpr std::array<Wert<int>, 2> qualitaet_arten{{{"ziel", 0}, {"fest", 1}}};
+
+constexpr std::array<Feld<Ziel>, 1> ziel_felder{{
+    {"vmaf", S::pflicht, [](const Json& j, Ziel& r) { r.vmaf = f32(j); }},
+}};
+constexpr std::array<Feld<Fest>, 1> fest_felder{{
+    {"wert", S::pflicht, [](const Json& j, Fest& r) { r.wert = f32(j); }},
+}};
+
+// The tag must be one of the two texts; any other JSON kind is refused.
+int qualitaet_art(const Json& tag) {
+  if (!tag.is_string()) falsche_art(tag, "variant identifier");
+  return aufzaehlung(tag, qualitaet_arten);
+}
+
+Qualitaet variante(int art, const Json& rest) {
+  if (art == 0) return record(rest, "struct variant Qualitaet::Ziel", ziel_felder);
+  return record(rest, "struct variant Qualitaet::Fest", fest_felder);
+}
+
+}  // namespace
+
+Qualitaet qualitaet(const Json& wert) {
+  if (wert.is_object()) {
+    const auto tag = wert.find("art");
+    if (tag == wert.end()) fehlendes_feld("art");
+    // The tag itself is no field of the variant, so the variant's reader skips it.
+    return variante(qualitaet_art(*tag), wert);
+  }
+  if (wert.is_array()) {
+    if (wert.empty()) fehlendes_feld("art");
+    const int art = qualitaet_art(wert[0]);
+    Json rest = Json::array();
+    for (std::size_t i = 1; i < wert.size(); ++i) rest.push_back(wert[i]);
+    return variante(art, rest);
+  }
+  falsche_art(wert, "internally tagged enum Qualitaet");
+}
+
+SpurPegel spur_pegel(const Json& wert) {
+  return record(wert, "struct SpurPegel", spur_pegel_felder);
+}
+
+std::vector<SpurPegel> spur_pegel_liste(const Json& wert) { return liste(wert, spur_pegel); }
+
+Ton ton(const Json& wert) { return record(wert, "struct Ton", ton_felder); }
+
+Clip clip(const Json& wert) { return record(wert, "struct Clip", clip_felder); }
+
+Einstellungen einstellungen(const Json& wert) {
+  return record(wert, "struct Einstellungen", einstellungen_felder);
+}
+
+}  // namespace zarvik::lesen
+
+namespace zarvik {
+
+Ergebnis<Einstellungen> einstellungen_lesen(const Json& wert) {
+  return gelesen([&] { return lesen::einstellungen(wert); });
+}
+
+Ergebnis<std::vector<SpurPegel>> spur_pegel_liste_lesen(const Json& wert) {
+  return gelesen([&] { return lesen::spur_pegel_liste(wert); });
+}
+
+}  // namespace zarvik

@@ -1,0 +1,48 @@
+#pragma once
+// A value or an error text: the one way fallible functions of the core report failure.
+// Failures reach the page as plain texts, so the error side is always a string.
+
+#include <string>
+#include <utility>
+#include <variant>
+
+namespace zarvik {
+
+struct Fehler {
+  std::string text;
+};
+
+template <class T>
+class [[nodiscard]] Ergebnis {
+ public:
+  Ergebnis(T wert) : inhalt_(std::in_place_index<0>, std::move(wert)) {}
+  Ergebnis(Fehler fehler) : inhalt_(std::in_place_index<1>, std::move(fehler)) {}
+
+  bool ok() const { return inhalt_.index() == 0; }
+  explicit operator bool() const { return ok(); }
+
+  T& wert() & { return std::get<0>(inhalt_); }
+  const T& wert() const& { return std::get<0>(inhalt_); }
+  T&& wert() && { return std::get<0>(std::move(inhalt_)); }
+  const std::string& fehler() const { return std::get<1>(inhalt_).text; }
+
+ private:
+  std::variant<T, Fehler> inhalt_;
+};
+
+template <>
+class [[nodiscard]] Ergebnis<void> {
+ public:
+  Ergebnis() = default;
+  Ergebnis(Fehler fehler) : fehler_(std::move(fehler.text)), ok_(false) {}
+
+  bool ok() const { return ok_; }
+  explicit operator bool() const { return ok_; }
+  const std::string& fehler() const { return fehler_; }
+
+ private:
+  std::string fehler_;
+  bool ok_ = true;
+};
+
+}  // namespace zarvik

@@ -1,0 +1,174 @@
+#pragma once
+// The reading rules that every record of the page-to-core protocol shares.
+//
+// A record is read from a JSON object by key (unknown keys skipped, present keys read in byte
+// order, then missing keys checked in field order) or from a JSON array in field order, where
+// only a trailing run of fields that may be left out can be missing. A field is required,
+// optional (null or absence mean nothing) or defaulted (absence keeps the record's default,
+// null is refused). Defaults are the member initialisers of the record.
+//
+// Readers throw LeseFehler with the message of the first point of failure; `gelesen` turns
+// that into an Ergebnis. The messages follow one fixed wording ("invalid type: …, expected …",
+// "missing field `x`", "unknown variant `x`, expected one of …", "invalid length N, expected …").
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "kern/ergebnis.h"
+
+namespace zarvik {
+
+using Json = nlohmann::json;
+
+class LeseFehler : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+namespace lesen {
+
+// How a found value is named in a message: null, boolean `true`, integer `5`,
+// floating point `7.0`, string "x", sequence, map.
+std::string unerwartet(const Json& wert);
+
+[[noreturn]] void falsche_art(const Json& wert, std::string_view erwartet);
+[[noreturn]] void fehlendes_feld(std::string_view schluessel);
+[[noreturn]] void falsche_laenge(std::size_t gefunden, std::string_view erwartet);
+
+// The text that a short array names: "struct Clip with 6 elements".
+std::string mit_elementen(std::string_view art, std::size_t felder);
+
+std::uint8_t byte(const Json& wert);
+std::uint32_t u32(const Json& wert);
+std::uint64_t u64(const Json& wert);
+std::int32_t i32(const Json& wert);
+float f32(const Json& wert);
+double f64(const Json& wert);
+bool wahrheit(const Json& wert);
+std::string text(const Json& wert);
+
+template <class Leser>
+auto liste(const Json& wert, Leser element) {
+  using T = std::invoke_result_t<Leser, const Json&>;
+  if (!wert.is_array()) falsche_art(wert, "a sequence");
+  std::vector<T> aus;
+  aus.reserve(wert.size());
+  for (const Json& e : wert) aus.push_back(element(e));
+  return aus;
+}
+
+template <class Leser>
+auto optional(const Json& wert, Leser element) {
+  using T = std::invoke_result_t<Leser, const Json&>;
+  if (wert.is_null()) return std::optional<T>();
+  return std::optional<T>(element(wert));
+}
+
+template <class E>
+struct Wert {
+  std::string_view text;
+  E wert;
+};
+
+// The allowed texts in their order, for the message of an unknown value.
+std::string erlaubte(const std::vector<std::string_view>& texte);
+
+// An enumeration: its value text, or an object whose one key is a value text and whose value
+// is null.
+template <class E, std::size_t N>
+E aufzaehlung(const Json& wert, const std::array<Wert<E>, N>& werte) {
+  const auto suchen = [&](std::string_view t) {
+    for (const auto& w : werte)
+      if (w.text == t) return w.wert;
+    std::vector<std::string_view> texte;
+    for (const auto& w : werte) texte.push_back(w.text);
+    throw LeseFehler("unknown variant `" + std::string(t) + "`, expected " + erlaubte(texte));
+  };
+  if (wert.is_string()) return suchen(wert.get_ref<const std::string&>());
+  if (wert.is_object()) {
+    if (wert.size() != 1) throw LeseFehler("invalid value: map, expected map with a single key");
+    const auto it = wert.begin();
+    const E e = suchen(it.key());
+    if (!it.value().is_null()) falsche_art(it.value(), "unit variant");
+    return e;
+  }
+  falsche_art(wert, "string or map");
+}
+
+template <class E, std::size_t N>
+std::string_view aufzaehlung_text(E e, const std::array<Wert<E>, N>& werte) {
+  for (const auto& w : werte)
+    if (w.wert == e) return w.text;
+  return {};
+}
+
+enum class Sorte { pflicht, optional, vorgabe };
+
+template <class T>
+struct Feld {
+  std::string_view schluessel;
+  Sorte sorte;
+  void (*lesen)(const Json& wert, T& record);
+  // May be missing at the end of the array form (defaulted fields always may).
+  bool weglassbar = false;
+};
+
+template <class T>
+void feld_lesen(const Feld<T>& feld, const Json& wert, T& record) {
+  if (feld.sorte == Sorte::optional && wert.is_null()) return;
+  feld.lesen(wert, record);
+}
+
+// Reads a record by its field table; `art` names it in messages ("struct Einstellungen").
+template <class T, std::size_t N>
+T record(const Json& wert, std::string_view art, const std::array<Feld<T>, N>& felder) {
+  T r{};
+  if (wert.is_object()) {
+    std::array<bool, N> da{};
+    for (auto it = wert.begin(); it != wert.end(); ++it) {
+      for (std::size_t i = 0; i < N; ++i) {
+        if (felder[i].schluessel == it.key()) {
+          feld_lesen(felder[i], it.value(), r);
+          da[i] = true;
+          break;
+        }
+      }
+    }
+    for (std::size_t i = 0; i < N; ++i)
+      if (!da[i] && felder[i].sorte == Sorte::pflicht) fehlendes_feld(felder[i].schluessel);
+    return r;
+  }
+  if (wert.is_array()) {
+    const std::size_t n = wert.size();
+    for (std::size_t i = 0; i < n && i < N; ++i) feld_lesen(felder[i], wert[i], r);
+    if (n > N) falsche_laenge(n, "fewer elements in array");
+    for (std::size_t i = n; i < N; ++i)
+      if (!felder[i].weglassbar && felder[i].sorte != Sorte::vorgabe)
+        falsche_laenge(n, mit_elementen(art, N));
+    return r;
+  }
+  falsche_art(wert, art);
+}
+
+}  // namespace lesen
+
+// Runs a reader; a refusal becomes the error text.
+template <class Leser>
+auto gelesen(Leser leser) -> Ergebnis<std::invoke_result_t<Leser>> {
+  try {
+    return leser();
+  } catch (const LeseFehler& f) {
+    return Fehler{f.what()};
+  }
+}
+
+}  // namespace zarvik

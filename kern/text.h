@@ -1,0 +1,23 @@
+#pragma once
+// UTF-8 helpers: validity, the lossy conversion, Unicode white space and cutting by characters.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace zarvik {
+
+bool ist_utf8(std::string_view bytes);
+
+// Every invalid sequence (its longest valid beginning) becomes one U+FFFD.
+std::string utf8_verlustig(std::string_view bytes);
+
+// Removes Unicode white space (the White_Space property) at both ends.
+std::string_view trimmen(std::string_view text);
+
+bool ist_weiss(char32_t zeichen);
+
+// The first `anzahl` characters (code points) of valid UTF-8 text.
+std::string erste_zeichen(std::string_view text, std::size_t anzahl);
+
+}  // namespace zarvik

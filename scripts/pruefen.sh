@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Builds everything under AddressSanitizer and UndefinedBehaviorSanitizer and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/einrichten.sh
+ordner=build/pruefen
+cmake -S . -B "$ordner" -G Ninja -DZARVIK_SANITIZER=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build "$ordner"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+ctest --test-dir "$ordner" --output-on-failure -j "$(nproc)" "$@"
