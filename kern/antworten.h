@@ -1,0 +1,132 @@
+#pragma once
+// The reply and event records that the core writes for the page.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "kern/einstellungen.h"
+#include "kern/ergebnis.h"
+#include "kern/messung.h"
+
+namespace zarvik {
+
+struct TonPlan {
+  std::vector<std::pair<std::string, std::uint32_t>> spuren;  // title, kbit/s per output track
+  std::vector<std::string> args;
+  std::optional<std::string> filterComplex;
+  std::optional<std::string> einzeln;  // label of the mixed stream the caller maps itself
+  bool operator==(const TonPlan&) const = default;
+};
+
+struct Plan {
+  std::filesystem::path zielpfad;
+  TonPlan ton;
+  bool zehnBit = false;
+  std::uint32_t hoehe = 0;
+  std::uint32_t breite = 0;
+  double fps = 0.0;
+  std::string befehl;
+  bool operator==(const Plan&) const = default;
+};
+
+struct Kann {
+  bool av1Nvenc = false;
+  bool hevcNvenc = false;
+  bool h264Nvenc = false;
+  bool nvenc10bit = false;
+  bool av1NvencBframes = false;
+  bool svtav1 = false;
+  bool x265 = false;
+  bool x264 = false;
+  bool vmaf = false;
+  bool zscale = false;
+  std::string grafikkarte;
+  bool operator==(const Kann&) const = default;
+};
+
+struct Werkzeug {
+  std::filesystem::path ffmpeg;
+  std::filesystem::path ffprobe;
+  std::string version;
+  Kann kann;
+  bool operator==(const Werkzeug&) const = default;
+};
+
+struct Umgebung {
+  std::optional<Werkzeug> werkzeug;
+  std::string fehler;  // empty when the tools were found
+  std::filesystem::path ordner;
+  std::uint64_t kerne = 0;
+};
+
+struct Suchergebnis {
+  float q = 0.0f;
+  float ziel = 0.0f;
+  float vmaf = 0.0f;
+  float vmafMin = 0.0f;
+  std::uint64_t bytes = 0;
+  std::uint32_t videoKbps = 0;
+  std::uint32_t tonKbps = 0;
+  double dauerSek = 0.0;
+  std::vector<Punkt> punkte;
+  bool zielVerfehlt = false;
+  std::uint64_t proben = 0;
+  bool lohntNicht = false;
+  std::uint64_t quelleBytes = 0;
+};
+
+struct Stand {
+  std::string schritt;
+  double anteil = 0.0;
+  std::vector<Punkt> punkte;
+};
+
+struct Ausgabe {
+  std::filesystem::path pfad;
+  std::uint64_t bytes = 0;
+};
+
+struct VorschauErgebnis {
+  std::filesystem::path neu;
+  std::filesystem::path neuAnzeige;
+  std::filesystem::path original;
+  std::uint64_t bytes = 0;
+  std::uint32_t kbps = 0;
+  std::uint64_t bytesGanz = 0;
+  std::optional<float> vmaf;
+  double ab = 0.0;
+  double dauer = 0.0;
+};
+
+struct Vorgaben {
+  std::optional<std::string> theme;
+  std::optional<std::string> lang;
+};
+
+struct Vorschlag {
+  std::vector<SpurPegel> pegel;
+  Bericht bericht;
+  std::vector<std::string> hinweise;
+};
+
+struct Fortschritt {
+  double anteil = 0.0;
+  double sek = 0.0;
+  std::uint64_t bytes = 0;
+  double tempo = 0.0;
+  double fps = 0.0;
+  double restSek = 0.0;
+  bool operator==(const Fortschritt&) const = default;
+};
+
+struct Ladestand {
+  std::uint64_t bytes = 0;
+  std::uint64_t gesamt = 0;
+  std::string schritt;  // "lädt" or "packt aus"
+};
+
+}  // namespace zarvik

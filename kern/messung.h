@@ -1,0 +1,41 @@
+#pragma once
+// Loudness and quality measurements: Messung (one track), Punkt (one tested quality value),
+// Bericht (the loudness report of the chosen tracks).
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "kern/ergebnis.h"
+#include "kern/lesen.h"
+
+namespace zarvik {
+
+struct Messung {
+  std::uint32_t nr = 0;
+  float integriert = 0.0f;         // LUFS
+  std::vector<float> sekunden;     // LUFS per second
+  float aktiv = 0.0f;              // share of active seconds, 0..1
+  float spitze = 0.0f;             // sample peak in dBFS
+  bool operator==(const Messung&) const = default;
+};
+
+struct Punkt {
+  float q = 0.0f;
+  float vmaf = 0.0f;
+  float vmafMin = 0.0f;
+  std::uint64_t bytes = 0;
+  bool ok = false;
+  bool operator==(const Punkt&) const = default;
+};
+
+struct Bericht {
+  std::optional<float> abstand;
+  std::optional<float> abstandKnapp;
+  std::uint32_t sprechSek = 0;
+  float gesamt = 0.0f;
+  std::uint32_t lautSek = 0;
+  bool operator==(const Bericht&) const = default;
+};
+
+}  // namespace zarvik
