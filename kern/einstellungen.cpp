@@ -101,11 +101,17 @@ SpurPegel spur_pegel(const Json& wert) {
   return record(wert, "struct SpurPegel", spur_pegel_felder);
 }
 
-std::vector<SpurPegel> spur_pegel_liste(const Json& wert) { return liste(wert, spur_pegel); }
+std::vector<SpurPegel> spur_pegel_liste(const Json& wert) {
+  return liste(wert, spur_pegel);
+}
 
-Ton ton(const Json& wert) { return record(wert, "struct Ton", ton_felder); }
+Ton ton(const Json& wert) {
+  return record(wert, "struct Ton", ton_felder);
+}
 
-Clip clip(const Json& wert) { return record(wert, "struct Clip", clip_felder); }
+Clip clip(const Json& wert) {
+  return record(wert, "struct Clip", clip_felder);
+}
 
 Einstellungen einstellungen(const Json& wert) {
   return record(wert, "struct Einstellungen", einstellungen_felder);

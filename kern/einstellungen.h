@@ -37,11 +37,21 @@ inline constexpr std::array<lesen::Wert<TonModus>, 3> ton_modus_werte{
 inline constexpr std::array<lesen::Wert<Behaelter>, 2> behaelter_werte{
     {{"mp4", Behaelter::mp4}, {"mkv", Behaelter::mkv}}};
 
-inline std::string_view name(Codec c) { return lesen::aufzaehlung_text(c, codec_werte); }
-inline std::string_view name(Geraet g) { return lesen::aufzaehlung_text(g, geraet_werte); }
-inline std::string_view name(Szenario s) { return lesen::aufzaehlung_text(s, szenario_werte); }
-inline std::string_view name(TonModus m) { return lesen::aufzaehlung_text(m, ton_modus_werte); }
-inline std::string_view name(Behaelter b) { return lesen::aufzaehlung_text(b, behaelter_werte); }
+inline std::string_view name(Codec c) {
+  return lesen::aufzaehlung_text(c, codec_werte);
+}
+inline std::string_view name(Geraet g) {
+  return lesen::aufzaehlung_text(g, geraet_werte);
+}
+inline std::string_view name(Szenario s) {
+  return lesen::aufzaehlung_text(s, szenario_werte);
+}
+inline std::string_view name(TonModus m) {
+  return lesen::aufzaehlung_text(m, ton_modus_werte);
+}
+inline std::string_view name(Behaelter b) {
+  return lesen::aufzaehlung_text(b, behaelter_werte);
+}
 
 // Quality mode: a VMAF target or a fixed quality value (CRF or CQ).
 struct Ziel {

@@ -9,7 +9,9 @@ namespace zarvik::lesen {
 namespace {
 
 // A text as a quoted, escaped string for messages.
-std::string zitiert(const std::string& t) { return Json(t).dump(-1, ' ', false, Json::error_handler_t::replace); }
+std::string zitiert(const std::string& t) {
+  return Json(t).dump(-1, ' ', false, Json::error_handler_t::replace);
+}
 
 template <class I>
 I ganzzahl(const Json& wert, std::string_view name) {
@@ -23,10 +25,10 @@ I ganzzahl(const Json& wert, std::string_view name) {
   }
   if (wert.is_number_integer()) {
     const auto v = wert.get<std::int64_t>();
-    const bool zu_klein = v < 0 && (!Grenzen::is_signed ||
-                                    v < static_cast<std::int64_t>(Grenzen::min()));
-    const bool zu_gross = v > 0 && static_cast<std::uint64_t>(v) >
-                                       static_cast<std::uint64_t>(Grenzen::max());
+    const bool zu_klein =
+        v < 0 && (!Grenzen::is_signed || v < static_cast<std::int64_t>(Grenzen::min()));
+    const bool zu_gross =
+        v > 0 && static_cast<std::uint64_t>(v) > static_cast<std::uint64_t>(Grenzen::max());
     if (zu_klein || zu_gross)
       throw LeseFehler("invalid value: integer `" + ganzzahl_text(v) + "`, expected " +
                        std::string(name));
@@ -88,10 +90,18 @@ std::string erlaubte(const std::vector<std::string_view>& texte) {
   return aus;
 }
 
-std::uint8_t byte(const Json& wert) { return ganzzahl<std::uint8_t>(wert, "u8"); }
-std::uint32_t u32(const Json& wert) { return ganzzahl<std::uint32_t>(wert, "u32"); }
-std::uint64_t u64(const Json& wert) { return ganzzahl<std::uint64_t>(wert, "u64"); }
-std::int32_t i32(const Json& wert) { return ganzzahl<std::int32_t>(wert, "i32"); }
+std::uint8_t byte(const Json& wert) {
+  return ganzzahl<std::uint8_t>(wert, "u8");
+}
+std::uint32_t u32(const Json& wert) {
+  return ganzzahl<std::uint32_t>(wert, "u32");
+}
+std::uint64_t u64(const Json& wert) {
+  return ganzzahl<std::uint64_t>(wert, "u64");
+}
+std::int32_t i32(const Json& wert) {
+  return ganzzahl<std::int32_t>(wert, "i32");
+}
 
 double f64(const Json& wert) {
   if (!wert.is_number()) falsche_art(wert, "f64");

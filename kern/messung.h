@@ -13,10 +13,10 @@ namespace zarvik {
 
 struct Messung {
   std::uint32_t nr = 0;
-  float integriert = 0.0f;         // LUFS
-  std::vector<float> sekunden;     // LUFS per second
-  float aktiv = 0.0f;              // share of active seconds, 0..1
-  float spitze = 0.0f;             // sample peak in dBFS
+  float integriert = 0.0f;      // LUFS
+  std::vector<float> sekunden;  // LUFS per second
+  float aktiv = 0.0f;           // share of active seconds, 0..1
+  float spitze = 0.0f;          // sample peak in dBFS
   bool operator==(const Messung&) const = default;
 };
 

@@ -2,9 +2,13 @@
 
 namespace zarvik {
 
-void englisch_setzen(bool wert) { englisch.store(wert, std::memory_order_relaxed); }
+void englisch_setzen(bool wert) {
+  englisch.store(wert, std::memory_order_relaxed);
+}
 
-bool ist_englisch() { return englisch.load(std::memory_order_relaxed); }
+bool ist_englisch() {
+  return englisch.load(std::memory_order_relaxed);
+}
 
 std::string text_waehlen(std::string_view deutsch, std::string_view english) {
   return std::string(ist_englisch() ? english : deutsch);

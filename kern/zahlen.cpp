@@ -18,8 +18,8 @@ struct Zerlegt {
 template <class F>
 Zerlegt zerlegen(F wert) {
   char puffer[64];
-  auto [ende, fehler] = std::to_chars(puffer, puffer + sizeof puffer, wert,
-                                      std::chars_format::scientific);
+  auto [ende, fehler] =
+      std::to_chars(puffer, puffer + sizeof puffer, wert, std::chars_format::scientific);
   (void)fehler;
   Zerlegt z;
   const char* p = puffer;
@@ -83,15 +83,19 @@ std::string json_form(F wert, int kleinster_exponent, int grenz_exponent) {
 
 std::string dezimal(double wert, int stellen) {
   char puffer[400];
-  auto [ende, fehler] = std::to_chars(puffer, puffer + sizeof puffer, wert,
-                                      std::chars_format::fixed, stellen);
+  auto [ende, fehler] =
+      std::to_chars(puffer, puffer + sizeof puffer, wert, std::chars_format::fixed, stellen);
   if (fehler != std::errc()) return {};
   return std::string(puffer, ende);
 }
 
-std::string gleitzahl_text(double wert) { return json_form(wert, -5, 16); }
+std::string gleitzahl_text(double wert) {
+  return json_form(wert, -5, 16);
+}
 
-std::string gleitzahl_text(float wert) { return json_form(wert, -6, 13); }
+std::string gleitzahl_text(float wert) {
+  return json_form(wert, -6, 13);
+}
 
 std::string fps_text(double wert) {
   if (!std::isfinite(wert)) return std::isnan(wert) ? "NaN" : (wert > 0 ? "inf" : "-inf");
@@ -115,7 +119,9 @@ float zu_f32(double wert) {
   return static_cast<float>(wert);
 }
 
-double runden_weg_von_null(double wert) { return std::round(wert); }
+double runden_weg_von_null(double wert) {
+  return std::round(wert);
+}
 
 template <std::unsigned_integral U>
 U runden_saettigen(double wert) {

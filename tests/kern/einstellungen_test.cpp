@@ -19,11 +19,12 @@ Json seite() {
 }
 
 Json als_array(const Json& objekt, std::size_t laenge) {
-  static const char* reihenfolge[] = {
-      "codec",     "geraet",   "szenario",    "qualitaet", "hoeheMax",  "fpsMax",
-      "zehnBit",   "gruendlichkeit", "keyintSek", "lookahead", "aqStaerke", "hdrZuSdr",
-      "entflechten", "ton",    "start",       "ende",      "behaelter", "untertitel",
-      "ordner",    "zusatz",   "intro",       "outro",     "bildKopieren"};
+  static const char* reihenfolge[] = {"codec",       "geraet",     "szenario",    "qualitaet",
+                                      "hoeheMax",    "fpsMax",     "zehnBit",     "gruendlichkeit",
+                                      "keyintSek",   "lookahead",  "aqStaerke",   "hdrZuSdr",
+                                      "entflechten", "ton",        "start",       "ende",
+                                      "behaelter",   "untertitel", "ordner",      "zusatz",
+                                      "intro",       "outro",      "bildKopieren"};
   Json a = Json::array();
   for (std::size_t i = 0; i < laenge; ++i) a.push_back(objekt.at(reihenfolge[i]));
   return a;
@@ -42,7 +43,8 @@ TEST(Einstellungen, PageObjectReadsToThePageValues) {
 
 TEST(Einstellungen, ArrayFormFrom20To23Elements) {
   Json e = seite();
-  e["intro"] = Json::parse(R"({"pfad":"/a/intro.mp4","breite":1920,"hoehe":1080,"dauer":3.5,"ton":true})");
+  e["intro"] =
+      Json::parse(R"({"pfad":"/a/intro.mp4","breite":1920,"hoehe":1080,"dauer":3.5,"ton":true})");
   e["bildKopieren"] = true;
   for (std::size_t n : {20u, 21u, 22u, 23u}) {
     auto r = einstellungen_lesen(als_array(e, n));
@@ -74,8 +76,8 @@ TEST(Einstellungen, SortsOfFields) {
   EXPECT_EQ(fehler_von(e), "invalid type: null, expected a boolean");
 
   Json ohne = seite();
-  for (const char* k : {"hoeheMax", "fpsMax", "keyintSek", "lookahead", "aqStaerke",
-                        "entflechten", "start", "ende", "ordner", "intro", "outro"})
+  for (const char* k : {"hoeheMax", "fpsMax", "keyintSek", "lookahead", "aqStaerke", "entflechten",
+                        "start", "ende", "ordner", "intro", "outro"})
     ohne.erase(k);
   auto r = einstellungen_lesen(ohne);
   ASSERT_TRUE(r.ok()) << r.fehler();
@@ -97,9 +99,12 @@ TEST(Einstellungen, WrongValuesComeBeforeMissingKeysAndPresentKeysInByteOrder) {
        {},
        {{"codec", "vp9"}, {"zusatz", 3}},
        "unknown variant `vp9`, expected one of `av1`, `hevc`, `h264`"},
-      {"codec missing, zusatz a number", {"codec"}, {{"zusatz", 3}},
+      {"codec missing, zusatz a number",
+       {"codec"},
+       {{"zusatz", 3}},
        "invalid type: integer `3`, expected a string"},
-      {"a wrong nested value beats a missing key", {"codec"},
+      {"a wrong nested value beats a missing key",
+       {"codec"},
        {{"ton", {{"modus", "aac"}, {"kbps", -5}, {"spuren", Json::array()}, {"mischen", false}}}},
        "invalid value: integer `-5`, expected u32"},
   };
@@ -195,8 +200,12 @@ TEST(Einstellungen, QualitaetForms) {
       {R"({"art":"fest","wert":30,"vmaf":95})", "", Fest{30}},
       {R"(["fest",28])", "", Fest{28}},
       {R"(["ziel",91.5])", "", Ziel{91.5f}},
-      {R"(["fest"])", "invalid length 0, expected struct variant Qualitaet::Fest with 1 element", {}},
-      {R"(["ziel"])", "invalid length 0, expected struct variant Qualitaet::Ziel with 1 element", {}},
+      {R"(["fest"])",
+       "invalid length 0, expected struct variant Qualitaet::Fest with 1 element",
+       {}},
+      {R"(["ziel"])",
+       "invalid length 0, expected struct variant Qualitaet::Ziel with 1 element",
+       {}},
       {R"(["fest",28,1])", "invalid length 2, expected fewer elements in array", {}},
       {R"([])", "missing field `art`", {}},
       {R"({"vmaf":95})", "missing field `art`", {}},
@@ -236,7 +245,8 @@ TEST(Einstellungen, TonSpurPegelAndClip) {
   EXPECT_EQ(fehler_von(e), "invalid type: string \"aac\", expected struct Ton");
 
   e = seite();
-  e["intro"] = Json::parse(R"({"pfad":"/v/i.mkv","breite":1280,"hoehe":720,"dauer":2,"ton":false})");
+  e["intro"] =
+      Json::parse(R"({"pfad":"/v/i.mkv","breite":1280,"hoehe":720,"dauer":2,"ton":false})");
   r = einstellungen_lesen(e);
   ASSERT_TRUE(r.ok()) << r.fehler();
   EXPECT_EQ(r.wert().intro, (Clip{"/v/i.mkv", 1280, 720, 2.0, false, false}));
@@ -274,7 +284,8 @@ TEST(Einstellungen, UnknownKeysAreIgnoredAndOtherKindsRefused) {
   EXPECT_TRUE(einstellungen_lesen(e).ok());
   EXPECT_EQ(fehler_von(Json("x")), "invalid type: string \"x\", expected struct Einstellungen");
   EXPECT_EQ(fehler_von(Json(nullptr)), "invalid type: null, expected struct Einstellungen");
-  EXPECT_EQ(fehler_von(Json(1.5)), "invalid type: floating point `1.5`, expected struct Einstellungen");
+  EXPECT_EQ(fehler_von(Json(1.5)),
+            "invalid type: floating point `1.5`, expected struct Einstellungen");
 }
 
 }  // namespace

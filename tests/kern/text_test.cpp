@@ -17,12 +17,12 @@ TEST(Utf8, ValidityAndLossyConversion) {
       {"Grüße ’–·−", true, "Grüße ’–·−"},
       {"\xF0\x9F\x8E\xAC", true, "\xF0\x9F\x8E\xAC"},
       {"a\xFFz", false, "a" + fffd + "z"},
-      {"\xC3", false, fffd},                                  // cut off at the end
-      {"\xC3(", false, fffd + "("},                           // missing continuation
-      {"\xE2\x82", false, fffd},                              // one replacement for the part
+      {"\xC3", false, fffd},         // cut off at the end
+      {"\xC3(", false, fffd + "("},  // missing continuation
+      {"\xE2\x82", false, fffd},     // one replacement for the part
       {"\xE2\x82x", false, fffd + "x"},
-      {"\xC0\xAF", false, fffd + fffd},                       // overlong
-      {"\xED\xA0\x80", false, fffd + fffd + fffd},            // surrogate
+      {"\xC0\xAF", false, fffd + fffd},                        // overlong
+      {"\xED\xA0\x80", false, fffd + fffd + fffd},             // surrogate
       {"\xF4\x90\x80\x80", false, fffd + fffd + fffd + fffd},  // above U+10FFFF
       {"\x80\x80", false, fffd + fffd},
       {"\xF0\x9F\x8E", false, fffd},
@@ -36,9 +36,18 @@ TEST(Utf8, ValidityAndLossyConversion) {
 TEST(Trimmen, RemovesUnicodeWhiteSpaceOnly) {
   EXPECT_EQ(trimmen("  neu  "), "neu");
   EXPECT_EQ(trimmen("\t\n neu\r"), "neu");
-  EXPECT_EQ(trimmen("\xC2\xA0" "a b" "\xE3\x80\x80"), "a b");     // NBSP, ideographic space
-  EXPECT_EQ(trimmen("\xE2\x80\xAF" "x" "\xE2\x80\xA8"), "x");     // U+202F, U+2028
-  EXPECT_EQ(trimmen("\xE2\x80\x8B" "x"), "\xE2\x80\x8B" "x");     // zero width space is no space
+  EXPECT_EQ(trimmen("\xC2\xA0"
+                    "a b"
+                    "\xE3\x80\x80"),
+            "a b");  // NBSP, ideographic space
+  EXPECT_EQ(trimmen("\xE2\x80\xAF"
+                    "x"
+                    "\xE2\x80\xA8"),
+            "x");  // U+202F, U+2028
+  EXPECT_EQ(trimmen("\xE2\x80\x8B"
+                    "x"),
+            "\xE2\x80\x8B"
+            "x");  // zero width space is no space
   EXPECT_EQ(trimmen("   "), "");
   EXPECT_EQ(trimmen(""), "");
   EXPECT_EQ(trimmen("äöü"), "äöü");
@@ -47,7 +56,10 @@ TEST(Trimmen, RemovesUnicodeWhiteSpaceOnly) {
 TEST(ErsteZeichen, CutsByCharactersNotBytes) {
   EXPECT_EQ(erste_zeichen("äöüß", 2), "äö");
   EXPECT_EQ(erste_zeichen("abc", 10), "abc");
-  EXPECT_EQ(erste_zeichen("\xF0\x9F\x8E\xAC" "x", 1), "\xF0\x9F\x8E\xAC");
+  EXPECT_EQ(erste_zeichen("\xF0\x9F\x8E\xAC"
+                          "x",
+                          1),
+            "\xF0\x9F\x8E\xAC");
   EXPECT_EQ(erste_zeichen("abc", 0), "");
 }
 

@@ -19,13 +19,13 @@ TEST(Dezimal, TiesGoToTheEvenDigitOfTheBinaryValue) {
     const char* text;
   };
   const Fall faelle[] = {
-      {2.675, 2, "2.67"},   // binary value lies below the tie
-      {0.125, 2, "0.12"},   // exact tie, even digit
-      {0.375, 2, "0.38"},   // exact tie, even digit upwards
-      {2.5, 0, "2"},        {3.5, 0, "4"},       {-2.5, 0, "-2"},
+      {2.675, 2, "2.67"},  // binary value lies below the tie
+      {0.125, 2, "0.12"},  // exact tie, even digit
+      {0.375, 2, "0.38"},  // exact tie, even digit upwards
+      {2.5, 0, "2"},          {3.5, 0, "4"},        {-2.5, 0, "-2"},
       {12.3456, 3, "12.346"}, {0.0005, 3, "0.001"},  // 0.0005 lies just above the tie
-      {59.9999, 3, "60.000"}, {1.25, 1, "1.2"},    {1.35, 1, "1.4"},
-      {7.0, 1, "7.0"},      {0.0, 3, "0.000"},   {123456789.5, 0, "123456790"},
+      {59.9999, 3, "60.000"}, {1.25, 1, "1.2"},     {1.35, 1, "1.4"},
+      {7.0, 1, "7.0"},        {0.0, 3, "0.000"},    {123456789.5, 0, "123456790"},
   };
   for (const auto& f : faelle) EXPECT_EQ(dezimal(f.wert, f.stellen), f.text) << f.wert;
 }
@@ -88,9 +88,11 @@ TEST(GleitzahlText, FloatFormsUseTheFloatValue) {
     const char* text;
   };
   const Fall faelle[] = {
-      {27.5f, "27.5"}, {0.1f, "0.1"},     {95.25f, "95.25"},   {1e13f, "1e13"},
-      {1e-6f, "0.000001"}, {9.9e-7f, "9.9e-7"}, {9999999.0f, "9999999.0"},
-      {1.5e12f, "1500000000000.0"}, {-0.0f, "-0.0"}, {3.4028235e38f, "3.4028235e38"},
+      {27.5f, "27.5"},           {0.1f, "0.1"},
+      {95.25f, "95.25"},         {1e13f, "1e13"},
+      {1e-6f, "0.000001"},       {9.9e-7f, "9.9e-7"},
+      {9999999.0f, "9999999.0"}, {1.5e12f, "1500000000000.0"},
+      {-0.0f, "-0.0"},           {3.4028235e38f, "3.4028235e38"},
   };
   for (const auto& f : faelle) EXPECT_EQ(gleitzahl_text(f.wert), f.text) << f.text;
 }

@@ -1,0 +1,302 @@
+#include "tests/hilfen/fixturen.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <csignal>
+#include <fstream>
+#include <stdexcept>
+#include <system_error>
+
+extern char** environ;
+
+namespace zarvik::pruefung {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> ffmpeg(std::vector<std::string> args) {
+  std::vector<std::string> argv = {"ffmpeg",    "-nostdin", "-hide_banner",
+                                   "-loglevel", "error",    "-y"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return argv;
+}
+
+const std::string testbild = "testsrc2=size=320x240:rate=25:duration=";
+
+void machen(Fixtur f, const fs::path& ziel) {
+  const std::string z = ziel.string();
+  std::vector<std::string> argv;
+  switch (f) {
+    case Fixtur::zwei_ton:
+      argv = ffmpeg({"-f",
+                     "lavfi",
+                     "-i",
+                     testbild + "3",
+                     "-f",
+                     "lavfi",
+                     "-i",
+                     "sine=frequency=440:sample_rate=48000:duration=3",
+                     "-f",
+                     "lavfi",
+                     "-i",
+                     "sine=frequency=880:sample_rate=44100:duration=3",
+                     "-map",
+                     "0:v",
+                     "-map",
+                     "1:a",
+                     "-map",
+                     "2:a",
+                     "-c:v",
+                     "libx264",
+                     "-preset",
+                     "ultrafast",
+                     "-pix_fmt",
+                     "yuv420p",
+                     "-c:a",
+                     "aac",
+                     "-b:a",
+                     "96k",
+                     "-ac:a:1",
+                     "2",
+                     "-metadata:s:a:0",
+                     "title=Mikrofon",
+                     "-metadata:s:a:0",
+                     "language=deu",
+                     "-metadata:s:a:1",
+                     "title=Spiel und Musik",
+                     "-metadata:s:a:1",
+                     "language=eng",
+                     "-f",
+                     "matroska",
+                     z});
+      break;
+    case Fixtur::nur_ton:
+      argv = ffmpeg({"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=2", "-c:a",
+                     "aac", "-f", "mp4", z});
+      break;
+    case Fixtur::hdr:
+      argv = ffmpeg({"-f",
+                     "lavfi",
+                     "-i",
+                     testbild + "2",
+                     "-c:v",
+                     "libx265",
+                     "-preset",
+                     "ultrafast",
+                     "-pix_fmt",
+                     "yuv420p10le",
+                     "-x265-params",
+                     "log-level=error:colorprim=bt2020:transfer=smpte2084:colormatrix=bt2020nc",
+                     "-color_primaries",
+                     "bt2020",
+                     "-color_trc",
+                     "smpte2084",
+                     "-colorspace",
+                     "bt2020nc",
+                     "-f",
+                     "matroska",
+                     z});
+      break;
+    case Fixtur::interlaced:
+      argv = ffmpeg({"-f",
+                     "lavfi",
+                     "-i",
+                     "testsrc2=size=720x576:rate=25:duration=2",
+                     "-vf",
+                     "setfield=tff",
+                     "-c:v",
+                     "libx264",
+                     "-preset",
+                     "ultrafast",
+                     "-flags",
+                     "+ildct+ilme",
+                     "-x264-params",
+                     "interlaced=1:tff=1",
+                     "-field_order",
+                     "tt",
+                     "-pix_fmt",
+                     "yuv420p",
+                     "-f",
+                     "matroska",
+                     z});
+      break;
+    case Fixtur::untertitel: {
+      const fs::path srt = fs::path(z + ".srt");
+      std::ofstream(srt) << "1\n00:00:00,000 --> 00:00:01,000\nHallo\n\n"
+                            "2\n00:00:01,000 --> 00:00:02,000\nWelt\n";
+      argv = ffmpeg(
+          {"-f",       "lavfi",      "-i",      testbild + "2",
+           "-f",       "lavfi",      "-i",      "sine=frequency=440:sample_rate=48000:duration=2",
+           "-i",       srt.string(), "-i",      srt.string(),
+           "-map",     "0:v",        "-map",    "1:a",
+           "-map",     "2:s",        "-map",    "3:s",
+           "-c:v",     "libx264",    "-preset", "ultrafast",
+           "-pix_fmt", "yuv420p",    "-c:a",    "aac",
+           "-c:s:0",   "srt",        "-c:s:1",  "ass",
+           "-f",       "matroska",   z});
+      break;
+    }
+    case Fixtur::kein_video:
+      std::ofstream(ziel) << "Das ist kein Video, nur Text.\n";
+      return;
+  }
+  const Ausgang a = begrenzt_laufen(argv, 120);
+  if (f == Fixtur::untertitel) fs::remove(z + ".srt");
+  if (a.code != 0) throw std::runtime_error("fixture failed: " + a.fehler);
+}
+
+const char* name_von(Fixtur f) {
+  switch (f) {
+    case Fixtur::zwei_ton:
+      return "zwei-ton.mkv";
+    case Fixtur::nur_ton:
+      return "nur-ton.m4a";
+    case Fixtur::hdr:
+      return "hdr10.mkv";
+    case Fixtur::interlaced:
+      return "interlaced.mkv";
+    case Fixtur::untertitel:
+      return "untertitel.mkv";
+    case Fixtur::kein_video:
+      return "kein-video.txt";
+  }
+  return "unbekannt";
+}
+
+void lesen_bis_ende(int aus_fd, int fehler_fd, std::string& aus, std::string& fehler) {
+  std::array<pollfd, 2> fds{{{aus_fd, POLLIN, 0}, {fehler_fd, POLLIN, 0}}};
+  int offen = 2;
+  char puffer[65536];
+  while (offen > 0) {
+    if (poll(fds.data(), fds.size(), -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    for (std::size_t i = 0; i < fds.size(); ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      const ssize_t n = read(fds[i].fd, puffer, sizeof puffer);
+      if (n > 0) {
+        (i == 0 ? aus : fehler).append(puffer, static_cast<std::size_t>(n));
+      } else if (n == 0 || errno != EINTR) {
+        close(fds[i].fd);
+        fds[i].fd = -1;
+        --offen;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+fs::path bau_ordner() {
+  return ZARVIK_BAUORDNER;
+}
+fs::path quell_ordner() {
+  return ZARVIK_QUELLORDNER;
+}
+
+fs::path fixtur(Fixtur f) {
+  const fs::path ordner = bau_ordner() / "fixturen";
+  fs::create_directories(ordner);
+  const fs::path ziel = ordner / name_von(f);
+  if (fs::exists(ziel)) return ziel;
+  // Several test processes may ask at once: one makes it, the others wait on the lock.
+  const std::string sperre = (ordner / (std::string(name_von(f)) + ".sperre")).string();
+  const int fd = open(sperre.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0644);
+  if (fd < 0) throw std::system_error(errno, std::generic_category(), sperre);
+  flock(fd, LOCK_EX);
+  if (!fs::exists(ziel)) {
+    const fs::path teil = ordner / ("teil-" + std::to_string(getpid()) + "-" + name_von(f));
+    try {
+      machen(f, teil);
+      fs::rename(teil, ziel);
+    } catch (...) {
+      flock(fd, LOCK_UN);
+      close(fd);
+      throw;
+    }
+  }
+  flock(fd, LOCK_UN);
+  close(fd);
+  return ziel;
+}
+
+Ausgang begrenzt_laufen(const std::vector<std::string>& argv, int sekunden,
+                        std::uint64_t speicher_mb) {
+  std::vector<std::string> voll = {"timeout",
+                                   "--kill-after=5",
+                                   std::to_string(sekunden),
+                                   "prlimit",
+                                   "--as=" + std::to_string(speicher_mb * 1024 * 1024),
+                                   "--"};
+  voll.insert(voll.end(), argv.begin(), argv.end());
+  std::vector<char*> zeiger;
+  for (auto& a : voll) zeiger.push_back(a.data());
+  zeiger.push_back(nullptr);
+
+  int aus[2], fehler[2];
+  if (pipe2(aus, O_CLOEXEC) != 0 || pipe2(fehler, O_CLOEXEC) != 0)
+    throw std::system_error(errno, std::generic_category(), "pipe");
+  posix_spawn_file_actions_t aktionen;
+  posix_spawn_file_actions_init(&aktionen);
+  posix_spawn_file_actions_addopen(&aktionen, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&aktionen, aus[1], 1);
+  posix_spawn_file_actions_adddup2(&aktionen, fehler[1], 2);
+  pid_t pid = 0;
+  const int rc = posix_spawnp(&pid, "timeout", &aktionen, nullptr, zeiger.data(), environ);
+  posix_spawn_file_actions_destroy(&aktionen);
+  close(aus[1]);
+  close(fehler[1]);
+  Ausgang a;
+  if (rc != 0) {
+    close(aus[0]);
+    close(fehler[0]);
+    a.fehler = std::error_code(rc, std::generic_category()).message();
+    return a;
+  }
+  lesen_bis_ende(aus[0], fehler[0], a.aus, a.fehler);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(status)) {
+    a.code = WEXITSTATUS(status);
+    // timeout reports the limit as 124 (terminated) or 137 (killed after the grace time).
+    a.zeit_um = a.code == 124 || a.code == 137;
+  } else {
+    a.zeit_um = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+  }
+  if (a.zeit_um) a.code = -1;
+  return a;
+}
+
+fs::path test_ordner() {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "ohne-test";
+  for (char& c : name)
+    if (c == '/') c = '_';
+  const fs::path ordner = bau_ordner() / "testordner" / name;
+  fs::remove_all(ordner);
+  fs::create_directories(ordner);
+  return ordner;
+}
+
+fs::path skript_schreiben(const fs::path& pfad, std::string_view inhalt) {
+  fs::create_directories(pfad.parent_path());
+  {
+    std::ofstream datei(pfad, std::ios::binary | std::ios::trunc);
+    datei << inhalt;
+  }
+  fs::permissions(pfad, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec);
+  return pfad;
+}
+
+}  // namespace zarvik::pruefung

@@ -1,0 +1,46 @@
+#pragma once
+// Test files made with Debian's ffmpeg at test time, once, in the build folder, and a runner
+// for real tool runs in tests with a time and a memory limit.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zarvik::pruefung {
+
+enum class Fixtur {
+  zwei_ton,    // mkv: testsrc2 320x240 25 fps 3 s, H.264; two titled sine tracks (mono, stereo)
+  nur_ton,     // m4a: 2 s of sine, no picture
+  hdr,         // mkv: 320x240 2 s, x265 10-bit, BT.2020 / PQ tags
+  interlaced,  // mkv: 720x576 25 fps 2 s, H.264 coded interlaced, top field first
+  untertitel,  // mkv: 320x240 2 s with one audio track and two subtitle streams (srt, ass)
+  kein_video,  // a text file
+};
+
+// The fixture's path; made on first use. Safe when several test processes ask at once.
+std::filesystem::path fixtur(Fixtur f);
+
+struct Ausgang {
+  int code = -1;         // exit code; -1 when killed or not started
+  bool zeit_um = false;  // killed by the time limit
+  std::string aus;       // standard output
+  std::string fehler;    // standard error
+};
+
+// Runs argv (looked up on PATH) with stdin on /dev/null under a time limit (SIGTERM, then
+// SIGKILL after 5 s) and an address-space limit.
+Ausgang begrenzt_laufen(const std::vector<std::string>& argv, int sekunden = 120,
+                        std::uint64_t speicher_mb = 4096);
+
+std::filesystem::path bau_ordner();
+std::filesystem::path quell_ordner();
+
+// A fresh empty folder below the build folder for one test; named after the running test.
+std::filesystem::path test_ordner();
+
+// Writes an executable script (a fake tool) and returns its path.
+std::filesystem::path skript_schreiben(const std::filesystem::path& pfad, std::string_view inhalt);
+
+}  // namespace zarvik::pruefung
