@@ -56,7 +56,8 @@ class StueckRohr final : public Rohr {
 
 class AttrappenKind final : public Kind {
  public:
-  explicit AttrappenKind(const Drehbuch& d) : drehbuch_(d) {}
+  AttrappenKind(const Drehbuch& d, std::function<void()> beim_warten)
+      : drehbuch_(d), beim_warten_(std::move(beim_warten)) {}
 
   std::unique_ptr<Rohr> aus_nehmen() override { return nehmen(aus_genommen_, drehbuch_.aus); }
   std::unique_ptr<Rohr> fehler_nehmen() override {
@@ -70,7 +71,8 @@ class AttrappenKind final : public Kind {
   }
 
   Ergebnis<Ende> warten() override {
-    if (drehbuch_.haengt) geteilt_->warten_bis_getoetet();
+    if (beim_warten_) beim_warten_();
+    if (drehbuch_.prozess_haengt) geteilt_->warten_bis_getoetet();
     if (geteilt_->ist_getoetet()) return Ende{0, SIGKILL};
     return Ende{drehbuch_.code, 0};
   }
@@ -79,10 +81,11 @@ class AttrappenKind final : public Kind {
   std::unique_ptr<Rohr> nehmen(bool& genommen, const std::vector<std::string>& stuecke) {
     if (genommen) return nullptr;
     genommen = true;
-    return std::make_unique<StueckRohr>(stuecke, drehbuch_.haengt, geteilt_);
+    return std::make_unique<StueckRohr>(stuecke, drehbuch_.ausgabe_haengt, geteilt_);
   }
 
   Drehbuch drehbuch_;
+  std::function<void()> beim_warten_;
   std::shared_ptr<Geteilt> geteilt_ = std::make_shared<Geteilt>();
   bool aus_genommen_ = false, fehler_genommen_ = false;
 };
@@ -96,7 +99,7 @@ Ergebnis<std::unique_ptr<Kind>> AttrappenStarter::starten(const Befehl& befehl) 
   }
   if (beim_start) beim_start();
   if (startfehler) return Fehler{*startfehler};
-  return std::unique_ptr<Kind>(std::make_unique<AttrappenKind>(drehbuch_));
+  return std::unique_ptr<Kind>(std::make_unique<AttrappenKind>(drehbuch_, beim_warten));
 }
 
 std::size_t AttrappenStarter::starts() const {

@@ -1,6 +1,7 @@
 #include "tests/hilfen/fixturen.h"
 
 #include "kern/plattform/suchpfad.h"
+#include "kern/sprache.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -309,6 +310,14 @@ Wachhund::~Wachhund() {
   }
   cv_.notify_all();
   faden_.join();
+}
+
+Sprache::Sprache(bool englisch) {
+  englisch_setzen(englisch);
+}
+
+Sprache::~Sprache() {
+  englisch_setzen(false);
 }
 
 fs::path test_ordner() {

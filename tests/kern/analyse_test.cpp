@@ -6,7 +6,6 @@
 #include <nlohmann/json.hpp>
 
 #include "kern/plattform/prozess.h"
-#include "kern/sprache.h"
 #include "tests/hilfen/fixturen.h"
 
 namespace zarvik {
@@ -16,11 +15,32 @@ namespace fs = std::filesystem;
 using Json = nlohmann::json;
 using pruefung::Fixtur;
 using pruefung::fixtur;
+using pruefung::Sprache;
 
-struct Sprache {
-  explicit Sprache(bool en) { englisch_setzen(en); }
-  ~Sprache() { englisch_setzen(false); }
-};
+TEST(BruchLesen, Table) {
+  struct Fall {
+    const char* text;
+    double wert;
+  };
+  const Fall faelle[] = {
+      {"30000/1001", 29.97002997002997},
+      {"25", 25.0},
+      {"25/1", 25.0},
+      {"0/0", 0.0},
+      {"30/", 30.0},  // no denominator counts as 1
+      {"30/x", 30.0},
+      {"1/2/3", 0.5},
+      {"x/2", 0.0},
+      {"abc", 0.0},
+      {"", 0.0},
+      {"/", 0.0},
+      {"5/0", 0.0},
+      {"2.5/0.5", 5.0},
+      {"1e3/1e1", 100.0},
+      {" 25/1", 0.0},  // the numerator spells no number
+  };
+  for (const Fall& f : faelle) EXPECT_EQ(bruch_lesen(f.text), f.wert) << '"' << f.text << '"';
+}
 
 // Real ffprobe on the fixtures, limited like every real tool run of the tests.
 class EchteAnalyse : public ::testing::Test {

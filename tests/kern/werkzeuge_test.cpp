@@ -6,10 +6,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <optional>
-#include <sstream>
 
 #include "kern/plattform/prozess.h"
-#include "kern/sprache.h"
 #include "tests/hilfen/fixturen.h"
 
 namespace zarvik {
@@ -256,9 +254,8 @@ TEST_F(Probe, ABuildThatPrintsNothing) {
 TEST_F(Probe, AnFfmpegThatDoesNotStart) {
   const std::string text = plattform::systemfehler_text(ENOENT);
   for (bool en : {false, true}) {
-    englisch_setzen(en);
+    pruefung::Sprache sprache(en);
     const auto w = faehigkeiten_pruefen(ordner_ / "fehlt", ordner_ / "ffprobe");
-    englisch_setzen(false);
     ASSERT_FALSE(w);
     EXPECT_EQ(w.fehler(), (en ? "ffmpeg won’t start: " : "ffmpeg startet nicht: ") + text);
   }

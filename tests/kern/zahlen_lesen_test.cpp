@@ -7,8 +7,6 @@
 #include <limits>
 #include <optional>
 
-#include "kern/analyse.h"
-
 namespace zarvik {
 namespace {
 
@@ -95,31 +93,6 @@ TEST(GanzzahlLesen, DigitsWithAnOptionalPlus) {
       {"N/A", std::nullopt},
   };
   for (const Fall& f : faelle) EXPECT_EQ(ganzzahl_lesen(f.text), f.wert) << '"' << f.text << '"';
-}
-
-TEST(BruchLesen, Table) {
-  struct Fall {
-    const char* text;
-    double wert;
-  };
-  const Fall faelle[] = {
-      {"30000/1001", 29.97002997002997},
-      {"25", 25.0},
-      {"25/1", 25.0},
-      {"0/0", 0.0},
-      {"30/", 30.0},  // no denominator counts as 1
-      {"30/x", 30.0},
-      {"1/2/3", 0.5},
-      {"x/2", 0.0},
-      {"abc", 0.0},
-      {"", 0.0},
-      {"/", 0.0},
-      {"5/0", 0.0},
-      {"2.5/0.5", 5.0},
-      {"1e3/1e1", 100.0},
-      {" 25/1", 0.0},  // the numerator spells no number
-  };
-  for (const Fall& f : faelle) EXPECT_EQ(bruch_lesen(f.text), f.wert) << '"' << f.text << '"';
 }
 
 }  // namespace
