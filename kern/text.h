@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zarvik {
 
@@ -19,5 +20,8 @@ bool ist_weiss(char32_t zeichen);
 
 // The first `anzahl` characters (code points) of valid UTF-8 text.
 std::string erste_zeichen(std::string_view text, std::size_t anzahl);
+
+// The parts one after the other with `trenner` between them.
+std::string zusammenfuegen(const std::vector<std::string>& teile, std::string_view trenner);
 
 }  // namespace zarvik

@@ -6,6 +6,7 @@
 #include "kern/befehl/regeln.h"
 #include "kern/befehl/ton_plan.h"
 #include "kern/befehl/video_argumente.h"
+#include "kern/text.h"
 #include "kern/zahlen.h"
 
 namespace zarvik {
@@ -17,15 +18,6 @@ constexpr std::string_view resampler =
 
 std::string sekunden(double wert) {
   return dezimal(wert, 3);
-}
-
-std::string verbunden(const std::vector<std::string>& teile, char zeichen) {
-  std::string text;
-  for (const std::string& t : teile) {
-    if (!text.empty()) text += zeichen;
-    text += t;
-  }
-  return text;
 }
 
 void anhaengen(std::vector<std::string>& a, const std::vector<std::string>& mehr) {
@@ -61,7 +53,7 @@ void schlicht(const Info& info, const Einstellungen& e, const Kann& kann, float 
     if (info.vcodec == "hevc" && e.behaelter == Behaelter::mp4) anhaengen(a, {"-tag:v", "hvc1"});
   } else {
     const std::vector<std::string> filter = bildfilter(info, e, kann);
-    if (!filter.empty()) anhaengen(a, {"-vf", verbunden(filter, ',')});
+    if (!filter.empty()) anhaengen(a, {"-vf", zusammenfuegen(filter, ",")});
     anhaengen(a, video_argumente(info, e, kann, q));
   }
   if (plan.einzeln) anhaengen(a, {"-map", "[" + *plan.einzeln + "]"});
@@ -90,7 +82,7 @@ void verbinden(const Info& info, const Einstellungen& e, const Kann& kann, float
   if (plan.filterComplex) ketten.push_back(*plan.filterComplex);
   std::vector<std::string> bild = bildfilter(info, e, kann);
   bild.push_back(kasten(rahmen));
-  ketten.push_back("[0:" + ganzzahl_text(info.videoIndex) + "]" + verbunden(bild, ',') +
+  ketten.push_back("[0:" + ganzzahl_text(info.videoIndex) + "]" + zusammenfuegen(bild, ",") +
                    ",setsar=1,format=" + std::string(rahmen.pixelformat) + "[vh]");
   ketten.push_back(plan.einzeln ? ton_kette("[" + *plan.einzeln + "]", haupt, "[ah]")
                                 : stille(haupt, "[ah]"));
@@ -109,7 +101,7 @@ void verbinden(const Info& info, const Einstellungen& e, const Kann& kann, float
   const std::size_t teile = 1 + (e.intro ? 1 : 0) + (e.outro ? 1 : 0);
   ketten.push_back(marken + "concat=n=" + ganzzahl_text(teile) + ":v=1:a=1[vk][ak]");
 
-  anhaengen(a, {"-filter_complex", verbunden(ketten, ';'), "-map", "[vk]", "-map", "[ak]"});
+  anhaengen(a, {"-filter_complex", zusammenfuegen(ketten, ";"), "-map", "[vk]", "-map", "[ak]"});
   anhaengen(a, video_argumente(info, e, kann, q));
   if (plan.einzeln) {
     anhaengen(a, plan.args);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "kern/befehl/regeln.h"
+#include "kern/text.h"
 #include "kern/texte.h"
 #include "kern/zahlen.h"
 
@@ -72,15 +73,6 @@ void aac_anhaengen(TonPlan& plan, const std::string& ausgang, std::uint32_t kbps
                    {"-c:a:" + ausgang, "aac", "-b:a:" + ausgang, ganzzahl_text(kbps) + "k"});
 }
 
-std::string ketten_text(const std::vector<std::string>& ketten) {
-  std::string text;
-  for (const std::string& k : ketten) {
-    if (!text.empty()) text += ';';
-    text += k;
-  }
-  return text;
-}
-
 TonPlan gemischt_planen(const std::vector<Tonspur>& gewaehlt, const Einstellungen& e,
                         bool zwangsmischung) {
   std::vector<std::string> ketten;
@@ -110,7 +102,7 @@ TonPlan gemischt_planen(const std::vector<Tonspur>& gewaehlt, const Einstellunge
   }
 
   TonPlan plan;
-  plan.filterComplex = ketten_text(ketten);
+  plan.filterComplex = zusammenfuegen(ketten, ";");
   const std::string name =
       text_waehlen(gewaehlt.size() == 1 ? texte::ton_name : texte::gemischt_name);
   const std::string marke = angepasst ? text_waehlen(texte::lautstaerken_angepasst) : "";
@@ -181,7 +173,7 @@ TonPlan einzeln_planen(const std::vector<Tonspur>& gewaehlt, const Einstellungen
     plan.spuren.emplace_back(titel(name, marke, beschreibung), kbps);
   }
   if (gewaehlt.size() > 1) plan.args.insert(plan.args.end(), {"-disposition:a:0", "default"});
-  if (!ketten.empty()) plan.filterComplex = ketten_text(ketten);
+  if (!ketten.empty()) plan.filterComplex = zusammenfuegen(ketten, ";");
   return plan;
 }
 

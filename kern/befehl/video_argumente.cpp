@@ -69,19 +69,16 @@ std::uint32_t x26x_lookahead(const Werte& w) {
   return std::clamp(w.lookahead, 10u, 60u);
 }
 
+// The lists are written one option and its value per line.
+// clang-format off
 std::vector<std::string> x264(const Einstellungen& e, const Werte& w) {
-  std::vector<std::string> a = {"-c:v",
-                                "libx264",
-                                "-preset",
-                                x26x_preset[w.aufwand - 1],
-                                "-crf",
-                                w.q,
-                                "-g",
-                                ganzzahl_text(w.gop),
-                                "-rc-lookahead",
-                                ganzzahl_text(x26x_lookahead(w)),
-                                "-pix_fmt",
-                                "yuv420p"};
+  std::vector<std::string> a = {
+      "-c:v", "libx264",
+      "-preset", x26x_preset[w.aufwand - 1],
+      "-crf", w.q,
+      "-g", ganzzahl_text(w.gop),
+      "-rc-lookahead", ganzzahl_text(x26x_lookahead(w)),
+      "-pix_fmt", "yuv420p"};
   if (e.szenario == Szenario::retro) a.insert(a.end(), {"-tune", "animation"});
   return a;
 }
@@ -90,22 +87,27 @@ std::vector<std::string> x265(const Werte& w) {
   std::string params = "log-level=error:keyint=" + ganzzahl_text(w.gop) +
                        ":rc-lookahead=" + ganzzahl_text(x26x_lookahead(w));
   params += w.aq ? ":aq-mode=3:aq-strength=" + dezimal(*w.aq / 8.0, 1) : ":aq-mode=0";
-  return {"-c:v",         "libx265",
-          "-preset",      x26x_preset[w.aufwand - 1],
-          "-crf",         w.q,
-          "-x265-params", params,
-          "-pix_fmt",     std::string(pixelformat(w.zehn_bit)),
-          "-profile:v",   w.zehn_bit ? "main10" : "main",
-          "-tag:v",       "hvc1"};
+  return {
+      "-c:v", "libx265",
+      "-preset", x26x_preset[w.aufwand - 1],
+      "-crf", w.q,
+      "-x265-params", params,
+      "-pix_fmt", std::string(pixelformat(w.zehn_bit)),
+      "-profile:v", w.zehn_bit ? "main10" : "main",
+      "-tag:v", "hvc1"};
 }
 
 std::vector<std::string> svt_av1(const Einstellungen& e, const Werte& w) {
   std::string params = "keyint=" + ganzzahl_text(w.gop) + ":enable-overlays=1:scd=1";
   if (vorgabe(e.szenario).bildschirm) params += ":scm=2";
   return {
-      "-c:v",           "libsvtav1", "-preset",  ganzzahl_text(11 - w.aufwand),       "-crf", w.q,
-      "-svtav1-params", params,      "-pix_fmt", std::string(pixelformat(w.zehn_bit))};
+      "-c:v", "libsvtav1",
+      "-preset", ganzzahl_text(11 - w.aufwand),
+      "-crf", w.q,
+      "-svtav1-params", params,
+      "-pix_fmt", std::string(pixelformat(w.zehn_bit))};
 }
+// clang-format on
 
 const char* nvenc_name(Codec c) {
   switch (c) {
@@ -120,24 +122,18 @@ const char* nvenc_name(Codec c) {
 }
 
 std::vector<std::string> nvenc(const Einstellungen& e, const Kann& kann, const Werte& w) {
-  std::vector<std::string> a = {"-c:v",
-                                nvenc_name(e.codec),
-                                "-preset",
-                                "p" + ganzzahl_text(w.aufwand),
-                                "-tune",
-                                "hq",
-                                "-rc",
-                                "vbr",
-                                "-cq",
-                                w.q,
-                                "-b:v",
-                                "0",
-                                "-multipass",
-                                w.aufwand <= 4 ? "qres" : "fullres",
-                                "-rc-lookahead",
-                                ganzzahl_text(w.lookahead),
-                                "-g",
-                                ganzzahl_text(w.gop)};
+  // clang-format off
+  std::vector<std::string> a = {
+      "-c:v", nvenc_name(e.codec),
+      "-preset", "p" + ganzzahl_text(w.aufwand),
+      "-tune", "hq",
+      "-rc", "vbr",
+      "-cq", w.q,
+      "-b:v", "0",
+      "-multipass", w.aufwand <= 4 ? "qres" : "fullres",
+      "-rc-lookahead", ganzzahl_text(w.lookahead),
+      "-g", ganzzahl_text(w.gop)};
+  // clang-format on
   if (w.aq) a.insert(a.end(), {"-spatial-aq", "1", "-aq-strength", ganzzahl_text(*w.aq)});
   a.insert(a.end(), {"-temporal-aq", "1"});
   if (e.codec != Codec::av1 || kann.av1NvencBframes)

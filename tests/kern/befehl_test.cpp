@@ -34,6 +34,8 @@ std::size_t anzahl(const Liste& a, const std::string& wert) {
   return static_cast<std::size_t>(std::count(a.begin(), a.end(), wert));
 }
 
+// The golden lists are grouped by what the arguments do.
+// clang-format off
 TEST(BefehlBauen, GpuAv1) {
   Info info = quelle(1920, 1080, 30, 60);
   info.ton = {tonspur(0, "aac", 2, 128)};
@@ -42,58 +44,18 @@ TEST(BefehlBauen, GpuAv1) {
   kann.nvenc10bit = true;
   kann.av1NvencBframes = true;
   const std::string aus = "/videos/quelle (Zarvik AV1).mp4";
-  EXPECT_EQ(befehl_fuer_auftrag(info, e, kann, 30, aus), verketten({anfang,
-                                                                    {"-hwaccel",
-                                                                     "auto",
-                                                                     "-i",
-                                                                     "/videos/quelle.mkv",
-                                                                     "-map",
-                                                                     "0:0",
-                                                                     "-c:v",
-                                                                     "av1_nvenc",
-                                                                     "-preset",
-                                                                     "p7",
-                                                                     "-tune",
-                                                                     "hq",
-                                                                     "-rc",
-                                                                     "vbr",
-                                                                     "-cq",
-                                                                     "30",
-                                                                     "-b:v",
-                                                                     "0",
-                                                                     "-multipass",
-                                                                     "fullres",
-                                                                     "-rc-lookahead",
-                                                                     "32",
-                                                                     "-g",
-                                                                     "150",
-                                                                     "-spatial-aq",
-                                                                     "1",
-                                                                     "-aq-strength",
-                                                                     "8",
-                                                                     "-temporal-aq",
-                                                                     "1",
-                                                                     "-bf",
-                                                                     "3",
-                                                                     "-b_ref_mode",
-                                                                     "middle",
-                                                                     "-pix_fmt",
-                                                                     "p010le",
-                                                                     "-map",
-                                                                     "0:a:0",
-                                                                     "-c:a:0",
-                                                                     "copy",
-                                                                     "-map_metadata",
-                                                                     "0",
-                                                                     "-map_chapters",
-                                                                     "0",
-                                                                     "-max_muxing_queue_size",
-                                                                     "4096",
-                                                                     "-movflags",
-                                                                     "+faststart",
-                                                                     "-f",
-                                                                     "mp4",
-                                                                     aus}}));
+  EXPECT_EQ(befehl_fuer_auftrag(info, e, kann, 30, aus),
+            verketten({anfang, {
+                "-hwaccel", "auto",
+                "-i", "/videos/quelle.mkv",
+                "-map", "0:0",
+                "-c:v", "av1_nvenc", "-preset", "p7", "-tune", "hq", "-rc", "vbr", "-cq", "30",
+                "-b:v", "0", "-multipass", "fullres", "-rc-lookahead", "32", "-g", "150",
+                "-spatial-aq", "1", "-aq-strength", "8", "-temporal-aq", "1",
+                "-bf", "3", "-b_ref_mode", "middle", "-pix_fmt", "p010le",
+                "-map", "0:a:0", "-c:a:0", "copy",
+                "-map_metadata", "0", "-map_chapters", "0", "-max_muxing_queue_size", "4096",
+                "-movflags", "+faststart", "-f", "mp4", aus}}));
 }
 
 TEST(BefehlBauen, JoinWithIntroAndOutro) {
@@ -104,61 +66,30 @@ TEST(BefehlBauen, JoinWithIntroAndOutro) {
   e.intro = pruefung::clip("/clips/intro.mp4", 3.2, true);
   e.outro = pruefung::clip("/clips/outro.mp4", 5, false);
   const std::string kasten =
-      "scale=1280:720:force_original_aspect_ratio=decrease:flags=lanczos,pad=1280:720:(ow-iw)/2:"
-      "(oh-ih)/2:color=black,setsar=1";
+      "scale=1280:720:force_original_aspect_ratio=decrease:flags=lanczos,"
+      "pad=1280:720:(ow-iw)/2:(oh-ih)/2:color=black,setsar=1";
   const std::string graph =
-      "[0:a:0]anull[am0];[am0]anull[ton];"
-      "[0:0]scale=-2:720:flags=lanczos," +
-      kasten + ",format=yuv420p[vh];[ton]" + resampler +
-      ",apad,atrim=duration=60.500[ah];"
-      "[1:v:0]" +
-      kasten + ",fps=30,format=yuv420p[vin];[1:a:0]" + resampler +
-      ",apad,atrim=duration=3.200[ain];"
-      "[2:v:0]" +
-      kasten +
-      ",fps=30,format=yuv420p[vout];anullsrc=r=48000:cl=stereo,atrim=duration=5.000[aout];"
+      "[0:a:0]anull[am0];"
+      "[am0]anull[ton];"
+      "[0:0]scale=-2:720:flags=lanczos," + kasten + ",format=yuv420p[vh];"
+      "[ton]" + resampler + ",apad,atrim=duration=60.500[ah];"
+      "[1:v:0]" + kasten + ",fps=30,format=yuv420p[vin];"
+      "[1:a:0]" + resampler + ",apad,atrim=duration=3.200[ain];"
+      "[2:v:0]" + kasten + ",fps=30,format=yuv420p[vout];"
+      "anullsrc=r=48000:cl=stereo,atrim=duration=5.000[aout];"
       "[vin][ain][vh][ah][vout][aout]concat=n=3:v=1:a=1[vk][ak]";
   EXPECT_EQ(befehl_fuer_auftrag(info, e, Kann{}, 22, "/aus/x.mp4"),
-            verketten({anfang,
-                       {"-i",
-                        "/videos/quelle.mkv",
-                        "-i",
-                        "/clips/intro.mp4",
-                        "-i",
-                        "/clips/outro.mp4",
-                        "-filter_complex",
-                        graph,
-                        "-map",
-                        "[vk]",
-                        "-map",
-                        "[ak]",
-                        "-c:v",
-                        "libx264",
-                        "-preset",
-                        "veryslow",
-                        "-crf",
-                        "22",
-                        "-g",
-                        "150",
-                        "-rc-lookahead",
-                        "32",
-                        "-pix_fmt",
-                        "yuv420p",
-                        "-c:a:0",
-                        "aac",
-                        "-b:a:0",
-                        "256k",
-                        "-map_metadata",
-                        "0",
-                        "-map_chapters",
-                        "-1",
-                        "-max_muxing_queue_size",
-                        "4096",
-                        "-movflags",
-                        "+faststart",
-                        "-f",
-                        "mp4",
-                        "/aus/x.mp4"}}));
+            verketten({anfang, {
+                "-i", "/videos/quelle.mkv",
+                "-i", "/clips/intro.mp4",
+                "-i", "/clips/outro.mp4",
+                "-filter_complex", graph,
+                "-map", "[vk]", "-map", "[ak]",
+                "-c:v", "libx264", "-preset", "veryslow", "-crf", "22", "-g", "150",
+                "-rc-lookahead", "32", "-pix_fmt", "yuv420p",
+                "-c:a:0", "aac", "-b:a:0", "256k",
+                "-map_metadata", "0", "-map_chapters", "-1", "-max_muxing_queue_size", "4096",
+                "-movflags", "+faststart", "-f", "mp4", "/aus/x.mp4"}}));
 }
 
 TEST(BefehlBauen, X264TrimmedWithSubtitles) {
@@ -173,48 +104,17 @@ TEST(BefehlBauen, X264TrimmedWithSubtitles) {
   e.untertitel = true;
   e.gruendlichkeit = 5;
   EXPECT_EQ(befehl_fuer_auftrag(info, e, Kann{}, 21, "/aus/x.mkv"),
-            verketten({anfang,
-                       {"-ss",
-                        "12.500",
-                        "-t",
-                        "7.500",
-                        "-i",
-                        "/videos/quelle.mkv",
-                        "-map",
-                        "0:0",
-                        "-c:v",
-                        "libx264",
-                        "-preset",
-                        "slow",
-                        "-crf",
-                        "21",
-                        "-g",
-                        "125",
-                        "-rc-lookahead",
-                        "32",
-                        "-pix_fmt",
-                        "yuv420p",
-                        "-map",
-                        "0:a:0",
-                        "-c:a:0",
-                        "copy",
-                        "-map",
-                        "0:s:0",
-                        "-c:s:0",
-                        "srt",
-                        "-map",
-                        "0:s:1",
-                        "-c:s:1",
-                        "copy",
-                        "-map_metadata",
-                        "0",
-                        "-map_chapters",
-                        "-1",
-                        "-max_muxing_queue_size",
-                        "4096",
-                        "-f",
-                        "matroska",
-                        "/aus/x.mkv"}}));
+            verketten({anfang, {
+                "-ss", "12.500", "-t", "7.500",
+                "-i", "/videos/quelle.mkv",
+                "-map", "0:0",
+                "-c:v", "libx264", "-preset", "slow", "-crf", "21", "-g", "125",
+                "-rc-lookahead", "32", "-pix_fmt", "yuv420p",
+                "-map", "0:a:0", "-c:a:0", "copy",
+                "-map", "0:s:0", "-c:s:0", "srt",
+                "-map", "0:s:1", "-c:s:1", "copy",
+                "-map_metadata", "0", "-map_chapters", "-1", "-max_muxing_queue_size", "4096",
+                "-f", "matroska", "/aus/x.mkv"}}));
 }
 
 TEST(BefehlBauen, X265WithFiltersAndTwoTracks) {
@@ -230,56 +130,20 @@ TEST(BefehlBauen, X265WithFiltersAndTwoTracks) {
   e.behaelter = Behaelter::mkv;
   e.ton.pegel = {{1, -3.5f, "spiel"}};
   EXPECT_EQ(befehl_fuer_auftrag(info, e, Kann{}, 24, "/aus/x.mkv"),
-            verketten({anfang,
-                       {"-i",
-                        "/videos/quelle.mkv",
-                        "-filter_complex",
-                        "[0:a:1]volume=-3.5dB[as1]",
-                        "-map",
-                        "0:0",
-                        "-vf",
-                        "bwdif=mode=send_frame,scale=-2:480:flags=lanczos",
-                        "-c:v",
-                        "libx265",
-                        "-preset",
-                        "slower",
-                        "-crf",
-                        "24",
-                        "-x265-params",
-                        "log-level=error:keyint=125:rc-lookahead=32:aq-mode=3:aq-strength=1.0",
-                        "-pix_fmt",
-                        "yuv420p10le",
-                        "-profile:v",
-                        "main10",
-                        "-tag:v",
-                        "hvc1",
-                        "-color_primaries",
-                        "bt470bg",
-                        "-color_trc",
-                        "smpte170m",
-                        "-colorspace",
-                        "bt470bg",
-                        "-map",
-                        "0:a:0",
-                        "-c:a:0",
-                        "copy",
-                        "-map",
-                        "[as1]",
-                        "-c:a:1",
-                        "aac",
-                        "-b:a:1",
-                        "448k",
-                        "-disposition:a:0",
-                        "default",
-                        "-map_metadata",
-                        "0",
-                        "-map_chapters",
-                        "0",
-                        "-max_muxing_queue_size",
-                        "4096",
-                        "-f",
-                        "matroska",
-                        "/aus/x.mkv"}}));
+            verketten({anfang, {
+                "-i", "/videos/quelle.mkv",
+                "-filter_complex", "[0:a:1]volume=-3.5dB[as1]",
+                "-map", "0:0",
+                "-vf", "bwdif=mode=send_frame,scale=-2:480:flags=lanczos",
+                "-c:v", "libx265", "-preset", "slower", "-crf", "24",
+                "-x265-params", "log-level=error:keyint=125:rc-lookahead=32:aq-mode=3:aq-strength=1.0",
+                "-pix_fmt", "yuv420p10le", "-profile:v", "main10", "-tag:v", "hvc1",
+                "-color_primaries", "bt470bg", "-color_trc", "smpte170m", "-colorspace", "bt470bg",
+                "-map", "0:a:0", "-c:a:0", "copy",
+                "-map", "[as1]", "-c:a:1", "aac", "-b:a:1", "448k",
+                "-disposition:a:0", "default",
+                "-map_metadata", "0", "-map_chapters", "0", "-max_muxing_queue_size", "4096",
+                "-f", "matroska", "/aus/x.mkv"}}));
 }
 
 TEST(BefehlBauen, SvtAv1ToneMappedHdr) {
@@ -299,47 +163,21 @@ TEST(BefehlBauen, SvtAv1ToneMappedHdr) {
   Kann kann;
   kann.zscale = true;
   EXPECT_EQ(befehl_fuer_auftrag(info, e, kann, 30, "/aus/x.mp4"),
-            verketten({anfang,
-                       {"-i",
-                        "/videos/quelle.mkv",
-                        "-map",
-                        "0:1",
-                        "-vf",
-                        "zscale=t=linear:npl=100,format=gbrpf32le,zscale=p=bt709,tonemap=tonemap="
-                        "hable:desat=0,zscale=t=bt709:m=bt709:r=tv,format=yuv420p10le,scale=-2:"
-                        "1080:flags=lanczos,fps=25",
-                        "-c:v",
-                        "libsvtav1",
-                        "-preset",
-                        "9",
-                        "-crf",
-                        "30",
-                        "-svtav1-params",
-                        "keyint=250:enable-overlays=1:scd=1:scm=2",
-                        "-pix_fmt",
-                        "yuv420p10le",
-                        "-color_primaries",
-                        "bt709",
-                        "-color_trc",
-                        "bt709",
-                        "-colorspace",
-                        "bt709",
-                        "-map",
-                        "0:a:0",
-                        "-c:a:0",
-                        "flac",
-                        "-map_metadata",
-                        "0",
-                        "-map_chapters",
-                        "0",
-                        "-max_muxing_queue_size",
-                        "4096",
-                        "-movflags",
-                        "+faststart",
-                        "-f",
-                        "mp4",
-                        "/aus/x.mp4"}}));
+            verketten({anfang, {
+                "-i", "/videos/quelle.mkv",
+                "-map", "0:1",
+                "-vf", "zscale=t=linear:npl=100,format=gbrpf32le,zscale=p=bt709,"
+                       "tonemap=tonemap=hable:desat=0,zscale=t=bt709:m=bt709:r=tv,"
+                       "format=yuv420p10le,scale=-2:1080:flags=lanczos,fps=25",
+                "-c:v", "libsvtav1", "-preset", "9", "-crf", "30",
+                "-svtav1-params", "keyint=250:enable-overlays=1:scd=1:scm=2",
+                "-pix_fmt", "yuv420p10le",
+                "-color_primaries", "bt709", "-color_trc", "bt709", "-colorspace", "bt709",
+                "-map", "0:a:0", "-c:a:0", "flac",
+                "-map_metadata", "0", "-map_chapters", "0", "-max_muxing_queue_size", "4096",
+                "-movflags", "+faststart", "-f", "mp4", "/aus/x.mp4"}}));
 }
+// clang-format on
 
 TEST(BefehlBauen, EndAloneStillTrims) {
   Einstellungen e = einstellungen(Codec::h264, Geraet::cpu);
@@ -453,25 +291,13 @@ TEST(BefehlBauen, PreviewOfAJobWithClips) {
   EXPECT_EQ(wert_nach(a, "-filter_complex"),
             "[0:a:0]anull[am0];[0:a:1]anull[am1];[am0][am1]amix=inputs=2:normalize=0:"
             "dropout_transition=0,alimiter=limit=0.891:level=0:attack=5:release=50:latency=1[ton]");
-  const Liste schluss = {"-pix_fmt",
-                         "yuv420p",
-                         "-map",
-                         "[ton]",
-                         "-c:a:0",
-                         "aac",
-                         "-b:a:0",
-                         "256k",
-                         "-map_metadata",
-                         "0",
-                         "-map_chapters",
-                         "-1",
-                         "-max_muxing_queue_size",
-                         "4096",
-                         "-movflags",
-                         "+faststart",
-                         "-f",
-                         "mp4",
-                         "/vorschau/neu.mp4"};
+  // clang-format off
+  const Liste schluss = {
+      "-pix_fmt", "yuv420p",
+      "-map", "[ton]", "-c:a:0", "aac", "-b:a:0", "256k",
+      "-map_metadata", "0", "-map_chapters", "-1", "-max_muxing_queue_size", "4096",
+      "-movflags", "+faststart", "-f", "mp4", "/vorschau/neu.mp4"};
+  // clang-format on
   EXPECT_EQ(Liste(a.end() - static_cast<long>(schluss.size()), a.end()), schluss);
   EXPECT_EQ(anzahl(a, "0:s:0"), 0u);
 }

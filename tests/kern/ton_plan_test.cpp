@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
-#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -260,10 +260,11 @@ TEST(TonKbpsSumme, FollowsTheJobsPlanAndWraps) {
 TEST(Kopierbar, PcmKindsMatchTheMatroskaMuxer) {
   const auto liste = pruefung::begrenzt_laufen({"ffmpeg", "-hide_banner", "-encoders"}, 30, 1024);
   ASSERT_EQ(liste.code, 0) << liste.fehler;
-  const std::regex pcm(R"( A\S* (pcm_\w+) )");
+  // Lines like " A....D pcm_s16le            PCM signed 16-bit little-endian".
   std::vector<std::string> kinds;
-  for (std::sregex_iterator it(liste.aus.begin(), liste.aus.end(), pcm), ende; it != ende; ++it)
-    kinds.push_back((*it)[1]);
+  std::istringstream zeilen(liste.aus);
+  for (std::string art, name, rest; zeilen >> art >> name && std::getline(zeilen, rest);)
+    if (art.starts_with('A') && name.starts_with("pcm_")) kinds.push_back(name);
   ASSERT_GT(kinds.size(), 20u);
   const auto ordner = pruefung::test_ordner();
   for (const std::string& codec : kinds) {
