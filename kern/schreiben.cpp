@@ -174,7 +174,7 @@ Ergebnis<std::string> pfad_text_streng(const std::filesystem::path& pfad) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Part 1.101
+// Settings records
 
 void schreiben(Schreiber& s, const SpurPegel& w) {
   s.objekt_auf();
@@ -196,7 +196,7 @@ void schreiben(Schreiber& s, const Clip& w) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Part 1.102
+// Analysis and measurement records
 
 void schreiben(Schreiber& s, const Tonspur& w) {
   s.objekt_auf();
@@ -271,7 +271,7 @@ void schreiben(Schreiber& s, const Bericht& w) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Part 1.103
+// Reply records
 
 void schreiben(Schreiber& s, const TonPlan& w) {
   s.objekt_auf();

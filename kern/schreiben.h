@@ -107,23 +107,23 @@ template <class A, class B>
 inline constexpr bool ist_paar<std::pair<A, B>> = true;
 }  // namespace schreiben_detail
 
-// Path texts (Part 1.103, Algorithms step 4). On Linux a path is a byte string: lossy turns
+// Path texts. On Linux a path is a byte string: lossy turns
 // every invalid UTF-8 sequence into U+FFFD; strict refuses such a path with the message
 // "path contains invalid UTF-8 characters: <the path, lossy>".
 std::string pfad_text_verlustig(const std::filesystem::path& pfad);
 Ergebnis<std::string> pfad_text_streng(const std::filesystem::path& pfad);
 
 // One writer per record, each writing one object in the order of the record's table.
-// Part 1.101
+// Settings records
 void schreiben(Schreiber& s, const SpurPegel& wert);
 void schreiben(Schreiber& s, const Clip& wert);
-// Part 1.102
+// Analysis and measurement records
 void schreiben(Schreiber& s, const Tonspur& wert);
 void schreiben(Schreiber& s, const Info& wert);
 void schreiben(Schreiber& s, const Messung& wert);
 void schreiben(Schreiber& s, const Punkt& wert);
 void schreiben(Schreiber& s, const Bericht& wert);
-// Part 1.103
+// Reply records
 void schreiben(Schreiber& s, const TonPlan& wert);
 void schreiben(Schreiber& s, const Plan& wert);
 void schreiben(Schreiber& s, const Kann& wert);
@@ -139,7 +139,7 @@ void schreiben(Schreiber& s, const Vorgaben& wert);
 void schreiben(Schreiber& s, const Vorschlag& wert);
 void schreiben(Schreiber& s, const Fortschritt& wert);
 void schreiben(Schreiber& s, const Ladestand& wert);
-// Event payloads (Part 1.103, Interfaces)
+// Event payloads
 void schreiben(Schreiber& s, const Fortschrittsmeldung& wert);
 void schreiben(Schreiber& s, const Suchmeldung& wert);
 

@@ -378,7 +378,7 @@ struct Golden {
 
 std::vector<Golden> goldene_tabelle() {
   return {
-      // Part 1.101
+      // Settings records
       {"Clip",
        [] {
          return json_text(Clip{"/v/Intro (1).mp4", 1920, 1080, 4.5, true, false});
@@ -394,7 +394,7 @@ std::vector<Golden> goldene_tabelle() {
          return json_text(SpurPegel{2, -3.5f, "mikro"});
        },
        R"({"nr":2,"db":-3.5,"rolle":"mikro"})"},
-      // Part 1.102
+      // Analysis and measurement records
       {"Tonspur", [] { return json_text(tonspur_a()); }, tonspur_a_json},
       {"Info", [] { return json_text(info_voll()); }, info_voll_json},
       {"Info without streams",
@@ -450,7 +450,7 @@ std::vector<Golden> goldene_tabelle() {
          return json_text(Bericht{nan_f, -inf_f, 1, inf_f, 2});
        },
        R"({"abstand":null,"abstandKnapp":null,"sprechSek":1,"gesamt":null,"lautSek":2})"},
-      // Part 1.103
+      // Reply records
       {"TonPlan", [] { return json_text(tonplan_voll()); }, tonplan_voll_json},
       {"TonPlan without outputs, filter graph and mixed stream",
        [] { return json_text(TonPlan{}); }, tonplan_leer_json},
@@ -646,7 +646,7 @@ TEST(GoldeneTabelle, KannEachFlagUnderItsOwnKey) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Paths: lossy where Part 1.103 says so, strict for the two tool paths.
+// Paths: lossy for the reply paths, strict for the two tool paths.
 
 TEST(Pfade, InvalidUtf8IsReplacedWhereLossy) {
   const std::filesystem::path kaputt = "/home/a/Film\xFF\xFE.mkv";
