@@ -1,5 +1,5 @@
 #pragma once
-// The one JSON writer of the page-to-core protocol (Parts 1.102 and 1.103). Its output is
+// The one JSON writer of the page-to-core protocol. Its output is
 // fixed byte for byte:
 //
 // - compact: no blanks or line breaks; "," between members and elements, ":" after a key;
