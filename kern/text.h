@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zarvik {
 
@@ -16,6 +17,9 @@ std::string utf8_verlustig(std::string_view bytes);
 std::string_view trimmen(std::string_view text);
 
 bool ist_weiss(char32_t zeichen);
+
+// The words of a text split at runs of Unicode white space; invalid bytes count as word bytes.
+std::vector<std::string_view> woerter(std::string_view text);
 
 // The first `anzahl` characters (code points) of valid UTF-8 text.
 std::string erste_zeichen(std::string_view text, std::size_t anzahl);
