@@ -108,6 +108,26 @@ std::string_view trimmen(std::string_view text) {
   return text.substr(anfang, ende - anfang);
 }
 
+std::vector<std::string_view> woerter(std::string_view text) {
+  std::vector<std::string_view> aus;
+  std::size_t kaputt = 0;
+  std::size_t wort = std::string_view::npos;  // start of the word being read
+  for (std::size_t pos = 0; pos < text.size();) {
+    std::size_t laenge = sequenz_laenge(text, pos, kaputt);
+    const bool weiss = laenge != 0 && ist_weiss(dekodieren(text, pos, laenge));
+    if (laenge == 0) laenge = kaputt;
+    if (weiss && wort != std::string_view::npos) {
+      aus.push_back(text.substr(wort, pos - wort));
+      wort = std::string_view::npos;
+    } else if (!weiss && wort == std::string_view::npos) {
+      wort = pos;
+    }
+    pos += laenge;
+  }
+  if (wort != std::string_view::npos) aus.push_back(text.substr(wort));
+  return aus;
+}
+
 std::string erste_zeichen(std::string_view text, std::size_t anzahl) {
   std::size_t pos = 0;
   for (std::size_t n = 0; n < anzahl && pos < text.size(); ++n) {

@@ -18,6 +18,9 @@ std::string_view trimmen(std::string_view text);
 
 bool ist_weiss(char32_t zeichen);
 
+// The words of a text split at runs of Unicode white space; invalid bytes count as word bytes.
+std::vector<std::string_view> woerter(std::string_view text);
+
 // The first `anzahl` characters (code points) of valid UTF-8 text.
 std::string erste_zeichen(std::string_view text, std::size_t anzahl);
 

@@ -1,5 +1,7 @@
 #include "tests/hilfen/fixturen.h"
 
+#include "kern/plattform/suchpfad.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -9,7 +11,10 @@
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <stdexcept>
 #include <system_error>
@@ -304,6 +309,35 @@ Ausgang begrenzt_laufen(const std::vector<std::string>& argv, int sekunden,
   }
   if (a.zeit_um) a.code = -1;
   return a;
+}
+
+fs::path begrenztes_werkzeug(const fs::path& ordner, std::string_view name, int sekunden,
+                             std::uint64_t speicher_mb) {
+  const auto echt = plattform::programm_finden(name);
+  if (!echt) throw std::runtime_error("not on PATH: " + std::string(name));
+  return skript_schreiben(
+      ordner / name, "#!/bin/sh\nulimit -v " + std::to_string(speicher_mb * 1024) + "\nulimit -t " +
+                         std::to_string(sekunden) + "\nexec '" + echt->string() + "' \"$@\"\n");
+}
+
+Wachhund::Wachhund(int sekunden) {
+  faden_ = std::thread([this, sekunden] {
+    std::unique_lock l(sperre_);
+    if (!cv_.wait_for(l, std::chrono::seconds(sekunden), [this] { return fertig_; })) {
+      std::fprintf(stderr, "Wachhund: no end after %d s, probably a deadlock\n", sekunden);
+      std::fflush(stderr);
+      std::_Exit(99);
+    }
+  });
+}
+
+Wachhund::~Wachhund() {
+  {
+    std::lock_guard l(sperre_);
+    fertig_ = true;
+  }
+  cv_.notify_all();
+  faden_.join();
 }
 
 fs::path test_ordner() {

@@ -2,10 +2,13 @@
 // Test files made with Debian's ffmpeg at test time, once, in the build folder, and a runner
 // for real tool runs in tests with a time and a memory limit.
 
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace zarvik::pruefung {
@@ -36,6 +39,29 @@ struct Ausgang {
 // SIGKILL after 5 s) and an address-space limit.
 Ausgang begrenzt_laufen(const std::vector<std::string>& argv, int sekunden = 120,
                         std::uint64_t speicher_mb = 4096);
+
+// A wrapper `ordner/name` that execs the real tool under a CPU-time and an address-space limit.
+// For code under test that starts the tool itself: the wrapper keeps the process id, so kills
+// and exit codes are the tool's own.
+std::filesystem::path begrenztes_werkzeug(const std::filesystem::path& ordner,
+                                          std::string_view name, int sekunden = 60,
+                                          std::uint64_t speicher_mb = 4096);
+
+// Ends the test process with a message when its scope is not left within the time: a deadlock
+// fails the test instead of hanging it. Not a speed check; give it generous time.
+class Wachhund {
+ public:
+  explicit Wachhund(int sekunden);
+  ~Wachhund();
+  Wachhund(const Wachhund&) = delete;
+  Wachhund& operator=(const Wachhund&) = delete;
+
+ private:
+  std::mutex sperre_;
+  std::condition_variable cv_;
+  bool fertig_ = false;
+  std::thread faden_;
+};
 
 std::filesystem::path bau_ordner();
 std::filesystem::path quell_ordner();

@@ -63,5 +63,14 @@ TEST(ErsteZeichen, CutsByCharactersNotBytes) {
   EXPECT_EQ(erste_zeichen("abc", 0), "");
 }
 
+TEST(Woerter, SplitAtRunsOfUnicodeWhiteSpace) {
+  using W = std::vector<std::string_view>;
+  EXPECT_EQ(woerter(" \t V....D  libx264\xE3\x80\x80x264\r"), (W{"V....D", "libx264", "x264"}));
+  EXPECT_EQ(woerter("a\xFF b"), (W{"a\xFF", "b"}));  // an invalid byte belongs to its word
+  EXPECT_EQ(woerter("a\u200Bb"), (W{"a\u200Bb"}));  // zero width space is no space
+  EXPECT_EQ(woerter("  "), W{});
+  EXPECT_EQ(woerter(""), W{});
+}
+
 }  // namespace
 }  // namespace zarvik

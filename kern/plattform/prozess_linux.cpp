@@ -1,0 +1,295 @@
+// The Linux form of the child-process layer: fork and exec with a close-on-exec status pipe
+// (so a failed exec is an honest start error), a pidfd for a kill that cannot hit a reused
+// process id, and poll for the one-shot runs.
+
+#include <fcntl.h>
+#include <linux/close_range.h>
+#include <poll.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <mutex>
+#include <system_error>
+#include <utility>
+
+#include "kern/plattform/prozess.h"
+#include "kern/plattform/suchpfad.h"
+
+namespace zarvik::plattform {
+
+namespace {
+
+class Fd {
+ public:
+  Fd() = default;
+  explicit Fd(int fd) : fd_(fd) {}
+  Fd(Fd&& anderes) noexcept : fd_(std::exchange(anderes.fd_, -1)) {}
+  Fd& operator=(Fd&& anderes) noexcept {
+    if (this != &anderes) {
+      schliessen();
+      fd_ = std::exchange(anderes.fd_, -1);
+    }
+    return *this;
+  }
+  ~Fd() { schliessen(); }
+
+  int get() const { return fd_; }
+  void schliessen() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+// The child moves its descriptors onto 0, 1 and 2; keeping ours above 2 means no dup2 there
+// overwrites a descriptor that a later dup2 still needs.
+Fd ueber_std(int fd) {
+  if (fd < 0 || fd > 2) return Fd(fd);
+  Fd neu(fcntl(fd, F_DUPFD_CLOEXEC, 3));
+  ::close(fd);
+  return neu;
+}
+
+struct Rohrpaar {
+  Fd lesen, schreiben;
+};
+
+Ergebnis<Rohrpaar> rohr_machen() {
+  std::array<int, 2> fds{};
+  if (pipe2(fds.data(), O_CLOEXEC) != 0) return Fehler{systemfehler_text(errno)};
+  Rohrpaar paar{ueber_std(fds[0]), ueber_std(fds[1])};
+  if (paar.lesen.get() < 0 || paar.schreiben.get() < 0) return Fehler{systemfehler_text(errno)};
+  return paar;
+}
+
+class FdRohr final : public Rohr {
+ public:
+  explicit FdRohr(Fd fd) : fd_(std::move(fd)) {}
+  std::size_t lesen(char* ziel, std::size_t platz) override {
+    while (true) {
+      const ssize_t n = ::read(fd_.get(), ziel, platz);
+      if (n >= 0) return static_cast<std::size_t>(n);
+      if (errno != EINTR) return 0;
+    }
+  }
+
+ private:
+  Fd fd_;
+};
+
+// false with errno set when the wait failed.
+bool ernten(pid_t pid, int* status) {
+  while (waitpid(pid, status, 0) < 0) {
+    if (errno != EINTR) return false;
+  }
+  return true;
+}
+
+class LinuxKind final : public Kind {
+ public:
+  LinuxKind(pid_t pid, Fd pidfd, Fd aus, Fd fehler)
+      : pid_(pid), pidfd_(std::move(pidfd)), aus_(std::move(aus)), fehler_(std::move(fehler)) {}
+  LinuxKind(const LinuxKind&) = delete;
+  LinuxKind& operator=(const LinuxKind&) = delete;
+
+  // A child nobody waited for (an exception on the way) is neither left running nor a zombie.
+  ~LinuxKind() override {
+    if (!ende_) {
+      toeten();
+      (void)warten();
+    }
+  }
+
+  std::unique_ptr<Rohr> aus_nehmen() override { return nehmen(aus_); }
+  std::unique_ptr<Rohr> fehler_nehmen() override { return nehmen(fehler_); }
+
+  void toeten() override {
+    (void)syscall(SYS_pidfd_send_signal, pidfd_.get(), SIGKILL, nullptr, 0U);
+  }
+
+  Ergebnis<Ende> warten() override {
+    std::lock_guard sperre(warte_sperre_);
+    if (!ende_) {
+      int status = 0;
+      if (!ernten(pid_, &status)) {
+        ende_ = Fehler{systemfehler_text(errno)};
+      } else if (WIFSIGNALED(status)) {
+        ende_ = Ende{0, WTERMSIG(status)};
+      } else {
+        ende_ = Ende{WEXITSTATUS(status), 0};
+      }
+    }
+    return *ende_;
+  }
+
+  Fd& aus_fd() { return aus_; }
+  Fd& fehler_fd() { return fehler_; }
+
+ private:
+  static std::unique_ptr<Rohr> nehmen(Fd& fd) {
+    if (fd.get() < 0) return nullptr;
+    return std::make_unique<FdRohr>(std::move(fd));
+  }
+
+  pid_t pid_;
+  Fd pidfd_;
+  Fd aus_, fehler_;
+  std::mutex warte_sperre_;
+  std::optional<Ergebnis<Ende>> ende_;
+};
+
+// Everything the child needs, prepared before fork: after it only async-signal-safe calls.
+struct Kindteile {
+  const char* programm;
+  char* const* argv;
+  const char* ordner;
+  int ein, aus, fehler, status;
+};
+
+// Hands errno to the parent through the status pipe; the exit code itself is never read.
+[[noreturn]] void scheitern(int status) {
+  const int nummer = errno;
+  (void)!::write(status, &nummer, sizeof nummer);
+  _exit(127);
+}
+
+[[noreturn]] void kind_ausfuehren(const Kindteile& t) {
+  if (dup2(t.ein, 0) < 0 || dup2(t.aus, 1) < 0 || dup2(t.fehler, 2) < 0) scheitern(t.status);
+  (void)nice(10);
+  sigset_t leer;
+  sigemptyset(&leer);
+  sigprocmask(SIG_SETMASK, &leer, nullptr);
+  struct sigaction standard = {};
+  standard.sa_handler = SIG_DFL;
+  sigaction(SIGPIPE, &standard, nullptr);
+  if (t.ordner != nullptr && chdir(t.ordner) != 0) scheitern(t.status);
+  // Descriptors that a library left inheritable must not reach the tool.
+  (void)close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+  execv(t.programm, t.argv);
+  scheitern(t.status);
+}
+
+Ergebnis<std::unique_ptr<LinuxKind>> linux_starten(const Befehl& befehl) {
+  std::filesystem::path programm = befehl.programm;
+  if (programm.native().find('/') == std::string::npos) {
+    auto gefunden = programm_finden(programm.native());
+    if (!gefunden) return Fehler{systemfehler_text(ENOENT)};
+    programm = std::move(*gefunden);
+  }
+  std::vector<std::string> texte = {befehl.programm.string()};
+  texte.insert(texte.end(), befehl.argumente.begin(), befehl.argumente.end());
+  std::vector<char*> argv;
+  for (std::string& t : texte) argv.push_back(t.data());
+  argv.push_back(nullptr);
+
+  Fd null = ueber_std(open("/dev/null", O_RDWR | O_CLOEXEC));
+  if (null.get() < 0) return Fehler{systemfehler_text(errno)};
+  std::optional<Rohrpaar> aus, fehler;
+  for (auto [art, paar] : {std::pair{befehl.aus, &aus}, std::pair{befehl.fehler, &fehler}}) {
+    if (art != Ausgabe::rohr) continue;
+    auto neu = rohr_machen();
+    if (!neu) return Fehler{neu.fehler()};
+    *paar = std::move(neu.wert());
+  }
+  auto status = rohr_machen();
+  if (!status) return Fehler{status.fehler()};
+
+  const Kindteile teile{programm.c_str(),
+                        argv.data(),
+                        befehl.ordner ? befehl.ordner->c_str() : nullptr,
+                        null.get(),
+                        aus ? aus->schreiben.get() : null.get(),
+                        fehler ? fehler->schreiben.get() : null.get(),
+                        status.wert().schreiben.get()};
+  const pid_t pid = fork();
+  if (pid < 0) return Fehler{systemfehler_text(errno)};
+  if (pid == 0) kind_ausfuehren(teile);
+
+  status.wert().schreiben.schliessen();
+  if (aus) aus->schreiben.schliessen();
+  if (fehler) fehler->schreiben.schliessen();
+  // glibc 2.36 declares the pidfd wrappers without C linkage, hence the raw system calls.
+  Fd pidfd(static_cast<int>(syscall(SYS_pidfd_open, pid, 0U)));
+  const int pidfd_fehler = errno;
+  int kind_fehler = 0;
+  ssize_t n = 0;
+  do {
+    n = ::read(status.wert().lesen.get(), &kind_fehler, sizeof kind_fehler);
+  } while (n < 0 && errno == EINTR);
+  const bool exec_gescheitert = n == sizeof kind_fehler;
+  if (exec_gescheitert || pidfd.get() < 0) {
+    if (!exec_gescheitert) kill(pid, SIGKILL);  // not reaped yet, so the id is still ours
+    (void)ernten(pid, nullptr);
+    return Fehler{systemfehler_text(exec_gescheitert ? kind_fehler : pidfd_fehler)};
+  }
+  return std::make_unique<LinuxKind>(pid, std::move(pidfd), aus ? std::move(aus->lesen) : Fd(),
+                                     fehler ? std::move(fehler->lesen) : Fd());
+}
+
+// Reads both pipes until both have ended; a read error ends that pipe.
+void beide_sammeln(Fd& aus_fd, Fd& fehler_fd, std::string& aus, std::string& fehler) {
+  std::array<pollfd, 2> fds{{{aus_fd.get(), POLLIN, 0}, {fehler_fd.get(), POLLIN, 0}}};
+  std::array<std::string*, 2> ziele{&aus, &fehler};
+  std::array<char, 65536> puffer;
+  while (fds[0].fd >= 0 || fds[1].fd >= 0) {
+    if (poll(fds.data(), fds.size(), -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    for (std::size_t i = 0; i < fds.size(); ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      const ssize_t n = ::read(fds[i].fd, puffer.data(), puffer.size());
+      if (n > 0) {
+        ziele[i]->append(puffer.data(), static_cast<std::size_t>(n));
+      } else if (n == 0 || errno != EINTR) {
+        fds[i].fd = -1;
+      }
+    }
+  }
+  aus_fd.schliessen();
+  fehler_fd.schliessen();
+}
+
+class LinuxStarter final : public Starter {
+ public:
+  Ergebnis<std::unique_ptr<Kind>> starten(const Befehl& befehl) override {
+    auto kind = linux_starten(befehl);
+    if (!kind) return Fehler{kind.fehler()};
+    return std::unique_ptr<Kind>(std::move(kind).wert());
+  }
+};
+
+}  // namespace
+
+Befehl werkzeug_befehl(const std::filesystem::path& programm) {
+  return Befehl{programm, {}, std::nullopt, Ausgabe::verwerfen, Ausgabe::verwerfen};
+}
+
+Starter& linux_starter() {
+  static LinuxStarter starter;
+  return starter;
+}
+
+Ergebnis<Lauf> einmal_laufen(const Befehl& befehl) {
+  auto gestartet = linux_starten(befehl);
+  if (!gestartet) return Fehler{gestartet.fehler()};
+  LinuxKind& kind = *gestartet.wert();
+  Lauf lauf;
+  beide_sammeln(kind.aus_fd(), kind.fehler_fd(), lauf.aus, lauf.fehler);
+  auto ende = kind.warten();
+  if (!ende) return Fehler{ende.fehler()};
+  lauf.ende = ende.wert();
+  return lauf;
+}
+
+std::string systemfehler_text(int nummer) {
+  return std::system_category().message(nummer);
+}
+
+}  // namespace zarvik::plattform

@@ -1,0 +1,133 @@
+#include "kern/werkzeuge.h"
+
+#include "kern/plattform/prozess.h"
+#include "kern/plattform/suchpfad.h"
+#include "kern/sprache.h"
+#include "kern/text.h"
+
+namespace zarvik {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A run that keeps standard output only, read as UTF-8 with invalid bytes replaced.
+Ergebnis<std::string> ausgabe_holen(const fs::path& programm, std::vector<std::string> argumente,
+                                    bool nur_bei_erfolg) {
+  plattform::Befehl befehl = plattform::werkzeug_befehl(programm);
+  befehl.argumente = std::move(argumente);
+  befehl.aus = plattform::Ausgabe::rohr;
+  const auto lauf = plattform::einmal_laufen(befehl);
+  if (!lauf) return Fehler{lauf.fehler()};
+  if (nur_bei_erfolg && !lauf.wert().ende.erfolgreich()) return Fehler{};
+  return utf8_verlustig(lauf.wert().aus);
+}
+
+std::string_view erste_zeile(std::string_view text) {
+  std::string_view zeile = text.substr(0, text.find('\n'));
+  if (!zeile.empty() && zeile.back() == '\r') zeile.remove_suffix(1);
+  return zeile;
+}
+
+// nvidia-smi names one card per line; the first one counts.
+std::string grafikkarte_lesen() {
+  const auto ausgabe =
+      ausgabe_holen("nvidia-smi", {"--query-gpu=name", "--format=csv,noheader"}, true);
+  if (!ausgabe) return {};
+  return std::string(trimmen(erste_zeile(ausgabe.wert())));
+}
+
+}  // namespace
+
+std::optional<std::pair<fs::path, fs::path>> werkzeuge_finden(const fs::path& basis) {
+  std::vector<fs::path> ordner = {basis / "ffmpeg" / "bin", basis / "ffmpeg", basis};
+  if (auto suchpfad = plattform::suchpfad_ordner()) {
+    ordner.insert(ordner.end(), suchpfad->begin(), suchpfad->end());
+  }
+  for (const fs::path& o : ordner) {
+    fs::path ffmpeg = o / "ffmpeg";
+    fs::path ffprobe = o / "ffprobe";
+    if (plattform::ist_programm(ffmpeg) && plattform::ist_programm(ffprobe)) {
+      return std::pair{std::move(ffmpeg), std::move(ffprobe)};
+    }
+  }
+  return std::nullopt;
+}
+
+std::string werkzeug_liste(const fs::path& ffmpeg, const std::string& argument) {
+  auto ausgabe = ausgabe_holen(ffmpeg, {"-hide_banner", argument}, false);
+  return ausgabe ? std::move(ausgabe).wert() : std::string();
+}
+
+bool liste_enthaelt(std::string_view liste, std::string_view name) {
+  while (!liste.empty()) {
+    const auto ende = liste.find('\n');
+    const auto w = woerter(liste.substr(0, ende));
+    if (w.size() >= 2 && w[1] == name) return true;
+    if (ende == std::string_view::npos) break;
+    liste.remove_prefix(ende + 1);
+  }
+  return false;
+}
+
+bool testkodierung(const fs::path& ffmpeg, const std::vector<std::string>& encoder) {
+  plattform::Befehl befehl = plattform::werkzeug_befehl(ffmpeg);
+  befehl.argumente = {
+      "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i", "testsrc2=s=320x240:r=30:d=0.34"};
+  befehl.argumente.insert(befehl.argumente.end(), encoder.begin(), encoder.end());
+  befehl.argumente.insert(befehl.argumente.end(), {"-f", "null", "-"});
+  const auto lauf = plattform::einmal_laufen(befehl);
+  return lauf && lauf.wert().ende.erfolgreich();
+}
+
+std::string version_text(std::string_view ausgabe) {
+  const std::string text = utf8_verlustig(ausgabe);
+  const std::string_view zeile = erste_zeile(text);
+  constexpr std::string_view marke = "ffmpeg version ";
+  std::string version;
+  for (std::size_t pos = 0; pos < zeile.size();) {
+    const auto fund = zeile.find(marke, pos);
+    version.append(zeile.substr(pos, fund - pos));
+    if (fund == std::string_view::npos) break;
+    pos = fund + marke.size();
+  }
+  return version.substr(0, version.find(" Copyright"));
+}
+
+Ergebnis<Werkzeug> faehigkeiten_pruefen(const fs::path& ffmpeg, const fs::path& ffprobe) {
+  const auto version = ausgabe_holen(ffmpeg, {"-version"}, false);
+  if (!version) {
+    return Fehler{text_waehlen("ffmpeg startet nicht", "ffmpeg won’t start") + ": " +
+                  version.fehler()};
+  }
+  Werkzeug werkzeug{ffmpeg, ffprobe, version_text(version.wert()), {}};
+  const std::string encoder = werkzeug_liste(ffmpeg, "-encoders");
+  const std::string filter = werkzeug_liste(ffmpeg, "-filters");
+  Kann& kann = werkzeug.kann;
+  kann.vmaf = liste_enthaelt(filter, "libvmaf");
+  kann.zscale = liste_enthaelt(filter, "zscale");
+
+  // The test encodes in their fixed order; a skipped test counts as failed.
+  const auto gelistet_und_geht = [&](std::string_view name, std::vector<std::string> argumente) {
+    return liste_enthaelt(encoder, name) && testkodierung(ffmpeg, argumente);
+  };
+  kann.av1Nvenc = gelistet_und_geht("av1_nvenc", {"-c:v", "av1_nvenc"});
+  kann.hevcNvenc = gelistet_und_geht("hevc_nvenc", {"-c:v", "hevc_nvenc"});
+  kann.h264Nvenc = gelistet_und_geht("h264_nvenc", {"-c:v", "h264_nvenc"});
+  kann.nvenc10bit =
+      kann.av1Nvenc && testkodierung(ffmpeg, {"-pix_fmt", "p010le", "-c:v", "av1_nvenc"});
+  if (!kann.nvenc10bit && kann.hevcNvenc) {
+    kann.nvenc10bit =
+        testkodierung(ffmpeg, {"-pix_fmt", "p010le", "-c:v", "hevc_nvenc", "-profile:v", "main10"});
+  }
+  kann.av1NvencBframes = kann.av1Nvenc && testkodierung(ffmpeg, {"-c:v", "av1_nvenc", "-bf", "3",
+                                                                 "-b_ref_mode", "middle"});
+  kann.svtav1 = gelistet_und_geht("libsvtav1", {"-c:v", "libsvtav1", "-preset", "12"});
+  kann.x265 = gelistet_und_geht(
+      "libx265", {"-c:v", "libx265", "-preset", "ultrafast", "-x265-params", "log-level=none"});
+  kann.x264 = gelistet_und_geht("libx264", {"-c:v", "libx264", "-preset", "ultrafast"});
+  kann.grafikkarte = grafikkarte_lesen();
+  return werkzeug;
+}
+
+}  // namespace zarvik

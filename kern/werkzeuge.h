@@ -1,0 +1,39 @@
+#pragma once
+// Finding ffmpeg and ffprobe, and probing what the found build and the graphics card can do.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "kern/antworten.h"
+#include "kern/ergebnis.h"
+
+namespace zarvik {
+
+// (ffmpeg, ffprobe) of the first folder that holds both as executable files: basis/ffmpeg/bin,
+// basis/ffmpeg, basis, then every PATH entry.
+std::optional<std::pair<std::filesystem::path, std::filesystem::path>> werkzeuge_finden(
+    const std::filesystem::path& basis);
+
+// Everything ffmpeg prints on standard output for "-hide_banner" and `argument` ("-encoders",
+// "-filters"); empty when it cannot start.
+std::string werkzeug_liste(const std::filesystem::path& ffmpeg, const std::string& argument);
+
+// Whether a line of the listing has `name` as its second word (the first is the flag column).
+bool liste_enthaelt(std::string_view liste, std::string_view name);
+
+// One tiny encode of ffmpeg's test pattern with these encoder arguments, written nowhere.
+bool testkodierung(const std::filesystem::path& ffmpeg, const std::vector<std::string>& encoder);
+
+// The version out of the first line of "ffmpeg -version".
+std::string version_text(std::string_view ausgabe);
+
+// The version, the listings, the test encodes and the graphics card's name. The only error is
+// an ffmpeg that does not start.
+Ergebnis<Werkzeug> faehigkeiten_pruefen(const std::filesystem::path& ffmpeg,
+                                        const std::filesystem::path& ffprobe);
+
+}  // namespace zarvik

@@ -1,0 +1,202 @@
+#include "kern/plattform/prozess.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <future>
+#include <sstream>
+#include <thread>
+
+#include "tests/hilfen/fixturen.h"
+
+namespace zarvik::plattform {
+namespace {
+
+namespace fs = std::filesystem;
+using pruefung::skript_schreiben;
+using pruefung::test_ordner;
+using pruefung::Wachhund;
+
+Befehl beide_rohre(const fs::path& programm, std::vector<std::string> argumente = {}) {
+  Befehl b = werkzeug_befehl(programm);
+  b.argumente = std::move(argumente);
+  b.aus = Ausgabe::rohr;
+  b.fehler = Ausgabe::rohr;
+  return b;
+}
+
+std::vector<std::string> zeilen(const std::string& text) {
+  std::vector<std::string> aus;
+  std::istringstream strom(text);
+  for (std::string z; std::getline(strom, z);) aus.push_back(z);
+  return aus;
+}
+
+TEST(Prozess, CollectsBothOutputsAndTheExitCode) {
+  const fs::path s = skript_schreiben(test_ordner() / "s", R"(#!/bin/sh
+printf 'aus %s|' "$@"
+echo fehler >&2
+exit 3
+)");
+  const auto lauf = einmal_laufen(beide_rohre(s, {"a b", "$HOME", "*"}));
+  ASSERT_TRUE(lauf) << lauf.fehler();
+  // Arguments arrive unchanged: no shell splits, expands or globs them.
+  EXPECT_EQ(lauf.wert().aus, "aus a b|aus $HOME|aus *|");
+  EXPECT_EQ(lauf.wert().fehler, "fehler\n");
+  EXPECT_EQ(lauf.wert().ende.code, 3);
+  EXPECT_FALSE(lauf.wert().ende.erfolgreich());
+}
+
+TEST(Prozess, DeathBySignalIsAFailure) {
+  const fs::path s = skript_schreiben(test_ordner() / "s", "#!/bin/sh\nkill -9 $$\n");
+  const auto lauf = einmal_laufen(beide_rohre(s));
+  ASSERT_TRUE(lauf) << lauf.fehler();
+  EXPECT_EQ(lauf.wert().ende.signal, SIGKILL);
+  EXPECT_FALSE(lauf.wert().ende.erfolgreich());
+}
+
+TEST(Prozess, StartFailuresCarryTheSystemText) {
+  const fs::path o = test_ordner();
+  const fs::path ohne_recht = o / "ohne-recht";
+  std::ofstream(ohne_recht) << "#!/bin/sh\n";
+  fs::create_directory(o / "ordner");
+  const fs::path gut = skript_schreiben(o / "gut", "#!/bin/sh\nexit 127\n");
+  struct Fall {
+    Befehl befehl;
+    int nummer;
+  };
+  Befehl im_fehlenden_ordner = beide_rohre(gut);
+  im_fehlenden_ordner.ordner = o / "fehlt";
+  const Fall faelle[] = {
+      {beide_rohre(o / "fehlt"), ENOENT}, {beide_rohre("zarvik-gibt-es-nicht"), ENOENT},
+      {beide_rohre(ohne_recht), EACCES},  {beide_rohre(o / "ordner"), EACCES},
+      {im_fehlenden_ordner, ENOENT},
+  };
+  for (const Fall& f : faelle) {
+    const auto lauf = einmal_laufen(f.befehl);
+    ASSERT_FALSE(lauf) << f.befehl.programm;
+    EXPECT_EQ(lauf.fehler(), systemfehler_text(f.nummer)) << f.befehl.programm;
+  }
+  // A program that itself exits with 127 is a run, not a start failure.
+  const auto lauf = einmal_laufen(beide_rohre(gut));
+  ASSERT_TRUE(lauf) << lauf.fehler();
+  EXPECT_EQ(lauf.wert().ende.code, 127);
+}
+
+// The child sees /dev/null as input, the given folder, nice +10, and no descriptor of ours
+// but its own two pipes, even one that was left inheritable.
+TEST(Prozess, ChildEnvironment) {
+  const fs::path o = test_ordner();
+  const fs::path s = skript_schreiben(o / "s", R"(#!/bin/sh
+readlink /proc/$$/fd/0
+pwd
+cut -d' ' -f19 /proc/$$/stat
+for f in /proc/$$/fd/*; do readlink "$f"; done
+)");
+  std::array<int, 2> offen{};
+  ASSERT_EQ(pipe(offen.data()), 0);  // deliberately without close-on-exec
+  std::array<char, 64> ziel{};
+  const auto n =
+      readlink(("/proc/self/fd/" + std::to_string(offen[1])).c_str(), ziel.data(), ziel.size() - 1);
+  ASSERT_GT(n, 0);
+  const std::string geleckt(ziel.data(), static_cast<std::size_t>(n));
+
+  Befehl b = beide_rohre(s);
+  b.ordner = o;
+  const int eigene_prioritaet = getpriority(PRIO_PROCESS, 0);
+  const auto lauf = einmal_laufen(b);
+  close(offen[0]);
+  close(offen[1]);
+  ASSERT_TRUE(lauf) << lauf.fehler();
+  const auto z = zeilen(lauf.wert().aus);
+  ASSERT_GE(z.size(), 3u);
+  EXPECT_EQ(z[0], "/dev/null");
+  EXPECT_EQ(fs::path(z[1]), fs::canonical(o));
+  EXPECT_EQ(z[2], std::to_string(std::min(eigene_prioritaet + 10, 19)));
+  EXPECT_EQ(getpriority(PRIO_PROCESS, 0), eigene_prioritaet) << "the parent's priority changed";
+  const auto rohre = std::count_if(z.begin() + 3, z.end(),
+                                   [](const std::string& l) { return l.starts_with("pipe:"); });
+  EXPECT_EQ(rohre, 2) << lauf.wert().aus;
+  EXPECT_EQ(std::find(z.begin(), z.end(), geleckt), z.end()) << "leaked " << geleckt;
+}
+
+TEST(Prozess, LargeOutputsOnBothPipesDoNotDeadlock) {
+  Wachhund hund(60);
+  const fs::path s = skript_schreiben(test_ordner() / "s", R"(#!/bin/sh
+head -c 204800 /dev/zero | tr '\0' e >&2
+head -c 204800 /dev/zero | tr '\0' a
+head -c 1000 /dev/zero | tr '\0' f >&2
+)");
+  const auto lauf = einmal_laufen(beide_rohre(s));
+  ASSERT_TRUE(lauf) << lauf.fehler();
+  EXPECT_EQ(lauf.wert().fehler.size(), 205800u);
+  EXPECT_EQ(lauf.wert().aus, std::string(204800, 'a'));
+}
+
+TEST(Prozess, DiscardedOutputsAreNotCollected) {
+  const fs::path s = skript_schreiben(test_ordner() / "s", "#!/bin/sh\necho aus\necho f >&2\n");
+  Befehl b = werkzeug_befehl(s);
+  b.aus = Ausgabe::rohr;
+  const auto lauf = einmal_laufen(b);
+  ASSERT_TRUE(lauf) << lauf.fehler();
+  EXPECT_EQ(lauf.wert().aus, "aus\n");
+  EXPECT_EQ(lauf.wert().fehler, "");
+}
+
+// A run whose child sleeps does not hold up another run on another thread.
+TEST(Prozess, TwoRunsAtOnce) {
+  Wachhund hund(60);
+  const fs::path o = test_ordner();
+  const fs::path lang = skript_schreiben(o / "lang", R"(#!/bin/sh
+touch "$1/laeuft"
+i=0
+while [ ! -e "$1/weiter" ] && [ $i -lt 1000 ]; do sleep 0.05; i=$((i+1)); done
+echo lang
+)");
+  auto erster =
+      std::async(std::launch::async, [&] { return einmal_laufen(beide_rohre(lang, {o})); });
+  while (!fs::exists(o / "laeuft")) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+
+  const fs::path kurz = skript_schreiben(o / "kurz", "#!/bin/sh\necho kurz\n");
+  const auto zweiter = einmal_laufen(beide_rohre(kurz));
+  ASSERT_TRUE(zweiter) << zweiter.fehler();
+  EXPECT_EQ(zweiter.wert().aus, "kurz\n");
+  EXPECT_NE(erster.wait_for(std::chrono::seconds(0)), std::future_status::ready)
+      << "the sleeping run ended first";
+
+  std::ofstream(o / "weiter") << "";
+  const auto lauf = erster.get();
+  ASSERT_TRUE(lauf) << lauf.fehler();
+  EXPECT_EQ(lauf.wert().aus, "lang\n");
+}
+
+TEST(Prozess, KillEndsTheChildAndIsHarmlessAfterwards) {
+  Wachhund hund(60);
+  const fs::path s = skript_schreiben(test_ordner() / "s", "#!/bin/sh\nexec sleep 600\n");
+  auto gestartet = linux_starter().starten(beide_rohre(s));
+  ASSERT_TRUE(gestartet) << gestartet.fehler();
+  Kind& kind = *gestartet.wert();
+  auto aus = kind.aus_nehmen();
+  ASSERT_NE(aus, nullptr);
+  EXPECT_EQ(kind.aus_nehmen(), nullptr) << "a pipe is handed out once";
+  kind.toeten();
+  std::array<char, 16> puffer{};
+  EXPECT_EQ(aus->lesen(puffer.data(), puffer.size()), 0u);
+  const auto ende = kind.warten();
+  ASSERT_TRUE(ende) << ende.fehler();
+  EXPECT_EQ(ende.wert().signal, SIGKILL);
+  kind.toeten();
+  const auto nochmal = kind.warten();
+  ASSERT_TRUE(nochmal);
+  EXPECT_EQ(nochmal.wert().signal, SIGKILL);
+}
+
+}  // namespace
+}  // namespace zarvik::plattform
