@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kern/befehl/argumente.h"
 #include "kern/befehl/bildfilter.h"
 #include "kern/befehl/regeln.h"
 #include "kern/befehl/ton_plan.h"
@@ -18,10 +19,6 @@ constexpr std::string_view resampler =
 
 std::string sekunden(double wert) {
   return dezimal(wert, 3);
-}
-
-void anhaengen(std::vector<std::string>& a, const std::vector<std::string>& mehr) {
-  a.insert(a.end(), mehr.begin(), mehr.end());
 }
 
 // Fits a picture inside the frame and centres it on black.
@@ -111,11 +108,6 @@ void verbinden(const Info& info, const Einstellungen& e, const Kann& kann, float
 }
 
 }  // namespace
-
-std::string pfad_argument(std::string_view pfad) {
-  if (pfad.starts_with('/')) return std::string(pfad);
-  return "file:" + std::string(pfad);
-}
 
 ClipTeil clip_teil(const Clip& clip, std::uint32_t eingang, std::string_view label,
                    const Rahmen& rahmen) {

@@ -48,8 +48,4 @@ struct ClipTeil {
 ClipTeil clip_teil(const Clip& clip, std::uint32_t eingang, std::string_view label,
                    const Rahmen& rahmen);
 
-// A path as an ffmpeg input or output: a relative path gets "file:" so that a name beginning
-// with "-" or looking like "proto:…" is still read as a file.
-std::string pfad_argument(std::string_view pfad);
-
 }  // namespace zarvik

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "kern/befehl/argumente.h"
 #include "kern/befehl/regeln.h"
 #include "kern/text.h"
 #include "kern/texte.h"
@@ -20,10 +21,6 @@ constexpr std::string_view begrenzer = "alimiter=limit=0.891:level=0:attack=5:re
 constexpr std::array<std::string_view, 12> pcm_in_matroska{
     "pcm_s16le", "pcm_s16be", "pcm_s24le", "pcm_s24be", "pcm_s32le", "pcm_s32be",
     "pcm_s64le", "pcm_u8",    "pcm_f32le", "pcm_f64le", "pcm_alaw",  "pcm_mulaw"};
-
-bool ist_pcm(std::string_view codec) {
-  return codec.starts_with("pcm_");
-}
 
 float pegel_von(const Tonspur& spur, const Einstellungen& e) {
   for (const SpurPegel& p : e.ton.pegel)
@@ -68,9 +65,8 @@ std::uint32_t flac_kbps(std::uint32_t kanaele) {
   return std::max(kanaele, 2u) * 350;
 }
 
-void aac_anhaengen(TonPlan& plan, const std::string& ausgang, std::uint32_t kbps) {
-  plan.args.insert(plan.args.end(),
-                   {"-c:a:" + ausgang, "aac", "-b:a:" + ausgang, ganzzahl_text(kbps) + "k"});
+std::vector<std::string> aac_argumente(const std::string& ausgang, std::uint32_t kbps) {
+  return {"-c:a:" + ausgang, "aac", "-b:a:" + ausgang, ganzzahl_text(kbps) + "k"};
 }
 
 TonPlan gemischt_planen(const std::vector<Tonspur>& gewaehlt, const Einstellungen& e,
@@ -110,21 +106,44 @@ TonPlan gemischt_planen(const std::vector<Tonspur>& gewaehlt, const Einstellunge
   if (zwangsmischung) {
     plan.einzeln = "ton";
     const std::uint32_t kbps = aac_kbps(e.ton.kbps, modus_aac, fakten, 2);
-    aac_anhaengen(plan, "0", kbps);
+    anhaengen(plan.args, aac_argumente("0", kbps));
     plan.spuren.emplace_back(titel(name, marke, aac_text(kbps)), kbps);
     return plan;
   }
   plan.args = {"-map", "[ton]"};
   if (e.ton.modus == TonModus::flac || (e.ton.modus == TonModus::original && alle_verlustfrei)) {
-    plan.args.insert(plan.args.end(), {"-c:a:0", "flac"});
+    anhaengen(plan.args, {"-c:a:0", "flac"});
     plan.spuren.emplace_back(titel(name, marke, text_waehlen(texte::flac_gewaehlt)),
                              flac_kbps(kanaele));
   } else {
     const std::uint32_t kbps = aac_kbps(e.ton.kbps, modus_aac, fakten, kanaele);
-    aac_anhaengen(plan, "0", kbps);
+    anhaengen(plan.args, aac_argumente("0", kbps));
     plan.spuren.emplace_back(titel(name, marke, aac_text(kbps)), kbps);
   }
   return plan;
+}
+
+// How one kept track is coded: its codec arguments, description and estimated rate.
+struct Kodierung {
+  std::vector<std::string> args;
+  std::string beschreibung;
+  std::uint32_t kbps = 0;
+};
+
+Kodierung spur_kodieren(const Tonspur& spur, const Einstellungen& e, bool gepegelt,
+                        const std::string& ausgang) {
+  const std::string codec = "-c:a:" + ausgang;
+  const bool original = e.ton.modus == TonModus::original;
+  if (e.ton.modus == TonModus::flac)
+    return {{codec, "flac"}, text_waehlen(texte::flac_gewaehlt), flac_kbps(spur.kanaele)};
+  if (original && !gepegelt && kopierbar(spur.codec, e.behaelter))
+    return {{codec, "copy"},
+            einsetzen(text_waehlen(texte::uebernommen), {gross(spur.codec)}),
+            spur.kbps != 0 ? spur.kbps : 256};
+  if (original && ist_verlustfrei(spur.codec))
+    return {{codec, "flac"}, text_waehlen(texte::flac_wie_original), flac_kbps(spur.kanaele)};
+  const std::uint32_t kbps = aac_kbps(e.ton.kbps, e.ton.modus == TonModus::aac, spur, spur.kanaele);
+  return {aac_argumente(ausgang, kbps), aac_text(kbps), kbps};
 }
 
 TonPlan einzeln_planen(const std::vector<Tonspur>& gewaehlt, const Einstellungen& e) {
@@ -133,46 +152,26 @@ TonPlan einzeln_planen(const std::vector<Tonspur>& gewaehlt, const Einstellungen
   for (std::size_t o = 0; o < gewaehlt.size(); ++o) {
     const Tonspur& spur = gewaehlt[o];
     const std::string ausgang = ganzzahl_text(o);
-    const std::string codec = "-c:a:" + ausgang;
     const float pegel = pegel_von(spur, e);
     if (wirkt(pegel)) {
       const std::string marke = "[as" + ausgang + "]";
       ketten.push_back(eingang(spur) + "volume=" + dezibel(pegel) +
                        (pegel > 0.0f ? "," + std::string(begrenzer) : "") + marke);
-      plan.args.insert(plan.args.end(), {"-map", marke});
+      anhaengen(plan.args, {"-map", marke});
     } else {
-      plan.args.insert(plan.args.end(), {"-map", "0:a:" + ganzzahl_text(spur.nr)});
+      anhaengen(plan.args, {"-map", "0:a:" + ganzzahl_text(spur.nr)});
     }
-
-    std::string beschreibung;
-    std::uint32_t kbps = 0;
-    if (e.ton.modus == TonModus::flac) {
-      plan.args.insert(plan.args.end(), {codec, "flac"});
-      beschreibung = text_waehlen(texte::flac_gewaehlt);
-      kbps = flac_kbps(spur.kanaele);
-    } else if (e.ton.modus == TonModus::original && !wirkt(pegel) &&
-               kopierbar(spur.codec, e.behaelter)) {
-      plan.args.insert(plan.args.end(), {codec, "copy"});
-      beschreibung = einsetzen(text_waehlen(texte::uebernommen), {gross(spur.codec)});
-      kbps = spur.kbps != 0 ? spur.kbps : 256;
-    } else if (e.ton.modus == TonModus::original && ist_verlustfrei(spur.codec)) {
-      plan.args.insert(plan.args.end(), {codec, "flac"});
-      beschreibung = text_waehlen(texte::flac_wie_original);
-      kbps = flac_kbps(spur.kanaele);
-    } else {
-      kbps = aac_kbps(e.ton.kbps, e.ton.modus == TonModus::aac, spur, spur.kanaele);
-      aac_anhaengen(plan, ausgang, kbps);
-      beschreibung = aac_text(kbps);
-    }
+    const Kodierung k = spur_kodieren(spur, e, wirkt(pegel), ausgang);
+    anhaengen(plan.args, k.args);
 
     const std::string name = spur.titel.empty() ? einsetzen(text_waehlen(texte::spur_name),
                                                             {ganzzahl_text(spur.nr + 1ull)})
                                                 : spur.titel;
     const std::string marke =
         wirkt(pegel) ? einsetzen(texte::pegel_marke, {mit_vorzeichen(pegel)}) : "";
-    plan.spuren.emplace_back(titel(name, marke, beschreibung), kbps);
+    plan.spuren.emplace_back(titel(name, marke, k.beschreibung), k.kbps);
   }
-  if (gewaehlt.size() > 1) plan.args.insert(plan.args.end(), {"-disposition:a:0", "default"});
+  if (gewaehlt.size() > 1) anhaengen(plan.args, {"-disposition:a:0", "default"});
   if (!ketten.empty()) plan.filterComplex = zusammenfuegen(ketten, ";");
   return plan;
 }
@@ -193,7 +192,7 @@ std::vector<Tonspur> spuren_waehlen(const std::vector<Tonspur>& spuren,
 }
 
 bool ist_verlustfrei(std::string_view codec) {
-  return ist_pcm(codec) || codec == "flac" || codec == "alac" || codec == "truehd" ||
+  return codec.starts_with("pcm_") || codec == "flac" || codec == "alac" || codec == "truehd" ||
          codec == "mlp";
 }
 
@@ -206,7 +205,7 @@ bool kopierbar(std::string_view codec, Behaelter behaelter) {
 std::uint32_t aac_kbps(std::uint32_t kbps, bool modus_aac, const Tonspur& fakten,
                        std::uint32_t kanaele) {
   if (modus_aac) {
-    // kbps is the rate per two channels; computed in single precision as specified.
+    // kbps is the rate per two channels; single precision, half away from zero.
     const float wert =
         static_cast<float>(std::max(kanaele, 2u)) * 0.5f * static_cast<float>(std::max(kbps, 96u));
     return runden_saettigen<std::uint32_t>(wert);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "kern/befehl/argumente.h"
 #include "kern/befehl/regeln.h"
 #include "kern/zahlen.h"
 
@@ -79,7 +80,7 @@ std::vector<std::string> x264(const Einstellungen& e, const Werte& w) {
       "-g", ganzzahl_text(w.gop),
       "-rc-lookahead", ganzzahl_text(x26x_lookahead(w)),
       "-pix_fmt", "yuv420p"};
-  if (e.szenario == Szenario::retro) a.insert(a.end(), {"-tune", "animation"});
+  if (e.szenario == Szenario::retro) anhaengen(a, {"-tune", "animation"});
   return a;
 }
 
@@ -134,14 +135,14 @@ std::vector<std::string> nvenc(const Einstellungen& e, const Kann& kann, const W
       "-rc-lookahead", ganzzahl_text(w.lookahead),
       "-g", ganzzahl_text(w.gop)};
   // clang-format on
-  if (w.aq) a.insert(a.end(), {"-spatial-aq", "1", "-aq-strength", ganzzahl_text(*w.aq)});
-  a.insert(a.end(), {"-temporal-aq", "1"});
+  if (w.aq) anhaengen(a, {"-spatial-aq", "1", "-aq-strength", ganzzahl_text(*w.aq)});
+  anhaengen(a, {"-temporal-aq", "1"});
   if (e.codec != Codec::av1 || kann.av1NvencBframes)
-    a.insert(a.end(), {"-bf", "3", "-b_ref_mode", "middle"});
-  a.insert(a.end(), {"-pix_fmt", w.zehn_bit ? "p010le" : "yuv420p"});
-  if (e.codec == Codec::h264) a.insert(a.end(), {"-profile:v", "high"});
+    anhaengen(a, {"-bf", "3", "-b_ref_mode", "middle"});
+  anhaengen(a, {"-pix_fmt", w.zehn_bit ? "p010le" : "yuv420p"});
+  if (e.codec == Codec::h264) anhaengen(a, {"-profile:v", "high"});
   if (e.codec == Codec::hevc)
-    a.insert(a.end(), {"-profile:v", w.zehn_bit ? "main10" : "main", "-tag:v", "hvc1"});
+    anhaengen(a, {"-profile:v", w.zehn_bit ? "main10" : "main", "-tag:v", "hvc1"});
   return a;
 }
 
@@ -152,12 +153,12 @@ bool tag_bekannt(const std::string& wert) {
 void farben_anhaengen(const Info& info, const Einstellungen& e, const Kann& kann,
                       std::vector<std::string>& a) {
   if (hdr_wird_abgebildet(info, e, kann)) {
-    a.insert(a.end(), {"-color_primaries", "bt709", "-color_trc", "bt709", "-colorspace", "bt709"});
+    anhaengen(a, {"-color_primaries", "bt709", "-color_trc", "bt709", "-colorspace", "bt709"});
     return;
   }
-  if (tag_bekannt(info.farbePrim)) a.insert(a.end(), {"-color_primaries", info.farbePrim});
-  if (tag_bekannt(info.farbeTrc)) a.insert(a.end(), {"-color_trc", info.farbeTrc});
-  if (tag_bekannt(info.farbeMatrix)) a.insert(a.end(), {"-colorspace", info.farbeMatrix});
+  if (tag_bekannt(info.farbePrim)) anhaengen(a, {"-color_primaries", info.farbePrim});
+  if (tag_bekannt(info.farbeTrc)) anhaengen(a, {"-color_trc", info.farbeTrc});
+  if (tag_bekannt(info.farbeMatrix)) anhaengen(a, {"-colorspace", info.farbeMatrix});
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "kern/befehl/argumente.h"
 #include "tests/kern/auftrag_daten.h"
 
 namespace zarvik {
