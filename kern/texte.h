@@ -45,7 +45,7 @@ inline constexpr Textpaar umbenennen{"Umbenennen", "Renaming"};
 inline constexpr Textpaar kein_bild{"kein Bild", "no picture"};
 inline constexpr Textpaar download_fehlgeschlagen{"Download fehlgeschlagen", "Download failed"};
 inline constexpr Textpaar download_abgebrochen{"Download abgebrochen", "Download interrupted"};
-inline constexpr Textpaar archiv_kaputt{"Zip kaputt", "Broken zip"};
+inline constexpr Textpaar zip_kaputt{"Zip kaputt", "Broken zip"};
 inline constexpr Textpaar download_unvollstaendig{"Im Download fehlten ffmpeg oder ffprobe.",
                                                   "The download was missing ffmpeg or ffprobe."};
 inline constexpr Textpaar arbeitsordner{"Arbeitsordner", "Working folder"};
