@@ -129,4 +129,16 @@ struct Ladestand {
   std::string schritt;  // "lädt" or "packt aus"
 };
 
+// Payload of the events "fortschritt", "vorschau" and "tonmessung": the job id first.
+struct Fortschrittsmeldung {
+  std::string id;
+  Fortschritt f;
+};
+
+// Payload of the event "suche".
+struct Suchmeldung {
+  std::string id;
+  Stand stand;
+};
+
 }  // namespace zarvik

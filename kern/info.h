@@ -50,4 +50,14 @@ struct Info {
   bool operator==(const Info&) const = default;
 };
 
+// Readers that throw LeseFehler, for use inside other readers. Every key of Info and of
+// Tonspur is required, in the object and in the array form.
+namespace lesen {
+Tonspur tonspur(const Json& wert);
+Info info(const Json& wert);
+}  // namespace lesen
+
+// Reads the argument `info` of planen, suchen, kodieren, vorschau and ton_messen.
+Ergebnis<Info> info_lesen(const Json& wert);
+
 }  // namespace zarvik

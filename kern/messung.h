@@ -38,4 +38,14 @@ struct Bericht {
   bool operator==(const Bericht&) const = default;
 };
 
+// Readers that throw LeseFehler. `spitze` is defaulted to 0 and may be left out at the end of
+// the array form; the other fields of Messung are required.
+namespace lesen {
+Messung messung(const Json& wert);
+std::vector<Messung> messungen(const Json& wert);
+}  // namespace lesen
+
+// Reads the argument `mess` (a list of Messung) of ton_bericht and ton_vorschlag.
+Ergebnis<std::vector<Messung>> messungen_lesen(const Json& wert);
+
 }  // namespace zarvik

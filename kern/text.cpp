@@ -137,4 +137,13 @@ std::string erste_zeichen(std::string_view text, std::size_t anzahl) {
   return std::string(text.substr(0, pos));
 }
 
+std::string zusammenfuegen(const std::vector<std::string>& teile, std::string_view trenner) {
+  std::string text;
+  for (std::size_t i = 0; i < teile.size(); ++i) {
+    if (i > 0) text += trenner;
+    text += teile[i];
+  }
+  return text;
+}
+
 }  // namespace zarvik

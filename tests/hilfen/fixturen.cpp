@@ -153,6 +153,29 @@ void machen(Fixtur f, const fs::path& ziel) {
     case Fixtur::kein_video:
       std::ofstream(ziel) << "Das ist kein Video, nur Text.\n";
       return;
+    case Fixtur::clip_breit:
+      argv = ffmpeg(
+          {"-f",       "lavfi",   "-i",      "testsrc2=size=640x360:rate=30:duration=1",
+           "-f",       "lavfi",   "-i",      "sine=frequency=660:sample_rate=48000:duration=1",
+           "-c:v",     "libx264", "-preset", "ultrafast",
+           "-pix_fmt", "yuv420p", "-c:a",    "aac",
+           "-ac",      "2",       "-f",      "mp4",
+           z});
+      break;
+    case Fixtur::clip_stumm:
+      argv = ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=240x320:rate=24:duration=1.5", "-c:v",
+                     "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-f", "mp4", z});
+      break;
+    case Fixtur::pcm_bluray:
+      argv = ffmpeg(
+          {"-f",       "lavfi",   "-i",      testbild + "1",
+           "-f",       "lavfi",   "-i",      "sine=frequency=440:sample_rate=48000:duration=1",
+           "-map",     "0:v",     "-map",    "1:a",
+           "-c:v",     "libx264", "-preset", "ultrafast",
+           "-pix_fmt", "yuv420p", "-c:a",    "pcm_bluray",
+           "-ac",      "2",       "-f",      "mpegts",
+           z});
+      break;
   }
   const Ausgang a = begrenzt_laufen(argv, 120);
   if (f == Fixtur::untertitel) fs::remove(z + ".srt");
@@ -173,6 +196,12 @@ const char* name_von(Fixtur f) {
       return "untertitel.mkv";
     case Fixtur::kein_video:
       return "kein-video.txt";
+    case Fixtur::clip_breit:
+      return "clip-breit.mp4";
+    case Fixtur::clip_stumm:
+      return "clip-stumm.mp4";
+    case Fixtur::pcm_bluray:
+      return "pcm-bluray.m2ts";
   }
   return "unbekannt";
 }

@@ -20,6 +20,9 @@ enum class Fixtur {
   interlaced,  // mkv: 720x576 25 fps 2 s, H.264 coded interlaced, top field first
   untertitel,  // mkv: 320x240 2 s with one audio track and two subtitle streams (srt, ass)
   kein_video,  // a text file
+  clip_breit,  // mp4: 640x360 30 fps 1 s, H.264; stereo AAC (an intro of another size and rate)
+  clip_stumm,  // mp4: 240x320 24 fps 1.5 s, H.264; no sound (a portrait outro)
+  pcm_bluray,  // m2ts: 320x240 25 fps 1 s, H.264; stereo pcm_bluray (Matroska can't hold it)
 };
 
 // The fixture's path; made on first use. Safe when several test processes ask at once.

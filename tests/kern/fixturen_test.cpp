@@ -12,10 +12,17 @@ TEST(Fixturen, HoldWhatTheyPromise) {
     const char* muster;
   };
   const Fall faelle[] = {
-      {Fixtur::zwei_ton, "codec_type=audio"}, {Fixtur::zwei_ton, "TAG:title=Spiel und Musik"},
-      {Fixtur::nur_ton, "codec_type=audio"},  {Fixtur::hdr, "color_transfer=smpte2084"},
-      {Fixtur::hdr, "pix_fmt=yuv420p10le"},   {Fixtur::interlaced, "field_order=tt"},
+      {Fixtur::zwei_ton, "codec_type=audio"},
+      {Fixtur::zwei_ton, "TAG:title=Spiel und Musik"},
+      {Fixtur::nur_ton, "codec_type=audio"},
+      {Fixtur::hdr, "color_transfer=smpte2084"},
+      {Fixtur::hdr, "pix_fmt=yuv420p10le"},
+      {Fixtur::interlaced, "field_order=tt"},
       {Fixtur::untertitel, "codec_name=ass"},
+      {Fixtur::clip_breit, "width=640"},
+      {Fixtur::clip_breit, "codec_type=audio"},
+      {Fixtur::clip_stumm, "height=320"},
+      {Fixtur::pcm_bluray, "codec_name=pcm_bluray"},
   };
   for (const auto& f : faelle) {
     const Ausgang a =

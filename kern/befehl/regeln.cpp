@@ -1,0 +1,92 @@
+#include "kern/befehl/regeln.h"
+
+#include <algorithm>
+
+#include "kern/texte.h"
+#include "kern/zahlen.h"
+
+namespace zarvik {
+
+namespace {
+
+bool bleibt_hdr(const Info& info, const Einstellungen& e) {
+  return info.hdr && !e.hdrZuSdr;
+}
+
+// A length that the command line would write as "0.000" is no length either.
+bool ohne_laenge(double sekunden) {
+  return !(sekunden > 0.0) || dezimal(sekunden, 3) == "0.000";
+}
+
+}  // namespace
+
+Spanne schnitt_spanne(const Info& info, const Einstellungen& e) {
+  Spanne s;
+  s.geschnitten = e.start.has_value() || e.ende.has_value();
+  s.start = e.start && *e.start > 0.0 ? *e.start : 0.0;
+  const double d = info.dauer;
+  const double ende = e.ende && *e.ende > s.start ? *e.ende : d;
+  const double laenge = std::min(ende, std::max(d, s.start)) - s.start;
+  s.laenge = laenge > 0.0 ? laenge : 0.0;
+  return s;
+}
+
+double ausgabe_fps(const Info& info, const Einstellungen& e) {
+  const double quelle = info.fps > 0.0 ? info.fps : 30.0;
+  if (e.fpsMax && *e.fpsMax > 0.0 && quelle > *e.fpsMax + 0.5) return *e.fpsMax;
+  return quelle;
+}
+
+bool zehn_bit_entscheiden(const Info& info, const Einstellungen& e, const Kann& kann) {
+  if (e.codec == Codec::h264) return false;
+  if (e.geraet == Geraet::gpu && !kann.nvenc10bit) return false;
+  return e.zehnBit || bleibt_hdr(info, e);
+}
+
+bool wird_verkleinert(const Info& info, const Einstellungen& e) {
+  return e.hoeheMax && *e.hoeheMax != 0 && *e.hoeheMax < info.hoehe;
+}
+
+Aufloesung ausgabe_aufloesung(const Info& info, const Einstellungen& e) {
+  Aufloesung a;
+  a.hoehe = wird_verkleinert(info, e) ? (*e.hoeheMax & ~1u) : info.hoehe;
+  if (info.hoehe == 0) {
+    a.breite = info.breite;
+    return a;
+  }
+  const double halb = static_cast<double>(a.hoehe) * info.breite / info.hoehe * 0.5;
+  a.breite = std::max(saettigen<std::uint32_t>(2.0 * runden_weg_von_null(halb)), 2u);
+  return a;
+}
+
+bool clips_genutzt(const Info& info, const Einstellungen& e) {
+  return (e.intro || e.outro) && !bleibt_hdr(info, e) && !e.bildKopieren;
+}
+
+double ausgabe_dauer(const Info& info, const Einstellungen& e) {
+  double dauer = schnitt_spanne(info, e).laenge;
+  if (clips_genutzt(info, e)) {
+    if (e.intro) dauer += e.intro->dauer;
+    if (e.outro) dauer += e.outro->dauer;
+  }
+  return dauer;
+}
+
+Ergebnis<void> spanne_pruefen(const Info& info, const Einstellungen& e) {
+  const Spanne s = schnitt_spanne(info, e);
+  // Untrimmed, the plain way reads to the end by itself; only the join needs the length.
+  const bool leer =
+      s.geschnitten ? ohne_laenge(s.laenge) : clips_genutzt(info, e) && ohne_laenge(info.dauer);
+  if (leer) return Fehler{text_waehlen(texte::spanne_leer)};
+  return {};
+}
+
+bool hdr_wird_abgebildet(const Info& info, const Einstellungen& e, const Kann& kann) {
+  return info.hdr && e.hdrZuSdr && kann.zscale;
+}
+
+std::string_view pixelformat(bool zehn_bit) {
+  return zehn_bit ? "yuv420p10le" : "yuv420p";
+}
+
+}  // namespace zarvik

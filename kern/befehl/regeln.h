@@ -1,0 +1,45 @@
+#pragma once
+// The decisions that the command line, the plan, the search and the previews must share.
+
+#include <cstdint>
+#include <string_view>
+
+#include "kern/antworten.h"
+#include "kern/einstellungen.h"
+#include "kern/ergebnis.h"
+#include "kern/info.h"
+
+namespace zarvik {
+
+// The piece of the source that the job uses.
+struct Spanne {
+  bool geschnitten = false;  // start or ende is set
+  double start = 0.0;
+  double laenge = 0.0;
+};
+
+struct Aufloesung {
+  std::uint32_t hoehe = 0;
+  std::uint32_t breite = 0;
+};
+
+Spanne schnitt_spanne(const Info& info, const Einstellungen& e);
+double ausgabe_fps(const Info& info, const Einstellungen& e);
+bool zehn_bit_entscheiden(const Info& info, const Einstellungen& e, const Kann& kann);
+Aufloesung ausgabe_aufloesung(const Info& info, const Einstellungen& e);
+bool clips_genutzt(const Info& info, const Einstellungen& e);
+// Trimmed length plus the joined clips: what progress and size estimates measure against.
+double ausgabe_dauer(const Info& info, const Einstellungen& e);
+
+// Refuses a job whose used piece of the source has no length (start not before the end, or a
+// trimmed or joined source of unknown duration). ffmpeg would read "-t" left out as "to the
+// end" and "atrim=duration=0" as "no limit", so every command checks this before it builds.
+Ergebnis<void> spanne_pruefen(const Info& info, const Einstellungen& e);
+
+// hoeheMax asks for a smaller picture than the source's.
+bool wird_verkleinert(const Info& info, const Einstellungen& e);
+// The filter chain maps an HDR source to SDR (needs zscale).
+bool hdr_wird_abgebildet(const Info& info, const Einstellungen& e, const Kann& kann);
+std::string_view pixelformat(bool zehn_bit);
+
+}  // namespace zarvik

@@ -1,0 +1,100 @@
+#pragma once
+// Every user-visible text of the core, German first, chosen by the language flag when the text
+// is made. "{}" marks where a value goes (`einsetzen`).
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "kern/sprache.h"
+
+namespace zarvik {
+
+struct Textpaar {
+  std::string_view deutsch;
+  std::string_view english;
+};
+
+inline std::string text_waehlen(const Textpaar& paar) {
+  return text_waehlen(paar.deutsch, paar.english);
+}
+
+// Fills the "{}" of `vorlage` one after the other with `werte`; surplus marks stay.
+std::string einsetzen(std::string_view vorlage, std::initializer_list<std::string_view> werte);
+
+namespace texte {
+
+// The one text that is the same in both languages; the page tells a cancellation by it.
+inline constexpr std::string_view abgebrochen = "abgebrochen";
+
+// Prefixes of composite messages ("prefix: detail") and plain messages.
+inline constexpr Textpaar ffmpeg_startet_nicht{"ffmpeg startet nicht", "ffmpeg won’t start"};
+inline constexpr Textpaar ffprobe_startet_nicht{"ffprobe startet nicht", "ffprobe won’t start"};
+inline constexpr Textpaar datei_nicht_lesbar{"Datei nicht lesbar", "File can’t be read"};
+inline constexpr Textpaar ffprobe_antwort_kaputt{"ffprobe-Antwort kaputt",
+                                                 "Broken ffprobe response"};
+inline constexpr Textpaar kein_videobild{"Kein Videobild in der Datei gefunden.",
+                                         "No video picture found in the file."};
+inline constexpr Textpaar kein_video_mit_bild{"Das ist kein Video mit Bild.",
+                                              "That’s not a video with a picture."};
+inline constexpr Textpaar ffmpeg_nicht_gefunden{"ffmpeg nicht gefunden", "ffmpeg not found"};
+inline constexpr Textpaar ffmpeg_fehlt_noch{"ffmpeg fehlt noch.", "ffmpeg is still missing."};
+inline constexpr Textpaar vlc_startet_nicht{"VLC startet nicht", "VLC won’t start"};
+inline constexpr Textpaar zielordner{"Zielordner", "Target folder"};
+inline constexpr Textpaar umbenennen{"Umbenennen", "Renaming"};
+inline constexpr Textpaar kein_bild{"kein Bild", "no picture"};
+inline constexpr Textpaar download_fehlgeschlagen{"Download fehlgeschlagen", "Download failed"};
+inline constexpr Textpaar download_abgebrochen{"Download abgebrochen", "Download interrupted"};
+inline constexpr Textpaar zip_kaputt{"Zip kaputt", "Broken zip"};
+inline constexpr Textpaar download_unvollstaendig{"Im Download fehlten ffmpeg oder ffprobe.",
+                                                  "The download was missing ffmpeg or ffprobe."};
+inline constexpr Textpaar arbeitsordner{"Arbeitsordner", "Working folder"};
+inline constexpr Textpaar vmaf_ohne_wert{"VMAF-Messung lieferte keinen Wert",
+                                         "VMAF measurement returned no value"};
+inline constexpr Textpaar spanne_leer{
+    "Der gewählte Abschnitt hat keine Länge: Der Start liegt nicht vor dem Ende, oder die Länge "
+    "des Videos ist unbekannt.",
+    "The chosen section has no length: the start is not before the end, or the video’s length "
+    "is unknown."};
+
+// Steps of the quality search.
+inline constexpr Textpaar proben_ausschneiden{"Proben ausschneiden", "Cutting samples"};
+inline constexpr Textpaar stufe_testen{"Teste Stufe {} – Probe {}/{}",
+                                       "Testing level {} – sample {}/{}"};
+inline constexpr Textpaar fertig{"fertig", "done"};
+
+// Hints of the gain suggestion.
+inline constexpr Textpaar mikrofon_markieren{"Markiere zuerst eine Spur als Mikrofon.",
+                                             "Mark one track as the microphone first."};
+inline constexpr Textpaar mikrofon_extrem_leise{
+    "Das Mikrofon ist extrem leise aufgenommen – selbst +30 dB reichen kaum. Bitte in OBS lauter "
+    "aufnehmen.",
+    "The microphone was recorded extremely quietly – even +30 dB is barely enough. Please record "
+    "it louder in OBS."};
+inline constexpr Textpaar laute_spitzen{
+    "Die Aufnahme hat sehr laute Spitzen (z. B. Knallen, Lachen). Damit nichts verzerrt, bleibt "
+    "die Mischung etwas leiser als üblich – das Verhältnis Stimme zu Spiel stimmt trotzdem.",
+    "The recording has very loud peaks (bangs, laughter). To avoid distortion the mix stays a "
+    "little quieter than usual – the balance between voice and game is still right."};
+inline constexpr Textpaar stimme_knapp{
+    "An manchen Stellen liegt die Stimme nur {} dB über dem Rest – vermutlich sehr laute "
+    "Spielszenen. In der Vorschau prüfen.",
+    "In some places the voice is only {} dB above the rest – probably very loud game scenes. "
+    "Check it in the preview."};
+
+// Titles of the audio tracks of an encode.
+inline constexpr Textpaar spur_name{"Spur {}", "Track {}"};
+inline constexpr Textpaar ton_name{"Ton", "Audio"};
+inline constexpr Textpaar gemischt_name{"Gemischt", "Mixed"};
+inline constexpr Textpaar lautstaerken_angepasst{" · Lautstärken angepasst", " · volumes adjusted"};
+inline constexpr Textpaar flac_gewaehlt{"FLAC (verlustfrei)", "FLAC (lossless)"};
+inline constexpr Textpaar flac_wie_original{"FLAC (verlustfrei, wie Original)",
+                                            "FLAC (lossless, like the original)"};
+inline constexpr Textpaar uebernommen{"{} (übernommen)", "{} (copied)"};
+// The same in both languages.
+inline constexpr std::string_view pegel_marke = " · {} dB";
+inline constexpr std::string_view aac_rate = "AAC {} kbit/s";
+
+}  // namespace texte
+
+}  // namespace zarvik

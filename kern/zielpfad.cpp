@@ -1,0 +1,72 @@
+#include "kern/zielpfad.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "kern/text.h"
+#include "kern/zahlen.h"
+
+namespace zarvik {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path ordner_waehlen(const Info& info, const Einstellungen& e) {
+  // Only the test for blankness trims; a given folder is used as it is.
+  if (e.ordner && !trimmen(*e.ordner).empty()) return fs::path(*e.ordner);
+  return fs::path(info.pfad).parent_path();
+}
+
+// The last component up to its last dot; a leading dot is no extension.
+std::string stamm(std::string_view name) {
+  while (name.ends_with('/')) name.remove_suffix(1);
+  const std::size_t schnitt = name.rfind('/');
+  if (schnitt != std::string_view::npos) name.remove_prefix(schnitt + 1);
+  if (name.empty() || name == "." || name == "..") return "video";
+  const std::size_t punkt = name.rfind('.');
+  if (punkt == std::string_view::npos || punkt == 0) return std::string(name);
+  return std::string(name.substr(0, punkt));
+}
+
+std::string_view codec_anzeige(Codec c) {
+  switch (c) {
+    case Codec::av1:
+      return "AV1";
+    case Codec::hevc:
+      return "HEVC";
+    case Codec::h264:
+      return "H.264";
+  }
+  return "AV1";
+}
+
+std::string anhang(const Einstellungen& e) {
+  const std::string_view zusatz = trimmen(e.zusatz);
+  if (!zusatz.empty()) return " " + std::string(zusatz);
+  if (e.bildKopieren) return " (Zarvik)";
+  return " (Zarvik " + std::string(codec_anzeige(e.codec)) + ")";
+}
+
+bool frei(const fs::path& kandidat, const fs::path& quelle) {
+  if (kandidat == quelle) return false;
+  std::error_code fehler;
+  return !fs::exists(fs::status(kandidat, fehler));
+}
+
+}  // namespace
+
+fs::path zielpfad_finden(const Info& info, const Einstellungen& e) {
+  const fs::path ordner = ordner_waehlen(info, e);
+  const fs::path quelle(info.pfad);
+  const std::string name = stamm(info.name) + anhang(e);
+  const std::string endung = e.behaelter == Behaelter::mkv ? "mkv" : "mp4";
+  fs::path kandidat = ordner / (name + "." + endung);
+  for (std::uint64_t n = 2; !frei(kandidat, quelle); ++n)
+    kandidat = ordner / (name + " (" + ganzzahl_text(n) + ")." + endung);
+  return kandidat;
+}
+
+}  // namespace zarvik
