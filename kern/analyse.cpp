@@ -9,8 +9,8 @@
 #include <utility>
 
 #include "kern/plattform/prozess.h"
-#include "kern/sprache.h"
 #include "kern/text.h"
+#include "kern/texte.h"
 #include "kern/zahlen.h"
 #include "kern/zahlen_lesen.h"
 
@@ -180,8 +180,7 @@ Ergebnis<Info> antwort_lesen(const std::string& pfad, const Json& antwort) {
   if (stroeme == nullptr || !stroeme->is_array()) stroeme = &keine;
   const Json* bild = bildstrom(*stroeme);
   if (bild == nullptr) {
-    return Fehler{text_waehlen("Kein Videobild in der Datei gefunden.",
-                               "No video picture found in the file.")};
+    return Fehler{text_waehlen(texte::kein_videobild)};
   }
   Info info;
   info.pfad = pfad;
@@ -203,19 +202,17 @@ Ergebnis<Info> video_analysieren(const std::filesystem::path& ffprobe, const std
   befehl.fehler = plattform::Ausgabe::rohr;
   const auto lauf = plattform::einmal_laufen(befehl);
   if (!lauf) {
-    return Fehler{text_waehlen("ffprobe startet nicht", "ffprobe won’t start") + ": " +
-                  lauf.fehler()};
+    return Fehler{text_waehlen(texte::ffprobe_startet_nicht) + ": " + lauf.fehler()};
   }
   if (!lauf.wert().ende.erfolgreich()) {
-    return Fehler{text_waehlen("Datei nicht lesbar", "File can’t be read") + ": " +
+    return Fehler{text_waehlen(texte::datei_nicht_lesbar) + ": " +
                   std::string(trimmen(utf8_verlustig(lauf.wert().fehler)))};
   }
   Json antwort;
   try {
     antwort = Json::parse(lauf.wert().aus);
   } catch (const Json::parse_error& fehler) {
-    return Fehler{text_waehlen("ffprobe-Antwort kaputt", "Broken ffprobe response") + ": " +
-                  fehler.what()};
+    return Fehler{text_waehlen(texte::ffprobe_antwort_kaputt) + ": " + fehler.what()};
   }
   return antwort_lesen(pfad, antwort);
 }

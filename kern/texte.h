@@ -51,6 +51,9 @@ inline constexpr Textpaar download_unvollstaendig{"Im Download fehlten ffmpeg od
 inline constexpr Textpaar arbeitsordner{"Arbeitsordner", "Working folder"};
 inline constexpr Textpaar vmaf_ohne_wert{"VMAF-Messung lieferte keinen Wert",
                                          "VMAF measurement returned no value"};
+// Why the machine must not sleep, as the system's list of sleep locks shows it.
+inline constexpr Textpaar wach_grund{"Zarvik arbeitet an einem Video",
+                                     "Zarvik is working on a video"};
 inline constexpr Textpaar spanne_leer{
     "Der gewählte Abschnitt hat keine Länge: Der Start liegt nicht vor dem Ende, oder die Länge "
     "des Videos ist unbekannt.",

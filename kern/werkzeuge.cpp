@@ -2,8 +2,8 @@
 
 #include "kern/plattform/prozess.h"
 #include "kern/plattform/suchpfad.h"
-#include "kern/sprache.h"
 #include "kern/text.h"
+#include "kern/texte.h"
 
 namespace zarvik {
 
@@ -97,8 +97,7 @@ std::string version_text(std::string_view ausgabe) {
 Ergebnis<Werkzeug> faehigkeiten_pruefen(const fs::path& ffmpeg, const fs::path& ffprobe) {
   const auto version = ausgabe_holen(ffmpeg, {"-version"}, false);
   if (!version) {
-    return Fehler{text_waehlen("ffmpeg startet nicht", "ffmpeg won’t start") + ": " +
-                  version.fehler()};
+    return Fehler{text_waehlen(texte::ffmpeg_startet_nicht) + ": " + version.fehler()};
   }
   Werkzeug werkzeug{ffmpeg, ffprobe, version_text(version.wert()), {}};
   const std::string encoder = werkzeug_liste(ffmpeg, "-encoders");

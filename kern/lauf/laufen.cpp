@@ -6,14 +6,12 @@
 #include <thread>
 
 #include "kern/lauf/fortschritt.h"
-#include "kern/sprache.h"
 #include "kern/text.h"
+#include "kern/texte.h"
 
 namespace zarvik {
 
 namespace {
-
-const std::string abgebrochen = "abgebrochen";
 
 // The child of one run in its handle's slot. The child stays there, and so stays killable,
 // until it has been reaped; the slot's lock is never held while waiting for it.
@@ -101,11 +99,10 @@ Ergebnis<std::string> laufen(const std::filesystem::path& ffmpeg,
                              LaufGriff& griff, const FortschrittMelder& melden,
                              const std::optional<std::filesystem::path>& ordner,
                              plattform::Starter& starter) {
-  if (griff.abbruch.load()) return Fehler{abgebrochen};
+  if (griff.abbruch.load()) return Fehler{std::string(texte::abgebrochen)};
   auto gestartet = starter.starten(ffmpeg_befehl(ffmpeg, argumente, ordner));
   if (!gestartet) {
-    return Fehler{text_waehlen("ffmpeg startet nicht", "ffmpeg won’t start") + ": " +
-                  gestartet.fehler()};
+    return Fehler{text_waehlen(texte::ffmpeg_startet_nicht) + ": " + gestartet.fehler()};
   }
   std::shared_ptr<plattform::Kind> kind = std::move(gestartet).wert();
   auto aus = kind->aus_nehmen();
@@ -126,7 +123,7 @@ Ergebnis<std::string> laufen(const std::filesystem::path& ffmpeg,
   const auto ende = slot.beenden();
   leser.join();
 
-  if (griff.abbruch.load()) return Fehler{abgebrochen};
+  if (griff.abbruch.load()) return Fehler{std::string(texte::abgebrochen)};
   if (ende && ende.wert().erfolgreich()) return fehlertext;
   return Fehler{letzte_fehlerzeilen(fehlertext)};
 }
@@ -154,12 +151,7 @@ std::string letzte_fehlerzeilen(std::string_view fehlerausgabe) {
     if (ende == std::string_view::npos) break;
     fehlerausgabe.remove_prefix(ende + 1);
   }
-  std::string text;
-  for (const std::string_view zeile : letzte) {
-    if (!text.empty()) text += '\n';
-    text += zeile;
-  }
-  return text;
+  return zusammenfuegen(std::vector<std::string>(letzte.begin(), letzte.end()), "\n");
 }
 
 }  // namespace zarvik

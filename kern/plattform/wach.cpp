@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "kern/sprache.h"
+#include "kern/texte.h"
 
 namespace zarvik::plattform {
 
@@ -36,8 +36,7 @@ int logind_sperre_nehmen() {
   }
   // The shared connection would otherwise end the whole program when the bus goes away.
   g_dbus_connection_set_exit_on_close(bus, FALSE);
-  const std::string warum =
-      text_waehlen("Zarvik arbeitet an einem Video", "Zarvik is working on a video");
+  const std::string warum = text_waehlen(texte::wach_grund);
   GUnixFDList* fds = nullptr;
   GVariant* antwort = g_dbus_connection_call_with_unix_fd_list_sync(
       bus, "org.freedesktop.login1", "/org/freedesktop/login1", "org.freedesktop.login1.Manager",

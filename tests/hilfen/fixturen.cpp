@@ -1,7 +1,6 @@
 #include "tests/hilfen/fixturen.h"
 
 #include "kern/plattform/suchpfad.h"
-#include "kern/sprache.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -339,14 +338,6 @@ Wachhund::~Wachhund() {
   }
   cv_.notify_all();
   faden_.join();
-}
-
-Sprache::Sprache(bool englisch) {
-  englisch_setzen(englisch);
-}
-
-Sprache::~Sprache() {
-  englisch_setzen(false);
 }
 
 fs::path test_ordner() {

@@ -63,15 +63,6 @@ class Wachhund {
   std::thread faden_;
 };
 
-// Sets the language flag for one scope and puts German back.
-class Sprache {
- public:
-  explicit Sprache(bool englisch);
-  ~Sprache();
-  Sprache(const Sprache&) = delete;
-  Sprache& operator=(const Sprache&) = delete;
-};
-
 std::filesystem::path bau_ordner();
 std::filesystem::path quell_ordner();
 

@@ -13,6 +13,7 @@
 
 #include "kern/plattform/prozess_attrappe.h"
 #include "tests/hilfen/fixturen.h"
+#include "tests/kern/auftrag_daten.h"  // Sprache
 
 extern char** environ;
 

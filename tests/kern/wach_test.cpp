@@ -17,6 +17,7 @@
 #include "kern/plattform/prozess.h"
 #include "kern/plattform/suchpfad.h"
 #include "tests/hilfen/fixturen.h"
+#include "tests/kern/auftrag_daten.h"  // Sprache
 
 namespace zarvik::plattform {
 namespace {

@@ -9,6 +9,7 @@
 
 #include "kern/plattform/prozess.h"
 #include "tests/hilfen/fixturen.h"
+#include "tests/kern/auftrag_daten.h"  // Sprache
 
 namespace zarvik {
 namespace {
