@@ -74,11 +74,11 @@ TEST(VlcKandidaten, ProgramFoldersInTheirOrderThenTheSystemsOwn) {
   Umgebungswert b("ProgramFiles(x86)", "/x86");
   Umgebungswert c("ProgramW6432", "/w64");
   EXPECT_EQ(vlc_kandidaten(), (std::vector<fs::path>{"/x86/VideoLAN/VLC/vlc.exe",
-                                                      "/w64/VideoLAN/VLC/vlc.exe", "/usr/bin/vlc"}));
+                                                     "/w64/VideoLAN/VLC/vlc.exe", "/usr/bin/vlc"}));
   Umgebungswert d("ProgramFiles", "/pf");
   Umgebungswert e("ProgramFiles(x86)", "/kaputt\xff");
   EXPECT_EQ(vlc_kandidaten(), (std::vector<fs::path>{"/pf/VideoLAN/VLC/vlc.exe",
-                                                      "/w64/VideoLAN/VLC/vlc.exe", "/usr/bin/vlc"}));
+                                                     "/w64/VideoLAN/VLC/vlc.exe", "/usr/bin/vlc"}));
 }
 
 class Abspielen : public Vorschaudateien {
@@ -103,7 +103,8 @@ class Abspielen : public Vorschaudateien {
 
 TEST_F(Abspielen, VlcStartsDetachedWithThePreviewFile) {
   vlc_anlegen();
-  const auto e = huelle.rufen("abspielen", {{"pfad", (vorschau / "neu-1.mp4").string()}, {"vlc", true}});
+  const auto e =
+      huelle.rufen("abspielen", {{"pfad", (vorschau / "neu-1.mp4").string()}, {"vlc", true}});
   ASSERT_TRUE(e.rueckgabe.ok()) << e.rueckgabe.fehler();
   EXPECT_EQ(e.rueckgabe.wert(), "\"vlc\"");
   // Nothing of it is left for this process to reap.
@@ -128,24 +129,28 @@ TEST_F(Abspielen, AVlcThatCannotStartIsReportedAndNothingElseIsTried) {
   vlc_anlegen();
   fs::permissions(vlc, fs::perms(0644));
   englisch_setzen(true);
-  const auto e = huelle.rufen("abspielen", {{"pfad", (vorschau / "neu-1.mp4").string()}, {"vlc", true}});
+  const auto e =
+      huelle.rufen("abspielen", {{"pfad", (vorschau / "neu-1.mp4").string()}, {"vlc", true}});
   ASSERT_FALSE(e.rueckgabe.ok());
   EXPECT_EQ(e.rueckgabe.fehler(), "VLC won’t start: Permission denied");
 }
 
 TEST_F(Abspielen, FilesOutsideThePreviewsAreRefusedBeforeAnythingStarts) {
   vlc_anlegen();
-  for (const fs::path& pfad : {o / "geheim.txt", fs::path("neu-1.mp4"), vorschau / "link-nach-aussen.mp4"}) {
+  for (const fs::path& pfad :
+       {o / "geheim.txt", fs::path("neu-1.mp4"), vorschau / "link-nach-aussen.mp4"}) {
     const auto e = huelle.rufen("abspielen", {{"pfad", pfad.string()}, {"vlc", true}});
     ASSERT_FALSE(e.rueckgabe.ok());
-    EXPECT_EQ(e.rueckgabe.fehler(), "Abspielen geht nur mit Vorschaudateien aus dem Arbeitsordner.");
+    EXPECT_EQ(e.rueckgabe.fehler(),
+              "Abspielen geht nur mit Vorschaudateien aus dem Arbeitsordner.");
   }
   EXPECT_FALSE(fs::exists(protokoll));
 }
 
 TEST_F(Abspielen, ArgumentsAreReadInTableOrder) {
   const auto e = huelle.rufen("abspielen", {{"vlc", "ja"}});
-  EXPECT_EQ(e.rueckgabe.fehler(), "invalid args `pfad` for command `abspielen`: missing field `pfad`");
+  EXPECT_EQ(e.rueckgabe.fehler(),
+            "invalid args `pfad` for command `abspielen`: missing field `pfad`");
   const auto f = huelle.rufen("abspielen", {{"pfad", "/x"}, {"vlc", "ja"}});
   EXPECT_EQ(f.rueckgabe.fehler(),
             "invalid args `vlc` for command `abspielen`: invalid type: string \"ja\", expected a "

@@ -78,7 +78,9 @@ bool warten_auf_datei(const fs::path& pfad) {
   return false;
 }
 
-fs::path programm(const std::string& name) { return fs::path(ZARVIK_BAUORDNER) / "app" / name; }
+fs::path programm(const std::string& name) {
+  return fs::path(ZARVIK_BAUORDNER) / "app" / name;
+}
 
 Kind::Kind(const fs::path& programm, const std::vector<std::string>& argumente,
            const std::map<std::string, std::string>& umgebung, bool fehler_auch) {

@@ -32,10 +32,18 @@ TEST_F(Protokoll, NamesMatchOnlyByteForByte) {
     bool bekannt;
   };
   const Fall faelle[] = {
-      {"sprache", true},        {"vorgaben", true},        {"abspielen", true},
-      {"Sprache", false},       {"SPRACHE", false},        {"sprache ", false},
-      {" sprache", false},      {"sprach", false},         {"sprachee", false},
-      {"plane", false},         {"ton_vorschlagx", false}, {"", false},
+      {"sprache", true},
+      {"vorgaben", true},
+      {"abspielen", true},
+      {"Sprache", false},
+      {"SPRACHE", false},
+      {"sprache ", false},
+      {" sprache", false},
+      {"sprach", false},
+      {"sprachee", false},
+      {"plane", false},
+      {"ton_vorschlagx", false},
+      {"", false},
       {std::string("vorgaben\0", 9), false},
   };
   Huellendouble huelle;
@@ -48,10 +56,12 @@ TEST_F(Protokoll, NamesMatchOnlyByteForByte) {
 TEST_F(Protokoll, NameLengthsOutsideSixToThirteenAreNeverLookedUp) {
   // A table whose names are 5 and 14 bytes long: the length rule alone refuses them.
   static constexpr Befehl tabelle[] = {
-      {"fuenf", Lauf::sofort, [](Anwendung&, const Argumente&) -> Rueckgabe { return std::string("1"); }},
+      {"fuenf", Lauf::sofort,
+       [](Anwendung&, const Argumente&) -> Rueckgabe { return std::string("1"); }},
       {"vierzehn_bytes", Lauf::sofort,
        [](Anwendung&, const Argumente&) -> Rueckgabe { return std::string("2"); }},
-      {"sechss", Lauf::sofort, [](Anwendung&, const Argumente&) -> Rueckgabe { return std::string("3"); }},
+      {"sechss", Lauf::sofort,
+       [](Anwendung&, const Argumente&) -> Rueckgabe { return std::string("3"); }},
       {"dreizehnbytes", Lauf::sofort,
        [](Anwendung&, const Argumente&) -> Rueckgabe { return std::string("4"); }},
   };
@@ -149,8 +159,12 @@ TEST_F(Protokoll, WerkzeugHolenCopiesTheCacheOrFailsWithTheTextOfTheMoment) {
 Rueckgabe pfad_lesen(Anwendung&, const Argumente& argumente) {
   return "\"" + argumente.lesen("pfad", lesen::text) + "\"";
 }
-Rueckgabe wirft(Anwendung&, const Argumente&) { throw std::runtime_error("Platte voll"); }
-Rueckgabe wirft_anderes(Anwendung&, const Argumente&) { throw 42; }
+Rueckgabe wirft(Anwendung&, const Argumente&) {
+  throw std::runtime_error("Platte voll");
+}
+Rueckgabe wirft_anderes(Anwendung&, const Argumente&) {
+  throw 42;
+}
 Rueckgabe breite_lesen(Anwendung&, const Argumente& argumente) {
   const auto breite = argumente.optional("breite", lesen::u32);
   return breite ? std::to_string(*breite) : std::string("null");
@@ -168,7 +182,8 @@ TEST_F(Protokoll, ArgumentErrorOfABackgroundCommandIsTheSameAsOfAnImmediateOne) 
   Huellendouble huelle({"zarvik"}, hintergrund_tabelle);
   auto e = huelle.rufen("analysieren", Json::object());
   ASSERT_FALSE(e.rueckgabe.ok());
-  EXPECT_EQ(e.rueckgabe.fehler(), "invalid args `pfad` for command `analysieren`: missing field `pfad`");
+  EXPECT_EQ(e.rueckgabe.fehler(),
+            "invalid args `pfad` for command `analysieren`: missing field `pfad`");
   EXPECT_EQ(e.antworten, 1);
   e = huelle.rufen("analysieren", {{"pfad", 7}});
   EXPECT_EQ(e.rueckgabe.fehler(),
@@ -227,11 +242,11 @@ TEST_F(Protokoll, BackgroundCommandsRunSideBySide) {
   // Every task waits until all have started: only a pool that grows lets them all run.
   constexpr int anzahl = 12;
   static std::latch alle_da(anzahl);
-  static constexpr Befehl tabelle[] = {{"standbild", Lauf::hintergrund,
-                                        [](Anwendung&, const Argumente&) -> Rueckgabe {
-                                          alle_da.arrive_and_wait();
-                                          return std::string("null");
-                                        }}};
+  static constexpr Befehl tabelle[] = {
+      {"standbild", Lauf::hintergrund, [](Anwendung&, const Argumente&) -> Rueckgabe {
+         alle_da.arrive_and_wait();
+         return std::string("null");
+       }}};
   std::mutex m;
   std::condition_variable cv;
   int fertig = 0;
@@ -256,13 +271,13 @@ TEST_F(Protokoll, TheExitWaitsForEveryRunningBackgroundCommand) {
   static bool losgelassen = false;
   static bool zurueck = false;
   static bool zurueck_als_es_endete = true;
-  static constexpr Befehl tabelle[] = {{"kodieren", Lauf::hintergrund,
-                                        [](Anwendung&, const Argumente&) -> Rueckgabe {
-                                          std::unique_lock sperre(m);
-                                          cv.wait(sperre, [] { return losgelassen; });
-                                          zurueck_als_es_endete = zurueck;
-                                          return std::string("null");
-                                        }}};
+  static constexpr Befehl tabelle[] = {
+      {"kodieren", Lauf::hintergrund, [](Anwendung&, const Argumente&) -> Rueckgabe {
+         std::unique_lock sperre(m);
+         cv.wait(sperre, [] { return losgelassen; });
+         zurueck_als_es_endete = zurueck;
+         return std::string("null");
+       }}};
   bool beantwortet = false;
   Anwendung app({"zarvik"}, [](const std::string&, const std::string&) {});
   Aufruf aufruf{"kodieren", Json::object(), Antwort([&](Rueckgabe) { beantwortet = true; })};
@@ -285,7 +300,9 @@ TEST_F(Protokoll, TheExitWaitsForEveryRunningBackgroundCommand) {
 
 TEST_F(Protokoll, OnlyTheDestroyedWindowMarksTheJobsForCancelling) {
   Anwendung app({"zarvik"}, [](const std::string&, const std::string&) {});
-  const auto markiert = [&] { return app.zustand().laeufe.mit([](Laeufe& l) { return l.fenster_zerstoert; }); };
+  const auto markiert = [&] {
+    return app.zustand().laeufe.mit([](Laeufe& l) { return l.fenster_zerstoert; });
+  };
   fenster_ereignis(app, FensterEreignis::schliessen_angefragt);
   EXPECT_FALSE(markiert());
   fenster_ereignis(app, FensterEreignis::zerstoert);
@@ -311,11 +328,13 @@ TEST_F(Protokoll, ProgressEventsCarryIdAndProgressInOrder) {
   const auto ereignisse = huelle.ereignisse();
   ASSERT_EQ(ereignisse.size(), 2u);
   EXPECT_EQ(ereignisse[0].first, "fortschritt");
-  EXPECT_EQ(ereignisse[0].second,
-            R"({"id":"j1","f":{"anteil":0.5,"sek":30.0,"bytes":1234567,"tempo":1.25,"fps":59.94,"restSek":24.0}})");
+  EXPECT_EQ(
+      ereignisse[0].second,
+      R"({"id":"j1","f":{"anteil":0.5,"sek":30.0,"bytes":1234567,"tempo":1.25,"fps":59.94,"restSek":24.0}})");
   EXPECT_EQ(ereignisse[1].first, "vorschau");
-  EXPECT_EQ(ereignisse[1].second,
-            R"({"id":"j1-v","f":{"anteil":null,"sek":30.0,"bytes":1234567,"tempo":1.25,"fps":59.94,"restSek":null}})");
+  EXPECT_EQ(
+      ereignisse[1].second,
+      R"({"id":"j1-v","f":{"anteil":null,"sek":30.0,"bytes":1234567,"tempo":1.25,"fps":59.94,"restSek":null}})");
 }
 
 }  // namespace

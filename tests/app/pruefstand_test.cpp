@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
-#include <regex>
 #include <thread>
 
 #include "app/src/ereignisse.h"
@@ -32,12 +31,14 @@ class Pruefstandprozess : public ::testing::Test {
     host = std::make_unique<test::Kind>(test::programm("zarvik-pruefstand"), argumente, umgebung);
     const auto zeile = host->zeile();
     ASSERT_TRUE(zeile);
-    std::smatch teile;
-    ASSERT_TRUE(std::regex_match(*zeile, teile,
-                                 std::regex(R"(http://127\.0\.0\.1:(\d+)/\?schluessel=([0-9a-f]{64}))")))
-        << *zeile;
-    port = std::stoi(teile[1]);
-    schluessel = teile[2];
+    const std::string anfang = "http://127.0.0.1:";
+    const auto mitte = zeile->find("/?schluessel=");
+    ASSERT_TRUE(zeile->starts_with(anfang) && mitte != std::string::npos) << *zeile;
+    port = std::stoi(zeile->substr(anfang.size(), mitte - anfang.size()));
+    schluessel = zeile->substr(mitte + 13);
+    EXPECT_EQ(anfang + std::to_string(port) + "/?schluessel=" + schluessel, *zeile);
+    EXPECT_EQ(schluessel.size(), 64u);
+    EXPECT_EQ(schluessel.find_first_not_of("0123456789abcdef"), std::string::npos);
   }
 
   httplib::Client client() const {
@@ -67,7 +68,9 @@ TEST_F(Pruefstandprozess, EveryRequestNeedsTheKey) {
       {"/rufe/vorgaben?schluessel=" + schluessel.substr(1), {}, 403},
       {"/rufe/vorgaben", {{"Authorization", "Bearer " + schluessel + "0"}}, 403},
       {"/rufe/vorgaben", {{"Authorization", schluessel}}, 403},
-      {"/rufe/vorgaben", {{"Cookie", "schluessel-" + std::to_string(port) + "=" + schluessel}}, 403},
+      {"/rufe/vorgaben",
+       {{"Cookie", "schluessel-" + std::to_string(port) + "=" + schluessel}},
+       403},
       {"/rufe/vorgaben?schluessel=" + schluessel, {}, 200},
       {"/rufe/vorgaben", {{"Authorization", "Bearer " + schluessel}}, 200},
   };
@@ -128,7 +131,8 @@ TEST_F(Pruefstandprozess, ThePageComesWithItsGlobalObjectAndItsContentRules) {
   EXPECT_NE(seite->get_header_value("Content-Security-Policy").find("script-src 'self';"),
             std::string::npos);
   const std::string keks = seite->get_header_value("Set-Cookie");
-  EXPECT_EQ(keks.substr(0, keks.find(';')), "schluessel-" + std::to_string(port) + "=" + schluessel);
+  EXPECT_EQ(keks.substr(0, keks.find(';')),
+            "schluessel-" + std::to_string(port) + "=" + schluessel);
 
   // The browser's own requests for the page files carry the cookie only.
   const httplib::Headers mit_keks{{"Cookie", keks.substr(0, keks.find(';'))}};
@@ -239,10 +243,20 @@ TEST(Pruefstand, TheEventStreamDeliversEveryEventInOrder) {
   pruefstand.anhalten();
   lauf.join();
 
-  const std::regex block(R"(event: (\w+)\ndata: (.*)\n\n)");
+  // Blocks "event: NAME\ndata: PAYLOAD\n\n"; the stream's comment lines (":") come between.
   std::vector<std::pair<std::string, std::string>> bloecke;
-  for (std::sregex_iterator it(empfangen.begin(), empfangen.end(), block), ende; it != ende; ++it)
-    bloecke.emplace_back((*it)[1], (*it)[2]);
+  std::string_view rest = empfangen;
+  while (!rest.empty()) {
+    const auto ende = rest.find("\n\n");
+    ASSERT_NE(ende, std::string_view::npos) << empfangen;
+    const std::string_view block = rest.substr(0, ende);
+    rest.remove_prefix(ende + 2);
+    if (block == ":") continue;
+    const auto umbruch = block.find('\n');
+    ASSERT_TRUE(block.starts_with("event: ") && block.substr(umbruch + 1).starts_with("data: "))
+        << block;
+    bloecke.emplace_back(block.substr(7, umbruch - 7), block.substr(umbruch + 7));
+  }
   ASSERT_EQ(bloecke.size(), 51u) << empfangen;
   for (int i = 0; i < 50; ++i) {
     EXPECT_EQ(bloecke[static_cast<std::size_t>(i)].first, "fortschritt");

@@ -57,10 +57,14 @@ TEST(Seiten, OnlyThePagesOwnOriginIsOnIt) {
     bool darauf;
   };
   const Fall faelle[] = {
-      {"zarvik://app/index.html", true},  {"zarvik://app/", true},
-      {"zarvik://app", false},            {"zarvik://app.example/", false},
-      {"zarvik://apps/index.html", false}, {"zarvik://other/index.html", false},
-      {"https://app/index.html", false},  {"file:///tmp/video.mp4", false},
+      {"zarvik://app/index.html", true},
+      {"zarvik://app/", true},
+      {"zarvik://app", false},
+      {"zarvik://app.example/", false},
+      {"zarvik://apps/index.html", false},
+      {"zarvik://other/index.html", false},
+      {"https://app/index.html", false},
+      {"file:///tmp/video.mp4", false},
       {"about:blank", false},
   };
   for (const Fall& f : faelle) EXPECT_EQ(im_seitenursprung(f.adresse), f.darauf) << f.adresse;

@@ -10,9 +10,9 @@
 #include <stdexcept>
 
 #include "app/src/arbeitsordner.h"
+#include "app/src/stapelfaden.h"
 #include "app/src/start.h"
 #include "app/src/startoptionen.h"
-#include "app/src/stapelfaden.h"
 #include "hilfen.h"
 #include "kern/sprache.h"
 
@@ -69,9 +69,11 @@ TEST(Arbeitsordner, TheDataFolderComesFromXdgDataHomeThenHome) {
   };
   const Fall faelle[] = {
       {"/x/daten", "/heim/anna", fs::path("/x/daten/de.talvorinsketmarude.zarvik")},
-      {std::nullopt, "/heim/anna", fs::path("/heim/anna/.local/share/de.talvorinsketmarude.zarvik")},
+      {std::nullopt, "/heim/anna",
+       fs::path("/heim/anna/.local/share/de.talvorinsketmarude.zarvik")},
       {"", "/heim/anna", fs::path("/heim/anna/.local/share/de.talvorinsketmarude.zarvik")},
-      {"relativ/daten", "/heim/anna", fs::path("/heim/anna/.local/share/de.talvorinsketmarude.zarvik")},
+      {"relativ/daten", "/heim/anna",
+       fs::path("/heim/anna/.local/share/de.talvorinsketmarude.zarvik")},
       {std::nullopt, "heim", std::nullopt},
       {std::nullopt, std::nullopt, std::nullopt},
   };
@@ -118,7 +120,8 @@ TEST_F(Ausweichordner, IsRefusedWhenItIsALinkOrAFile) {
   fs::create_directory_symlink(temp / "woanders", erwartet);
   auto ordner = arbeitsordner();
   ASSERT_FALSE(ordner.ok());
-  EXPECT_EQ(ordner.fehler(), "Arbeitsordner: " + erwartet.string() + " gehört nicht diesem Benutzer");
+  EXPECT_EQ(ordner.fehler(),
+            "Arbeitsordner: " + erwartet.string() + " gehört nicht diesem Benutzer");
   fs::remove(erwartet);
   test::datei_schreiben(erwartet, "x");
   EXPECT_FALSE(arbeitsordner().ok());
@@ -132,7 +135,8 @@ TEST_F(Ausweichordner, IsRefusedWhenAnotherUserOwnsIt) {
   auto ordner = arbeitsordner();
   englisch_setzen(false);
   ASSERT_FALSE(ordner.ok());
-  EXPECT_EQ(ordner.fehler(), "Working folder: " + erwartet.string() + " is not this user's own folder");
+  EXPECT_EQ(ordner.fehler(),
+            "Working folder: " + erwartet.string() + " is not this user's own folder");
 }
 
 TEST(Aufraeumen, DeletesTheTemporaryFoldersAndKeepsFfmpeg) {
@@ -170,8 +174,8 @@ TEST(Umzug, TheFormerFolderBecomesTheCurrentOneOnlyWhenThatIsMissing) {
     bool umgezogen;
   };
   const Fall faelle[] = {
-      {Art::ordner, Art::fehlt, true},   {Art::ordner, Art::ordner, false},
-      {Art::ordner, Art::datei, false},  {Art::datei, Art::fehlt, false},
+      {Art::ordner, Art::fehlt, true},  {Art::ordner, Art::ordner, false},
+      {Art::ordner, Art::datei, false}, {Art::datei, Art::fehlt, false},
       {Art::fehlt, Art::fehlt, false},
   };
   for (const Fall& f : faelle) {
@@ -223,13 +227,14 @@ TEST(GrosserStapel, RunsOnAThreadWithEightMebibytesAndHandsExceptionsBack) {
 
 TEST(Start, WithoutADisplayTheWindowProgramEndsWith101) {
   Ordner o;
-  test::Kind zarvik(test::programm("zarvik"), {},
-                    {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"XDG_DATA_HOME", o.pfad().string()}},
-                    true);
+  test::Kind zarvik(
+      test::programm("zarvik"), {},
+      {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"XDG_DATA_HOME", o.pfad().string()}}, true);
   std::string ausgabe;
   while (auto zeile = zarvik.zeile()) ausgabe += *zeile + "\n";
   EXPECT_EQ(zarvik.warten(), 101);
-  EXPECT_NE(ausgabe.find("Zarvik startet nicht: cannot open display"), std::string::npos) << ausgabe;
+  EXPECT_NE(ausgabe.find("Zarvik startet nicht: cannot open display"), std::string::npos)
+      << ausgabe;
 }
 
 }  // namespace

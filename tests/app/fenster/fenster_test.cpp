@@ -29,15 +29,17 @@ class Fensterlauf {
                 {{"XDG_DATA_HOME", daten.string()},
                  {"ZARVIK_AUTOMATISIERUNG", "1"},
                  {"WEBKIT_INSPECTOR_SERVER", "127.0.0.1:" + std::to_string(inspektor_)}}),
-        treiber_("/usr/bin/WebKitWebDriver",
-                 {"--port=" + std::to_string(treiberport_),
-                  "--target=127.0.0.1:" + std::to_string(inspektor_)}) {}
+        treiber_("/usr/bin/WebKitWebDriver", {"--port=" + std::to_string(treiberport_),
+                                              "--target=127.0.0.1:" + std::to_string(inspektor_)}) {
+  }
 
   // The session, once the program's inspector answers.
   bool verbinden() {
-    const Json anfrage = {{"capabilities", {{"alwaysMatch", {{"webkitgtk:browserOptions", Json::object()}}}}}};
+    const Json anfrage = {
+        {"capabilities", {{"alwaysMatch", {{"webkitgtk:browserOptions", Json::object()}}}}}};
     for (int versuch = 0; versuch < 100; ++versuch) {
-      if (auto r = treiber().Post("/session", anfrage.dump(), "application/json"); r && r->status == 200) {
+      if (auto r = treiber().Post("/session", anfrage.dump(), "application/json");
+          r && r->status == 200) {
         sitzung_ = Json::parse(r->body)["value"]["sessionId"];
         return true;
       }
@@ -49,7 +51,8 @@ class Fensterlauf {
   // Runs a script in the page and returns its value.
   Json ausfuehren(const std::string& skript, bool asynchron = false) {
     const Json anfrage = {{"script", skript}, {"args", Json::array()}};
-    const std::string pfad = "/session/" + sitzung_ + (asynchron ? "/execute/async" : "/execute/sync");
+    const std::string pfad =
+        "/session/" + sitzung_ + (asynchron ? "/execute/async" : "/execute/sync");
     auto r = treiber().Post(pfad.c_str(), anfrage.dump(), "application/json");
     if (!r) return Json("(no answer from the driver)");
     return Json::parse(r->body)["value"];
@@ -58,7 +61,8 @@ class Fensterlauf {
   // Waits until the page has had both answers of its start.
   bool seite_bereit() {
     for (int versuch = 0; versuch < 150; ++versuch) {
-      if (ausfuehren("return document.body && document.body.dataset.bruecke") == "bereit") return true;
+      if (ausfuehren("return document.body && document.body.dataset.bruecke") == "bereit")
+        return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     return false;
@@ -102,28 +106,32 @@ TEST(Fenster, ThePageReachesTheCoreAndClosingEndsTheProgram) {
   EXPECT_EQ(lauf.ausfuehren("return [innerWidth, innerHeight]"), Json::array({1320, 880}));
 
   // Errors reach the page as plain texts.
-  EXPECT_EQ(lauf.ausfuehren("const fertig = arguments[arguments.length - 1];"
-                            "huelle.invoke('sprache', {englisch: 'ja'}).then(fertig, (t) => fertig([typeof t, t]));",
-                            true),
-            Json::array({"string",
-                         "invalid args `englisch` for command `sprache`: invalid type: string "
-                         "\"ja\", expected a boolean"}));
+  EXPECT_EQ(
+      lauf.ausfuehren(
+          "const fertig = arguments[arguments.length - 1];"
+          "huelle.invoke('sprache', {englisch: 'ja'}).then(fertig, (t) => fertig([typeof t, t]));",
+          true),
+      Json::array({"string",
+                   "invalid args `englisch` for command `sprache`: invalid type: string "
+                   "\"ja\", expected a boolean"}));
   EXPECT_EQ(lauf.ausfuehren("const fertig = arguments[arguments.length - 1];"
                             "huelle.invoke('Sprache').then(fertig, fertig);",
                             true),
             "unknown command `Sprache`");
   // An error made after the page switched the core to German comes in German.
-  EXPECT_EQ(lauf.ausfuehren("const fertig = arguments[arguments.length - 1];"
-                            "huelle.invoke('sprache', {englisch: false})"
-                            ".then(() => huelle.invoke('abspielen', {pfad: '/etc/passwd', vlc: false}))"
-                            ".then(fertig, fertig);",
-                            true),
-            "Abspielen geht nur mit Vorschaudateien aus dem Arbeitsordner.");
+  EXPECT_EQ(
+      lauf.ausfuehren("const fertig = arguments[arguments.length - 1];"
+                      "huelle.invoke('sprache', {englisch: false})"
+                      ".then(() => huelle.invoke('abspielen', {pfad: '/etc/passwd', vlc: false}))"
+                      ".then(fertig, fertig);",
+                      true),
+      "Abspielen geht nur mit Vorschaudateien aus dem Arbeitsordner.");
 
   // Unknown paths are 404; inline script is refused by the content rules.
-  EXPECT_EQ(lauf.ausfuehren("const fertig = arguments[arguments.length - 1];"
-                            "fetch('/nicht-da.js').then((r) => fertig(r.status), (e) => fertig(String(e)));",
-                            true),
+  EXPECT_EQ(lauf.ausfuehren(
+                "const fertig = arguments[arguments.length - 1];"
+                "fetch('/nicht-da.js').then((r) => fertig(r.status), (e) => fertig(String(e)));",
+                true),
             404);
   EXPECT_EQ(lauf.ausfuehren("const s = document.createElement('script');"
                             "s.textContent = 'window.eingeschleust = 1';"
