@@ -3,7 +3,6 @@
 #include <memory>
 #include <utility>
 
-#include "app/src/antwort_json.h"
 #include "app/src/befehle.h"
 #include "app/src/seiten.h"
 
@@ -59,7 +58,7 @@ void Bruecke::ansicht_setzen(WebKitWebView* ansicht) {
 }
 
 void Bruecke::ereignis(const std::string& name, const std::string& nutzlast) {
-  std::string skript = "window.__huelleEreignis?.(" + antwort_json(name) + "," + nutzlast + ");";
+  std::string skript = ereignis_skript(name, nutzlast);
   haupt_.einreihen([this, skript = std::move(skript)] {
     if (ansicht_ == nullptr) return;
     webkit_web_view_evaluate_javascript(ansicht_, skript.c_str(),

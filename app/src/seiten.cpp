@@ -50,4 +50,8 @@ std::string seitenobjekt_skript(std::string_view weg) {
          std::string(eingebettet(skripte, "huelle.js")) + "\n})();\n";
 }
 
+std::string ereignis_skript(std::string_view name, std::string_view nutzlast) {
+  return "window.__huelleEreignis?.(\"" + std::string(name) + "\"," + std::string(nutzlast) + ");";
+}
+
 }  // namespace zarvik

@@ -46,4 +46,8 @@ std::string_view mime_typ(std::string_view pfad);
 // The script of the page's global object over one transport ("weg_webkit.js", "weg_http.js").
 std::string seitenobjekt_skript(std::string_view weg);
 
+// The script with which the window hands one event (a valid name, a JSON payload) to the global
+// object's listeners.
+std::string ereignis_skript(std::string_view name, std::string_view nutzlast);
+
 }  // namespace zarvik

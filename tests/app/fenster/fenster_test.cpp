@@ -11,6 +11,8 @@
 
 #include "fenster_schliessen.h"
 #include "hilfen.h"
+#include "app/src/antwort_json.h"
+#include "app/src/seiten.h"
 #include "kern/lesen.h"
 
 namespace zarvik {
@@ -126,6 +128,18 @@ TEST(Fenster, ThePageReachesTheCoreAndClosingEndsTheProgram) {
                       ".then(fertig, fertig);",
                       true),
       "Abspielen geht nur mit Vorschaudateien aus dem Arbeitsordner.");
+
+  // Events: the shell's script reaches the listeners in order; unlisten ends a subscription.
+  lauf.ausfuehren("window.gehoert = []; const h = (p) => gehoert.push(p.f.bytes);"
+                  "window.aus = huelle.listen('fortschritt', h);"
+                  "huelle.listen('laden', (p) => gehoert.push(p.schritt)); return 0;");
+  const Fortschritt f1{0.25, 1.0, 100, 1.0, 30.0, 3.0};
+  const Fortschritt f2{0.5, 2.0, 200, 1.0, 30.0, 2.0};
+  lauf.ausfuehren(ereignis_skript("fortschritt", fortschritt_json("j1", f1)) +
+                  ereignis_skript("laden", R"({"bytes":0,"gesamt":0,"schritt":"lädt"})") +
+                  ereignis_skript("fortschritt", fortschritt_json("j1", f2)) + "aus();" +
+                  ereignis_skript("fortschritt", fortschritt_json("j1", f2)) + "return 0;");
+  EXPECT_EQ(lauf.ausfuehren("return gehoert"), Json::array({100, "lädt", 200}));
 
   // Unknown paths are 404; inline script is refused by the content rules.
   EXPECT_EQ(lauf.ausfuehren(
