@@ -9,11 +9,11 @@
 #include <chrono>
 #include <thread>
 
-#include "fenster_schliessen.h"
-#include "hilfen.h"
 #include "app/src/antwort_json.h"
 #include "app/src/seiten.h"
+#include "hilfen.h"
 #include "kern/lesen.h"
+#include "x11_fenster.h"
 
 namespace zarvik {
 namespace {
@@ -70,6 +70,8 @@ class Fensterlauf {
     return false;
   }
 
+  std::optional<test::Fensterdaten> fenster() const { return test::fenster_daten(zarvik_.pid()); }
+
   // Closes the window as a window manager does and returns the program's exit code.
   int schliessen() {
     if (!test::fenster_schliessen(zarvik_.pid())) return -2;
@@ -106,6 +108,15 @@ TEST(Fenster, ThePageReachesTheCoreAndClosingEndsTheProgram) {
   EXPECT_EQ(lauf.ausfuehren("return document.documentElement.dataset.theme"), "dark");
   EXPECT_EQ(lauf.ausfuehren("return location.href"), "zarvik://app/index.html");
   EXPECT_EQ(lauf.ausfuehren("return [innerWidth, innerHeight]"), Json::array({1320, 880}));
+  // Centred on the 1920 × 1080 screen of the test's X server, never smaller than 1000 × 660.
+  const auto fenster = lauf.fenster();
+  ASSERT_TRUE(fenster);
+  EXPECT_EQ(fenster->breite, 1320);
+  EXPECT_EQ(fenster->hoehe, 880);
+  EXPECT_EQ(fenster->x, (1920 - 1320) / 2);
+  EXPECT_EQ(fenster->y, (1080 - 880) / 2);
+  EXPECT_EQ(fenster->min_breite, 1000);
+  EXPECT_EQ(fenster->min_hoehe, 660);
 
   // Errors reach the page as plain texts.
   EXPECT_EQ(
@@ -130,9 +141,10 @@ TEST(Fenster, ThePageReachesTheCoreAndClosingEndsTheProgram) {
       "Abspielen geht nur mit Vorschaudateien aus dem Arbeitsordner.");
 
   // Events: the shell's script reaches the listeners in order; unlisten ends a subscription.
-  lauf.ausfuehren("window.gehoert = []; const h = (p) => gehoert.push(p.f.bytes);"
-                  "window.aus = huelle.listen('fortschritt', h);"
-                  "huelle.listen('laden', (p) => gehoert.push(p.schritt)); return 0;");
+  lauf.ausfuehren(
+      "window.gehoert = []; const h = (p) => gehoert.push(p.f.bytes);"
+      "window.aus = huelle.listen('fortschritt', h);"
+      "huelle.listen('laden', (p) => gehoert.push(p.schritt)); return 0;");
   const Fortschritt f1{0.25, 1.0, 100, 1.0, 30.0, 3.0};
   const Fortschritt f2{0.5, 2.0, 200, 1.0, 30.0, 2.0};
   lauf.ausfuehren(ereignis_skript("fortschritt", fortschritt_json("j1", f1)) +
