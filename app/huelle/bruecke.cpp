@@ -1,0 +1,125 @@
+#include "app/huelle/bruecke.h"
+
+#include <memory>
+#include <utility>
+
+#include "app/src/befehle.h"
+#include "app/src/seiten.h"
+
+namespace zarvik {
+
+namespace {
+
+constexpr const char* nachrichtenname = "zarvik";
+
+struct GFree {
+  void operator()(char* p) const { g_free(p); }
+};
+
+// The page sends [name, argument JSON text] as one JSON text.
+bool aufruf_lesen(JSCValue* wert, std::string& name, Json& argumente) {
+  if (!jsc_value_is_string(wert)) return false;
+  std::unique_ptr<char, GFree> text(jsc_value_to_string(wert));
+  const Json teile = Json::parse(text.get(), nullptr, false);
+  if (!teile.is_array() || teile.size() != 2 || !teile[0].is_string() || !teile[1].is_string())
+    return false;
+  name = teile[0].get<std::string>();
+  argumente = Json::parse(teile[1].get<std::string>(), nullptr, false);
+  return !argumente.is_discarded();
+}
+
+}  // namespace
+
+Bruecke::Bruecke(Hauptkontext& haupt) : haupt_(haupt) {}
+
+Bruecke::~Bruecke() {
+  offene_verwerfen();
+  if (js_ != nullptr) g_object_unref(js_);
+}
+
+void Bruecke::anschliessen(WebKitUserContentManager* inhalte, Anwendung& app) {
+  app_ = &app;
+  const std::string skript = seitenobjekt_skript("weg_webkit.js");
+  WebKitUserScript* vorab =
+      webkit_user_script_new(skript.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(inhalte, vorab);
+  webkit_user_script_unref(vorab);
+  g_signal_connect(inhalte,
+                   (std::string("script-message-with-reply-received::") + nachrichtenname).c_str(),
+                   G_CALLBACK(&Bruecke::nachricht), this);
+  webkit_user_content_manager_register_script_message_handler_with_reply(inhalte, nachrichtenname,
+                                                                         nullptr);
+}
+
+void Bruecke::ansicht_setzen(WebKitWebView* ansicht) {
+  ansicht_ = ansicht;
+  if (ansicht_ == nullptr) offene_verwerfen();
+}
+
+void Bruecke::ereignis(const std::string& name, const std::string& nutzlast) {
+  std::string skript = ereignis_skript(name, nutzlast);
+  haupt_.einreihen([this, skript = std::move(skript)] {
+    if (ansicht_ == nullptr) return;
+    webkit_web_view_evaluate_javascript(ansicht_, skript.c_str(),
+                                        static_cast<gssize>(skript.size()), nullptr, nullptr,
+                                        nullptr, nullptr, nullptr);
+  });
+}
+
+gboolean Bruecke::nachricht(WebKitUserContentManager*, JSCValue* wert,
+                            WebKitScriptMessageReply* antwort, gpointer selbst) {
+  try {
+    static_cast<Bruecke*>(selbst)->aufruf_annehmen(wert, antwort);
+  } catch (...) {
+    // Nothing may cross into WebKit; a call that got its Antwort has been answered by it.
+  }
+  return TRUE;
+}
+
+void Bruecke::aufruf_annehmen(JSCValue* wert, WebKitScriptMessageReply* antwort) {
+  if (app_ == nullptr) return;
+  std::string name;
+  Json argumente;
+  if (!aufruf_lesen(wert, name, argumente)) {
+    webkit_script_message_reply_return_error_message(antwort, "malformed call");
+    return;
+  }
+  const std::uint64_t nummer = naechste_nummer_++;
+  offen_.emplace(nummer, webkit_script_message_reply_ref(antwort));
+  Aufruf aufruf{name, std::move(argumente), antwort_fuer(nummer)};
+  if (!aufruf_verteilen(*app_, aufruf))
+    aufruf.antwort.geben(Fehler{"unknown command `" + name + "`"});
+}
+
+Antwort Bruecke::antwort_fuer(std::uint64_t nummer) {
+  return Antwort([this, nummer](Rueckgabe rueckgabe) {
+    haupt_.einreihen(
+        [this, nummer, rueckgabe = std::move(rueckgabe)] { beantworten(nummer, rueckgabe); });
+  });
+}
+
+void Bruecke::beantworten(std::uint64_t nummer, const Rueckgabe& rueckgabe) {
+  const auto eintrag = offen_.find(nummer);
+  if (eintrag == offen_.end()) return;
+  WebKitScriptMessageReply* antwort = eintrag->second;
+  offen_.erase(eintrag);
+  if (rueckgabe.ok()) {
+    // Made on first use: a script context made before the web context would keep WebKit's
+    // automation from connecting.
+    if (js_ == nullptr) js_ = jsc_context_new();
+    JSCValue* text = jsc_value_new_string(js_, rueckgabe.wert().c_str());
+    webkit_script_message_reply_return_value(antwort, text);
+    g_object_unref(text);
+  } else {
+    webkit_script_message_reply_return_error_message(antwort, rueckgabe.fehler().c_str());
+  }
+  webkit_script_message_reply_unref(antwort);
+}
+
+void Bruecke::offene_verwerfen() {
+  for (auto& [nummer, antwort] : offen_) webkit_script_message_reply_unref(antwort);
+  offen_.clear();
+}
+
+}  // namespace zarvik

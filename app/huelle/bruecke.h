@@ -1,0 +1,53 @@
+#pragma once
+// The bridge between the page's global object and the command handler. Calls come in through
+// WebKit's script message handler with reply; replies and events go back through the main context
+// in the order they were given, so WebKit is touched only on the main thread.
+
+#include <webkit2/webkit2.h>
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+#include "app/src/anwendung.h"
+#include "app/src/aufruf.h"
+#include "app/src/hauptkontext.h"
+
+namespace zarvik {
+
+class Bruecke {
+ public:
+  explicit Bruecke(Hauptkontext& haupt);
+  Bruecke(const Bruecke&) = delete;
+  Bruecke& operator=(const Bruecke&) = delete;
+  ~Bruecke();
+
+  // Puts the global object into every page before its scripts and hands the page's calls to
+  // `app`. Main thread.
+  void anschliessen(WebKitUserContentManager* inhalte, Anwendung& app);
+
+  // The view that gets replies and events; nullptr once it is gone. Main thread.
+  void ansicht_setzen(WebKitWebView* ansicht);
+
+  // Emits an event to the page; any thread.
+  void ereignis(const std::string& name, const std::string& nutzlast);
+
+ private:
+  static gboolean nachricht(WebKitUserContentManager*, JSCValue* wert,
+                            WebKitScriptMessageReply* antwort, gpointer selbst);
+  void aufruf_annehmen(JSCValue* wert, WebKitScriptMessageReply* antwort);
+  Antwort antwort_fuer(std::uint64_t nummer);
+  void beantworten(std::uint64_t nummer, const Rueckgabe& rueckgabe);
+  void offene_verwerfen();
+
+  Hauptkontext& haupt_;
+  Anwendung* app_ = nullptr;
+  WebKitWebView* ansicht_ = nullptr;
+  JSCContext* js_ = nullptr;  // for the reply values
+  // The calls still waiting for their answer, by number; main thread only, so no WebKit object
+  // ever travels to another thread.
+  std::unordered_map<std::uint64_t, WebKitScriptMessageReply*> offen_;
+  std::uint64_t naechste_nummer_ = 0;
+};
+
+}  // namespace zarvik

@@ -1,0 +1,20 @@
+#pragma once
+// The desktop shell of the window program: GTK 3 with one WebKitGTK web view.
+
+#include <string>
+#include <vector>
+
+#include "app/huelle/konfiguration.h"
+#include "kern/ergebnis.h"
+
+namespace zarvik {
+
+// The environment variable that lets WebKit's automation drive the window (tests only).
+inline constexpr const char* automatisierung_variable = "ZARVIK_AUTOMATISIERUNG";
+
+// Builds the shell from the configuration, opens the window, empties the work folder's temporary
+// subfolders and runs the event loop until the window is gone and every background command has
+// answered. The result is the loop's exit code; the error is the shell's, when it cannot be built.
+Ergebnis<int> huelle_laufen(const Kontext& kontext, std::vector<std::string> argumente);
+
+}  // namespace zarvik

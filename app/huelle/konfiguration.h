@@ -1,0 +1,41 @@
+#pragma once
+// The window program's fixed configuration, built once at start on the configuration thread.
+
+#include <cstdint>
+#include <string_view>
+
+namespace zarvik {
+
+struct Farbe {
+  std::uint8_t rot = 0;
+  std::uint8_t gruen = 0;
+  std::uint8_t blau = 0;
+  std::uint8_t alpha = 0xFF;
+};
+
+// The one window; sizes in logical pixels of its inner area.
+struct Fensterwerte {
+  std::string_view label = "main";
+  std::string_view titel = "Zarvik";
+  int breite = 1320;
+  int hoehe = 880;
+  int min_breite = 1000;
+  int min_hoehe = 660;
+  // The page's night blue, shown until the page has painted.
+  Farbe hintergrund{0x16, 0x1C, 0x28, 0xFF};
+  std::string_view seite = "index.html";
+};
+
+// The page files are served by `seite_holen`. The window icon and the page's permissions for the
+// shell's own services join this record with those services.
+struct Kontext {
+  std::string_view kennung;
+  std::string_view name;
+  std::string_view version;
+  std::string_view beschreibung;
+  Fensterwerte fenster;
+};
+
+Kontext kontext_erzeugen();
+
+}  // namespace zarvik

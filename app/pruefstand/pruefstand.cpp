@@ -1,0 +1,200 @@
+#include "app/pruefstand/pruefstand.h"
+
+#include <algorithm>
+#include <charconv>
+#include <future>
+#include <memory>
+
+#include "app/pruefstand/schluessel.h"
+#include "app/src/befehle.h"
+#include "app/src/fenster_ereignis.h"
+#include "app/src/hintergrund.h"
+#include "app/src/seiten.h"
+#include "kern/zahlen.h"
+
+namespace zarvik {
+
+namespace {
+
+constexpr const char* klartext = "text/plain; charset=utf-8";
+
+// The server's connections run on a growing pool too: event streams and calls that wait for long
+// background work each hold one.
+class Verbindungen : public httplib::TaskQueue {
+ public:
+  void enqueue(std::function<void()> verbindung) override { pool_.starten(std::move(verbindung)); }
+  void shutdown() override { pool_.abwarten(); }
+
+ private:
+  Hintergrund pool_;
+};
+
+// One call on its way through the window thread.
+struct Warten {
+  std::promise<Rueckgabe> zusage;
+  bool unbekannt = false;  // written before the answer, read after it
+};
+
+std::string mit_objektskript(std::string_view seite) {
+  const std::string skript = "<script src=\"/huelle.js\"></script>";
+  std::string text(seite);
+  const std::size_t kopf = text.find("<head>");
+  text.insert(kopf == std::string::npos ? 0 : kopf + 6, skript);
+  return text;
+}
+
+}  // namespace
+
+Ergebnis<int> port_lesen(const std::vector<std::string>& argumente) {
+  const auto treffer = std::find(argumente.begin(), argumente.end(), "--port");
+  if (treffer == argumente.end()) return 0;
+  const std::string wert = treffer + 1 == argumente.end() ? "" : *(treffer + 1);
+  int port = -1;
+  const auto [ende, fehler] = std::from_chars(wert.data(), wert.data() + wert.size(), port);
+  if (fehler != std::errc() || ende != wert.data() + wert.size() || port < 0 || port > 65535)
+    return Fehler{"invalid --port value `" + wert + "`"};
+  return port;
+}
+
+Pruefstand::Pruefstand(std::vector<std::string> argumente)
+    : schluessel_(schluessel_erzeugen()),
+      app_(std::move(argumente), [this](const std::string& name, const std::string& nutzlast) {
+        strom_.senden(name, nutzlast);
+      }) {
+  server_.new_task_queue = [] { return new Verbindungen; };
+  wege_anlegen();
+}
+
+Pruefstand::~Pruefstand() {
+  anhalten();
+  if (ende_.joinable()) ende_.join();
+}
+
+Ergebnis<int> Pruefstand::binden(int port) {
+  const bool gebunden = port == 0 ? (port = server_.bind_to_any_port("127.0.0.1")) > 0
+                                  : server_.bind_to_port("127.0.0.1", port);
+  if (!gebunden) return Fehler{"cannot listen on 127.0.0.1:" + ganzzahl_text(port)};
+  port_ = port;
+  return port;
+}
+
+std::string Pruefstand::adresse() const {
+  return "http://127.0.0.1:" + ganzzahl_text(port_) + "/?schluessel=" + schluessel_;
+}
+
+void Pruefstand::laufen() {
+  server_.listen_after_bind();
+}
+
+void Pruefstand::anhalten() {
+  strom_.schliessen();
+  server_.stop();
+}
+
+void Pruefstand::wege_anlegen() {
+  server_.set_pre_routing_handler(
+      [this](const httplib::Request& anfrage, httplib::Response& antwort) {
+        return pruefen(anfrage, antwort);
+      });
+  server_.Post(R"(/rufe/([^/]+))", [this](const httplib::Request& anfrage,
+                                          httplib::Response& antwort) { rufen(anfrage, antwort); });
+  server_.Get("/ereignisse",
+              [this](const httplib::Request&, httplib::Response& antwort) { ereignisse(antwort); });
+  server_.Post("/fenster/zerstoert", [this](const httplib::Request&, httplib::Response& antwort) {
+    fenster_zerstoeren(antwort);
+  });
+  server_.Get(".*", [this](const httplib::Request& anfrage, httplib::Response& antwort) {
+    seite(anfrage, antwort);
+  });
+}
+
+httplib::Server::HandlerResponse Pruefstand::pruefen(const httplib::Request& anfrage,
+                                                     httplib::Response& antwort) const {
+  if (schluessel_mitgebracht(anfrage, schluessel_))
+    return httplib::Server::HandlerResponse::Unhandled;
+  const bool seitendatei = anfrage.method == "GET" && anfrage.path != "/ereignisse";
+  if (seitendatei && schluessel_im_keks(anfrage, schluessel_keks_name(port_), schluessel_))
+    return httplib::Server::HandlerResponse::Unhandled;
+  antwort.status = 403;
+  antwort.set_content("forbidden", klartext);
+  return httplib::Server::HandlerResponse::Handled;
+}
+
+void Pruefstand::rufen(const httplib::Request& anfrage, httplib::Response& antwort) {
+  const std::string name = anfrage.matches[1];
+  Json argumente =
+      anfrage.body.empty() ? Json::object() : Json::parse(anfrage.body, nullptr, false);
+  if (argumente.is_discarded()) {
+    antwort.status = 400;
+    antwort.set_content("the body is not JSON", klartext);
+    return;
+  }
+  auto warten = std::make_shared<Warten>();
+  auto zukunft = warten->zusage.get_future();
+  fenster_.einreihen([this, name, argumente = std::move(argumente), warten]() mutable {
+    Aufruf aufruf{name, std::move(argumente),
+                  Antwort([warten](Rueckgabe r) { warten->zusage.set_value(std::move(r)); })};
+    if (aufruf_verteilen(app_, aufruf)) return;
+    warten->unbekannt = true;
+    aufruf.antwort.geben(Fehler{"unknown command `" + name + "`"});
+  });
+  const Rueckgabe rueckgabe = zukunft.get();
+  if (rueckgabe.ok()) {
+    antwort.set_content(rueckgabe.wert(), "application/json");
+    return;
+  }
+  antwort.status = warten->unbekannt ? 404 : 422;
+  antwort.set_content(rueckgabe.fehler(), klartext);
+}
+
+void Pruefstand::ereignisse(httplib::Response& antwort) {
+  auto abo = strom_.abonnieren();  // before the reply starts, so no later event is missed
+  antwort.set_header("Cache-Control", "no-store");
+  antwort.set_chunked_content_provider(
+      "text/event-stream",
+      [this, abo, erster = true](std::size_t, httplib::DataSink& senke) mutable {
+        const std::string teil = erster ? std::string(":\n\n") : strom_.warten(*abo);
+        erster = false;
+        if (teil.empty()) {
+          senke.done();
+          return true;
+        }
+        return senke.write(teil.data(), teil.size());
+      },
+      [this, abo](bool) { strom_.abbestellen(abo); });
+}
+
+void Pruefstand::fenster_zerstoeren(httplib::Response& antwort) {
+  auto erledigt = std::make_shared<std::promise<void>>();
+  auto zukunft = erledigt->get_future();
+  fenster_.einreihen([this, erledigt] {
+    fenster_ereignis(app_, FensterEreignis::zerstoert);
+    erledigt->set_value();
+  });
+  zukunft.get();
+  antwort.status = 204;
+  std::call_once(ende_begonnen_, [this] {
+    ende_ = std::thread([this] {
+      app_.hintergrund().abwarten();
+      anhalten();
+    });
+  });
+}
+
+void Pruefstand::seite(const httplib::Request& anfrage, httplib::Response& antwort) {
+  if (anfrage.path == "/huelle.js") {
+    antwort.set_content(seitenobjekt_skript("weg_http.js"), std::string(mime_typ(".js")));
+  } else {
+    const Seitenantwort datei = seite_holen(anfrage.path);
+    antwort.status = datei.status;
+    const bool ist_seite = datei.status == 200 && datei.mime.starts_with("text/html");
+    antwort.set_content(ist_seite ? mit_objektskript(datei.inhalt) : std::string(datei.inhalt),
+                        std::string(datei.mime));
+  }
+  antwort.set_header("Content-Security-Policy", std::string(inhaltsregeln));
+  if (anfrage.has_param("schluessel"))
+    antwort.set_header("Set-Cookie", schluessel_keks_name(port_) + "=" + schluessel_ +
+                                         "; Path=/; HttpOnly; SameSite=Strict");
+}
+
+}  // namespace zarvik

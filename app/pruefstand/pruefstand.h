@@ -1,0 +1,66 @@
+#pragma once
+// The test host: the program's core and command handler behind HTTP on 127.0.0.1, for browser
+// tests and outside checks. Same dispatcher, same state, same work folder as the window.
+//
+//   POST /rufe/NAME       JSON arguments → 200 JSON reply, 422 error text, 404 unknown name
+//   GET  /ereignisse      the events as Server-Sent Events
+//   POST /fenster/zerstoert  the window-event handler, as if the window were destroyed; the host
+//                         then ends once every background command has answered
+//   GET  / and the page paths  the embedded page, with the global object over HTTP (/huelle.js)
+//
+// Every request carries the key as ?schluessel=KEY or "Authorization: Bearer KEY", else 403.
+
+#include <httplib.h>
+
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/pruefstand/ereignisstrom.h"
+#include "app/pruefstand/fensterfaden.h"
+#include "app/src/anwendung.h"
+#include "kern/ergebnis.h"
+
+namespace zarvik {
+
+class Pruefstand {
+ public:
+  explicit Pruefstand(std::vector<std::string> argumente);
+  Pruefstand(const Pruefstand&) = delete;
+  Pruefstand& operator=(const Pruefstand&) = delete;
+  ~Pruefstand();
+
+  // Listens on 127.0.0.1 at `port` (0: any free port) and returns the port.
+  Ergebnis<int> binden(int port);
+  // The address with the key, as the port line prints it.
+  std::string adresse() const;
+  // Serves until `anhalten` or until the window-destroy request has run its course.
+  void laufen();
+  void anhalten();
+
+  Anwendung& anwendung() { return app_; }
+
+ private:
+  void wege_anlegen();
+  void rufen(const httplib::Request& anfrage, httplib::Response& antwort);
+  void ereignisse(httplib::Response& antwort);
+  void fenster_zerstoeren(httplib::Response& antwort);
+  void seite(const httplib::Request& anfrage, httplib::Response& antwort);
+  httplib::Server::HandlerResponse pruefen(const httplib::Request& anfrage,
+                                           httplib::Response& antwort) const;
+
+  std::string schluessel_;
+  int port_ = 0;
+  Ereignisstrom strom_;
+  Anwendung app_;
+  Fensterfaden fenster_;
+  httplib::Server server_;
+  std::once_flag ende_begonnen_;
+  std::thread ende_;
+};
+
+// The value of --port: 0 when absent; an error when it is not a port number.
+Ergebnis<int> port_lesen(const std::vector<std::string>& argumente);
+
+}  // namespace zarvik

@@ -1,0 +1,59 @@
+#include "app/src/abspielen.h"
+
+#include <cstdlib>
+#include <system_error>
+
+#include "app/src/abgeloest.h"
+#include "app/src/antwort_json.h"
+#include "app/src/oeffnen.h"
+#include "app/src/vorschau_bereich.h"
+#include "kern/sprache.h"
+#include "kern/text.h"
+
+namespace zarvik {
+
+namespace fs = std::filesystem;
+
+std::vector<fs::path> vlc_kandidaten() {
+  std::vector<fs::path> kandidaten;
+  for (const char* variable : {"ProgramFiles", "ProgramFiles(x86)", "ProgramW6432"}) {
+    const char* wert = std::getenv(variable);
+    if (wert != nullptr && ist_utf8(wert))
+      kandidaten.push_back(fs::path(wert) / "VideoLAN" / "VLC" / "vlc.exe");
+  }
+  kandidaten.emplace_back("/usr/bin/vlc");
+  return kandidaten;
+}
+
+std::optional<fs::path> vlc_finden() {
+  for (const fs::path& kandidat : vlc_kandidaten()) {
+    std::error_code fehler;
+    static_cast<void>(fs::status(kandidat, fehler));  // its metadata can be read: it exists
+    if (!fehler) return kandidat;
+  }
+  return std::nullopt;
+}
+
+Rueckgabe abspielen(Anwendung&, const Argumente& argumente) {
+  const std::string pfad = argumente.lesen("pfad", lesen::text);
+  const bool vlc = argumente.lesen("vlc", lesen::wahrheit);
+  const auto datei = vorschau_datei(pfad);
+  if (!datei)
+    return Fehler{text_waehlen("Abspielen geht nur mit Vorschaudateien aus dem Arbeitsordner.",
+                               "Only preview files from the work folder can be played.")};
+  if (vlc) {
+    if (const auto programm = vlc_finden()) {
+      auto gestartet =
+          abgeloest_starten(*programm, {"--no-one-instance", "--play-and-pause", datei->string()});
+      if (!gestartet)
+        return Fehler{text_waehlen("VLC startet nicht", "VLC won’t start") + ": " +
+                      gestartet.fehler()};
+      return antwort_json("vlc");
+    }
+  }
+  auto geoeffnet = mit_standardprogramm_oeffnen(*datei);
+  if (!geoeffnet) return Fehler{geoeffnet.fehler()};
+  return antwort_json("standard");
+}
+
+}  // namespace zarvik

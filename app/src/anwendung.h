@@ -1,0 +1,38 @@
+#pragma once
+// The running application as the commands see it: the start arguments, the shared state, the way
+// out for events and the pool of the background commands.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/src/hintergrund.h"
+#include "app/src/zustand.h"
+
+namespace zarvik {
+
+class Anwendung {
+ public:
+  // Hands one event (name, JSON payload) to the page; callable from any thread, and keeps the
+  // order of the calls of each thread.
+  using Ereignisweg = std::function<void(const std::string& name, const std::string& nutzlast)>;
+
+  Anwendung(std::vector<std::string> argumente, Ereignisweg ereignisweg)
+      : argumente_(std::move(argumente)), ereignisweg_(std::move(ereignisweg)) {}
+
+  // The process's arguments, the program's own path first.
+  const std::vector<std::string>& argumente() const { return argumente_; }
+  Zustand& zustand() { return zustand_; }
+  Hintergrund& hintergrund() { return hintergrund_; }
+  void ereignis_weitergeben(const std::string& name, const std::string& nutzlast) const {
+    ereignisweg_(name, nutzlast);
+  }
+
+ private:
+  std::vector<std::string> argumente_;
+  Ereignisweg ereignisweg_;
+  Zustand zustand_;
+  Hintergrund hintergrund_;  // last, so its tasks end while everything they use is still there
+};
+
+}  // namespace zarvik

@@ -1,0 +1,93 @@
+#include "app/src/arbeitsordner.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
+#include "app/src/identitaet.h"
+#include "app/src/systemfehler.h"
+#include "kern/sprache.h"
+#include "kern/zahlen.h"
+
+namespace zarvik {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::optional<fs::path> absoluter_pfad_aus(const char* variable) {
+  const char* wert = std::getenv(variable);
+  if (wert == nullptr || *wert == '\0') return std::nullopt;
+  fs::path pfad(wert);
+  if (!pfad.is_absolute()) return std::nullopt;
+  return pfad;
+}
+
+Fehler ordner_fehler(const std::string& detail) {
+  return Fehler{text_waehlen("Arbeitsordner", "Working folder") + ": " + detail};
+}
+
+Fehler ordner_fehler(int nummer) {
+  return ordner_fehler(systemfehler(nummer).text);
+}
+
+Ergebnis<fs::path> ausweichordner() {
+  std::error_code fehler;
+  fs::path temp = fs::temp_directory_path(fehler);
+  if (fehler) temp = "/tmp";
+  const fs::path ordner = temp / ("Zarvik-" + ganzzahl_text(geteuid()));
+  if (::mkdir(ordner.c_str(), 0700) != 0 && errno != EEXIST) return ordner_fehler(errno);
+  struct stat info {};
+  if (::lstat(ordner.c_str(), &info) != 0) return ordner_fehler(errno);
+  if (!S_ISDIR(info.st_mode) || info.st_uid != geteuid())
+    return ordner_fehler(text_waehlen(ordner.string() + " gehört nicht diesem Benutzer",
+                                      ordner.string() + " is not this user's own folder"));
+  if ((info.st_mode & 07777) != 0700 && ::chmod(ordner.c_str(), 0700) != 0)
+    return ordner_fehler(errno);
+  return ordner;
+}
+
+}  // namespace
+
+std::optional<fs::path> datenbasis() {
+  if (auto xdg = absoluter_pfad_aus("XDG_DATA_HOME")) return xdg;
+  if (auto heim = absoluter_pfad_aus("HOME")) return *heim / ".local" / "share";
+  return std::nullopt;
+}
+
+std::optional<fs::path> anwendungsordner() {
+  auto basis = datenbasis();
+  if (!basis) return std::nullopt;
+  return *basis / kennung;
+}
+
+Ergebnis<fs::path> arbeitsordner() {
+  if (auto ordner = anwendungsordner()) return *ordner;
+  return ausweichordner();
+}
+
+void aufraeumen() {
+  auto ordner = arbeitsordner();
+  if (!ordner) return;
+  for (const char* unterordner : {"proben", "vorschau", "ton"}) {
+    std::error_code egal;
+    fs::remove_all(ordner.wert() / unterordner, egal);
+  }
+}
+
+void frueheren_ordner_uebernehmen() {
+  auto basis = datenbasis();
+  if (!basis) return;
+  const fs::path frueher = *basis / fruehere_kennung;
+  const fs::path jetzt = *basis / kennung;
+  std::error_code fehler;
+  if (!fs::is_directory(fs::status(frueher, fehler)) || fehler) return;
+  static_cast<void>(fs::status(jetzt, fehler));
+  if (!fehler) return;  // the current folder's metadata can be read: it is there
+  fs::rename(frueher, jetzt, fehler);
+}
+
+}  // namespace zarvik

@@ -1,0 +1,22 @@
+#include "app/src/befehl.h"
+
+namespace zarvik {
+
+std::string argument_fehler_text(std::string_view schluessel, std::string_view befehl,
+                                 std::string_view meldung) {
+  return "invalid args `" + std::string(schluessel) + "` for command `" + std::string(befehl) +
+         "`: " + std::string(meldung);
+}
+
+const Json& Argumente::wert(std::string_view schluessel) const {
+  if (!werte_.is_object()) lesen::falsche_art(werte_, "a map");
+  const auto it = werte_.find(schluessel);
+  if (it == werte_.end()) lesen::fehlendes_feld(schluessel);
+  return *it;
+}
+
+bool Argumente::vorhanden(std::string_view schluessel) const {
+  return werte_.is_object() && werte_.contains(schluessel);
+}
+
+}  // namespace zarvik

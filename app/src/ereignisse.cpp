@@ -1,0 +1,28 @@
+#include "app/src/ereignisse.h"
+
+#include <algorithm>
+
+#include "app/src/antwort_json.h"
+
+namespace zarvik {
+
+bool ereignisname_gueltig(std::string_view name) {
+  const auto erlaubt = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '/' || c == ':' || c == '_';
+  };
+  return !name.empty() && std::all_of(name.begin(), name.end(), erlaubt);
+}
+
+Ergebnis<void> ereignis_senden(const Anwendung& app, std::string_view name, std::string nutzlast) {
+  if (!ereignisname_gueltig(name)) return Fehler{"invalid event name `" + std::string(name) + "`"};
+  app.ereignis_weitergeben(std::string(name), nutzlast);
+  return {};
+}
+
+Ergebnis<void> fortschritt_senden(const Anwendung& app, std::string_view name, std::string_view id,
+                                  const Fortschritt& f) {
+  return ereignis_senden(app, name, fortschritt_json(id, f));
+}
+
+}  // namespace zarvik

@@ -1,0 +1,57 @@
+#include "app/src/seiten.h"
+
+#include <array>
+#include <utility>
+
+namespace zarvik {
+
+namespace {
+
+std::string_view eingebettet(std::span<const Eingebettet> dateien, std::string_view pfad) {
+  for (const Eingebettet& d : dateien)
+    if (d.pfad == pfad) return d.inhalt;
+  return {};
+}
+
+}  // namespace
+
+std::string_view mime_typ(std::string_view pfad) {
+  static constexpr std::array<std::pair<std::string_view, std::string_view>, 9> typen{{
+      {".html", "text/html; charset=utf-8"},
+      {".css", "text/css; charset=utf-8"},
+      {".js", "text/javascript; charset=utf-8"},
+      {".json", "application/json"},
+      {".txt", "text/plain; charset=utf-8"},
+      {".woff2", "font/woff2"},
+      {".svg", "image/svg+xml"},
+      {".png", "image/png"},
+      {".ico", "image/vnd.microsoft.icon"},
+  }};
+  for (const auto& [endung, typ] : typen)
+    if (pfad.ends_with(endung)) return typ;
+  return "application/octet-stream";
+}
+
+bool im_seitenursprung(std::string_view adresse) {
+  return adresse.starts_with(seitenursprung) &&
+         adresse.substr(seitenursprung.size()).starts_with('/');
+}
+
+Seitenantwort seite_holen(std::string_view pfad) {
+  if (pfad == "/") pfad = "/index.html";
+  for (const Eingebettet& d : seitendateien())
+    if (d.pfad == pfad) return {200, mime_typ(pfad), d.inhalt};
+  return {};
+}
+
+std::string seitenobjekt_skript(std::string_view weg) {
+  const auto skripte = huellenskripte();
+  return "(() => {\n\"use strict\";\n" + std::string(eingebettet(skripte, weg)) + "\n" +
+         std::string(eingebettet(skripte, "huelle.js")) + "\n})();\n";
+}
+
+std::string ereignis_skript(std::string_view name, std::string_view nutzlast) {
+  return "window.__huelleEreignis?.(\"" + std::string(name) + "\"," + std::string(nutzlast) + ");";
+}
+
+}  // namespace zarvik

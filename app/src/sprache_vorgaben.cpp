@@ -1,0 +1,21 @@
+#include "app/src/sprache_vorgaben.h"
+
+#include "app/src/antwort_json.h"
+#include "app/src/anwendung.h"
+#include "app/src/startoptionen.h"
+#include "kern/sprache.h"
+
+namespace zarvik {
+
+Rueckgabe sprache(Anwendung&, const Argumente& argumente) {
+  englisch_setzen(argumente.lesen("englisch", lesen::wahrheit));
+  return antwort_json_null();
+}
+
+Rueckgabe vorgaben(Anwendung& app, const Argumente&) {
+  const Vorgaben v{option_lesen(app.argumente(), "--theme", "light", "dark"),
+                   option_lesen(app.argumente(), "--lang", "de", "en")};
+  return antwort_json(v);
+}
+
+}  // namespace zarvik

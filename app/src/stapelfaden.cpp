@@ -1,0 +1,44 @@
+#include "app/src/stapelfaden.h"
+
+#include <pthread.h>
+
+#include <exception>
+
+#include "app/src/systemfehler.h"
+
+namespace zarvik {
+
+namespace {
+
+struct Auftrag {
+  const std::function<void()>* arbeit;
+  std::exception_ptr ausnahme;
+};
+
+void* ausfuehren(void* daten) {
+  auto* auftrag = static_cast<Auftrag*>(daten);
+  try {
+    (*auftrag->arbeit)();
+  } catch (...) {
+    auftrag->ausnahme = std::current_exception();
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+Ergebnis<void> mit_grossem_stapel(const std::function<void()>& arbeit) {
+  pthread_attr_t attribute;
+  if (const int f = pthread_attr_init(&attribute); f != 0) return systemfehler(f);
+  Auftrag auftrag{&arbeit, nullptr};
+  pthread_t faden;
+  int fehler = pthread_attr_setstacksize(&attribute, grosser_stapel);
+  if (fehler == 0) fehler = pthread_create(&faden, &attribute, ausfuehren, &auftrag);
+  pthread_attr_destroy(&attribute);
+  if (fehler != 0) return systemfehler(fehler);
+  pthread_join(faden, nullptr);
+  if (auftrag.ausnahme) std::rethrow_exception(auftrag.ausnahme);
+  return {};
+}
+
+}  // namespace zarvik

@@ -1,0 +1,14 @@
+#include "app/src/zustand.h"
+
+#include "kern/sprache.h"
+
+namespace zarvik {
+
+Ergebnis<Werkzeug> werkzeug_holen(Zustand& z) {
+  std::optional<Werkzeug> kopie =
+      z.werkzeug.mit([](const std::optional<Werkzeug>& w) { return w; });
+  if (!kopie) return Fehler{text_waehlen("ffmpeg fehlt noch.", "ffmpeg is still missing.")};
+  return std::move(*kopie);
+}
+
+}  // namespace zarvik

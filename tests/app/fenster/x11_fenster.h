@@ -1,0 +1,26 @@
+#pragma once
+// The program's window as the X server sees it, and closing it as a window manager does.
+// Kept apart: Xlib's macros clash with other headers.
+
+#include <sys/types.h>
+
+#include <optional>
+
+namespace zarvik::test {
+
+struct Fensterdaten {
+  int x = 0;
+  int y = 0;
+  int breite = 0;
+  int hoehe = 0;
+  int min_breite = 0;  // from the size hints the window gives the window manager
+  int min_hoehe = 0;
+};
+
+// The top-level window of the process titled "Zarvik", if there is one.
+std::optional<Fensterdaten> fenster_daten(pid_t pid);
+
+// Sends it WM_DELETE_WINDOW; false when there is no such window.
+bool fenster_schliessen(pid_t pid);
+
+}  // namespace zarvik::test

@@ -1,0 +1,80 @@
+#pragma once
+// Test helpers: temporary folders, environment changes and child processes of the built programs.
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zarvik::test {
+
+// A fresh folder below the build folder, removed at the end.
+class Ordner {
+ public:
+  Ordner();
+  ~Ordner();
+  Ordner(const Ordner&) = delete;
+  Ordner& operator=(const Ordner&) = delete;
+  const std::filesystem::path& pfad() const { return pfad_; }
+  std::filesystem::path operator/(const std::filesystem::path& teil) const { return pfad_ / teil; }
+
+ private:
+  std::filesystem::path pfad_;
+};
+
+// Sets (or with nullopt removes) an environment variable for the life of the object.
+class Umgebungswert {
+ public:
+  Umgebungswert(std::string name, std::optional<std::string> wert);
+  ~Umgebungswert();
+  Umgebungswert(const Umgebungswert&) = delete;
+  Umgebungswert& operator=(const Umgebungswert&) = delete;
+
+ private:
+  std::string name_;
+  std::optional<std::string> vorher_;
+};
+
+void datei_schreiben(const std::filesystem::path& pfad, const std::string& inhalt);
+std::string datei_lesen(const std::filesystem::path& pfad);
+// A shell script with mode 0755.
+void skript_schreiben(const std::filesystem::path& pfad, const std::string& inhalt);
+
+// Waits until the file exists and is complete (scripts write it under another name and move it),
+// at most about 20 seconds.
+bool warten_auf_datei(const std::filesystem::path& pfad);
+
+std::filesystem::path programm(const std::string& name);  // a program of the build
+
+// A child process with its standard output on a pipe; killed when still running at the end.
+class Kind {
+ public:
+  // `umgebung`: changes to the current environment; an empty value removes the variable.
+  // With `fehler_auch`, standard error goes to the same pipe.
+  Kind(const std::filesystem::path& programm, const std::vector<std::string>& argumente,
+       const std::map<std::string, std::string>& umgebung = {}, bool fehler_auch = false);
+  ~Kind();
+  Kind(const Kind&) = delete;
+  Kind& operator=(const Kind&) = delete;
+
+  // One line of standard output, without its line break; none at its end.
+  std::optional<std::string> zeile();
+  // Waits for the end (at most about 60 seconds, then kills) and returns the exit code, or -1
+  // after a signal.
+  int warten();
+  pid_t pid() const { return pid_; }
+
+ private:
+  pid_t pid_ = -1;
+  int ausgabe_ = -1;
+  std::string gelesen_;
+  std::optional<int> code_;
+};
+
+// A port that was free a moment ago.
+int freier_port();
+
+}  // namespace zarvik::test

@@ -1,0 +1,65 @@
+#pragma once
+// An in-process stand-in for the shell: hands calls to the command handler as the window does,
+// waits for their one answer and records every event.
+
+#include <future>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/src/anwendung.h"
+#include "app/src/befehle.h"
+
+namespace zarvik::test {
+
+struct Ergebnisse {
+  bool bekannt = true;
+  int antworten = 0;  // how often the call was answered
+  Rueckgabe rueckgabe = Fehler{"(no answer)"};
+};
+
+class Huellendouble {
+ public:
+  explicit Huellendouble(std::vector<std::string> argumente = {"zarvik"},
+                         std::span<const Befehl> tabelle = befehle())
+      : tabelle_(tabelle),
+        app(std::move(argumente), [this](const std::string& name, const std::string& nutzlast) {
+          std::lock_guard sperre(mutex_);
+          ereignisse_.emplace_back(name, nutzlast);
+        }) {}
+
+  // Dispatches and waits for the answer; counts every answer the call gets until the pool is dry.
+  Ergebnisse rufen(const std::string& name, Json argumente) {
+    auto zaehler = std::make_shared<Ergebnisse>();
+    auto zusage = std::make_shared<std::promise<void>>();
+    Aufruf aufruf{name, std::move(argumente), Antwort([zaehler, zusage](Rueckgabe r) {
+                    if (zaehler->antworten++ == 0) {
+                      zaehler->rueckgabe = std::move(r);
+                      zusage->set_value();
+                    }
+                  })};
+    zaehler->bekannt = aufruf_verteilen(app, tabelle_, aufruf);
+    if (!zaehler->bekannt) return *zaehler;
+    zusage->get_future().wait();
+    app.hintergrund().abwarten();
+    return *zaehler;
+  }
+
+  std::vector<std::pair<std::string, std::string>> ereignisse() {
+    std::lock_guard sperre(mutex_);
+    return ereignisse_;
+  }
+
+ private:
+  std::span<const Befehl> tabelle_;
+  std::mutex mutex_;
+  std::vector<std::pair<std::string, std::string>> ereignisse_;
+
+ public:
+  Anwendung app;
+};
+
+}  // namespace zarvik::test

@@ -1,0 +1,283 @@
+// The test host over real HTTP: the port line, the key, the call routes, the event stream, the page
+// with its global object and the end after the window-destroy request.
+
+#include "app/pruefstand/pruefstand.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <thread>
+
+#include "app/src/ereignisse.h"
+#include "hilfen.h"
+
+namespace zarvik {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Ordner;
+
+// One test host process with its own data folder.
+class Pruefstandprozess : public ::testing::Test {
+ protected:
+  Ordner o;
+  std::unique_ptr<test::Kind> host;
+  std::string schluessel;
+  int port = 0;
+
+  void starten(std::vector<std::string> argumente = {},
+               std::map<std::string, std::string> umgebung = {}) {
+    umgebung.emplace("XDG_DATA_HOME", (o / "daten").string());
+    host = std::make_unique<test::Kind>(test::programm("zarvik-pruefstand"), argumente, umgebung);
+    const auto zeile = host->zeile();
+    ASSERT_TRUE(zeile);
+    const std::string anfang = "http://127.0.0.1:";
+    const auto mitte = zeile->find("/?schluessel=");
+    ASSERT_TRUE(zeile->starts_with(anfang) && mitte != std::string::npos) << *zeile;
+    port = std::stoi(zeile->substr(anfang.size(), mitte - anfang.size()));
+    schluessel = zeile->substr(mitte + 13);
+    EXPECT_EQ(anfang + std::to_string(port) + "/?schluessel=" + schluessel, *zeile);
+    EXPECT_EQ(schluessel.size(), 64u);
+    EXPECT_EQ(schluessel.find_first_not_of("0123456789abcdef"), std::string::npos);
+  }
+
+  httplib::Client client() const {
+    httplib::Client c("127.0.0.1", port);
+    c.set_read_timeout(60, 0);
+    return c;
+  }
+
+  httplib::Headers mit_schluessel() const { return {{"Authorization", "Bearer " + schluessel}}; }
+
+  httplib::Result rufen(const std::string& name, const std::string& koerper) {
+    return client().Post(("/rufe/" + name).c_str(), mit_schluessel(), koerper, "application/json");
+  }
+};
+
+TEST_F(Pruefstandprozess, EveryRequestNeedsTheKey) {
+  starten();
+  auto c = client();
+  struct Fall {
+    std::string pfad;
+    httplib::Headers kopf;
+    int status;
+  };
+  const Fall faelle[] = {
+      {"/rufe/vorgaben", {}, 403},
+      {"/rufe/vorgaben?schluessel=" + std::string(64, '0'), {}, 403},
+      {"/rufe/vorgaben?schluessel=" + schluessel.substr(1), {}, 403},
+      {"/rufe/vorgaben", {{"Authorization", "Bearer " + schluessel + "0"}}, 403},
+      {"/rufe/vorgaben", {{"Authorization", schluessel}}, 403},
+      {"/rufe/vorgaben",
+       {{"Cookie", "schluessel-" + std::to_string(port) + "=" + schluessel}},
+       403},
+      {"/rufe/vorgaben?schluessel=" + schluessel, {}, 200},
+      {"/rufe/vorgaben", {{"Authorization", "Bearer " + schluessel}}, 200},
+  };
+  for (const Fall& f : faelle) {
+    auto r = c.Post(f.pfad.c_str(), f.kopf, "{}", "application/json");
+    ASSERT_TRUE(r) << f.pfad;
+    EXPECT_EQ(r->status, f.status) << f.pfad;
+  }
+  EXPECT_EQ(c.Get("/")->status, 403);
+  EXPECT_EQ(c.Get("/ereignisse")->status, 403);
+  EXPECT_EQ(c.Post("/fenster/zerstoert", "", "text/plain")->status, 403);
+}
+
+TEST_F(Pruefstandprozess, CallsAnswer200Or422Or404) {
+  starten({"--theme", "DARK", "--lang", "EN"});
+  struct Fall {
+    std::string name;
+    std::string koerper;
+    int status;
+    std::string antwort;
+  };
+  const Fall faelle[] = {
+      {"vorgaben", "{}", 200, R"({"theme":"dark","lang":"en"})"},
+      {"vorgaben", "", 200, R"({"theme":"dark","lang":"en"})"},
+      {"sprache", R"({"englisch":"ja"})", 422,
+       "invalid args `englisch` for command `sprache`: invalid type: string \"ja\", expected a "
+       "boolean"},
+      // The flag stayed English from --lang: the refusal of the next call shows it.
+      {"abspielen", R"({"pfad":"neu.mp4","vlc":false})", 422,
+       "Only preview files from the work folder can be played."},
+      {"sprache", R"({"englisch":false})", 200, "null"},
+      {"abspielen", R"({"pfad":"neu.mp4","vlc":false})", 422,
+       "Abspielen geht nur mit Vorschaudateien aus dem Arbeitsordner."},
+      {"Sprache", "{}", 404, "unknown command `Sprache`"},
+      {"sprache%20", "{}", 404, "unknown command `sprache `"},
+      {"plane", "{}", 404, "unknown command `plane`"},
+      {"ton_vorschlagx", "{}", 404, "unknown command `ton_vorschlagx`"},
+      {"sprache", "{kaputt", 400, "the body is not JSON"},
+  };
+  for (const Fall& f : faelle) {
+    auto r = rufen(f.name, f.koerper);
+    ASSERT_TRUE(r) << f.name;
+    EXPECT_EQ(r->status, f.status) << f.name << " " << f.koerper;
+    EXPECT_EQ(r->body, f.antwort) << f.name << " " << f.koerper;
+    EXPECT_EQ(r->get_header_value("Content-Type"),
+              f.status == 200 ? "application/json" : "text/plain; charset=utf-8");
+  }
+}
+
+TEST_F(Pruefstandprozess, ThePageComesWithItsGlobalObjectAndItsContentRules) {
+  starten();
+  auto c = client();
+  auto seite = c.Get(("/?schluessel=" + schluessel).c_str());
+  ASSERT_TRUE(seite);
+  EXPECT_EQ(seite->status, 200);
+  EXPECT_EQ(seite->get_header_value("Content-Type"), "text/html; charset=utf-8");
+  EXPECT_NE(seite->body.find("<head><script src=\"/huelle.js\"></script>"), std::string::npos);
+  EXPECT_NE(seite->get_header_value("Content-Security-Policy").find("script-src 'self';"),
+            std::string::npos);
+  const std::string keks = seite->get_header_value("Set-Cookie");
+  EXPECT_EQ(keks.substr(0, keks.find(';')),
+            "schluessel-" + std::to_string(port) + "=" + schluessel);
+
+  // The browser's own requests for the page files carry the cookie only.
+  const httplib::Headers mit_keks{{"Cookie", keks.substr(0, keks.find(';'))}};
+  auto skript = c.Get("/app.js", mit_keks);
+  ASSERT_TRUE(skript);
+  EXPECT_EQ(skript->status, 200);
+  EXPECT_EQ(skript->get_header_value("Content-Type"), "text/javascript; charset=utf-8");
+  EXPECT_EQ(skript->body, test::datei_lesen(fs::path(ZARVIK_QUELLORDNER) / "ui/app.js"));
+  auto objekt = c.Get("/huelle.js", mit_keks);
+  ASSERT_TRUE(objekt);
+  EXPECT_NE(objekt->body.find("fetch(\"/rufe/\""), std::string::npos);
+  EXPECT_NE(objekt->body.find("Object.defineProperty(window, \"huelle\""), std::string::npos);
+  EXPECT_EQ(c.Get("/nicht-da.js", mit_keks)->status, 404);
+  EXPECT_EQ(c.Get("/ereignisse", mit_keks)->status, 403);
+}
+
+TEST_F(Pruefstandprozess, TheWindowDestroyRequestEndsTheHost) {
+  starten();
+  auto r = client().Post(("/fenster/zerstoert?schluessel=" + schluessel).c_str(), "", "text/plain");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 204);
+  EXPECT_EQ(host->warten(), 0);
+}
+
+TEST_F(Pruefstandprozess, StartsLikeTheWindowProgram) {
+  const fs::path arbeit = o / "daten/de.talvorinsketmarude.zarvik";
+  test::datei_schreiben(o / "daten/de.talvorinsketmarude.encoder/ffmpeg/bin/ffmpeg", "alt");
+  starten();
+  EXPECT_TRUE(fs::exists(arbeit / "ffmpeg/bin/ffmpeg"));
+  EXPECT_FALSE(fs::exists(o / "daten/de.talvorinsketmarude.encoder"));
+}
+
+TEST_F(Pruefstandprozess, TemporaryFoldersAreGoneBeforeTheFirstCall) {
+  const fs::path arbeit = o / "daten/de.talvorinsketmarude.zarvik";
+  for (const char* teil : {"proben/j1/x", "vorschau/x", "ton/x", "ffmpeg/bin/ffmpeg"})
+    test::datei_schreiben(arbeit / teil, "x");
+  starten();
+  EXPECT_FALSE(fs::exists(arbeit / "proben"));
+  EXPECT_FALSE(fs::exists(arbeit / "vorschau"));
+  EXPECT_FALSE(fs::exists(arbeit / "ton"));
+  EXPECT_TRUE(fs::exists(arbeit / "ffmpeg/bin/ffmpeg"));
+}
+
+TEST_F(Pruefstandprozess, AbspielenHandsAPreviewToTheDefaultPlayer) {
+  // A default player for video/mp4, as the desktop's settings name one.
+  const fs::path spieler = o / "spieler.sh";
+  const fs::path protokoll = o / "spieler.txt";
+  test::skript_schreiben(spieler, "printf '%s\\n' \"$@\" > '" + protokoll.string() + ".neu'\nmv '" +
+                                      protokoll.string() + ".neu' '" + protokoll.string() + "'\n");
+  test::datei_schreiben(o / "daten/applications/zarvik-testspieler.desktop",
+                        "[Desktop Entry]\nType=Application\nName=Testspieler\nExec=" +
+                            spieler.string() + " %f\nMimeType=video/mp4;\n");
+  test::datei_schreiben(o / "konfiguration/mimeapps.list",
+                        "[Default Applications]\nvideo/mp4=zarvik-testspieler.desktop\n");
+  starten({}, {{"XDG_CONFIG_HOME", (o / "konfiguration").string()},
+               {"XDG_DATA_DIRS", "/usr/share"},
+               {"ProgramFiles", ""},
+               {"ProgramFiles(x86)", ""},
+               {"ProgramW6432", ""}});
+  const fs::path stueck = o / "daten/de.talvorinsketmarude.zarvik/vorschau/neu-1.mp4";
+  test::datei_schreiben(stueck, "x");
+  if (fs::exists("/usr/bin/vlc")) GTEST_SKIP() << "this machine has VLC";
+  auto r = rufen("abspielen", Json{{"pfad", stueck.string()}, {"vlc", true}}.dump());
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 200) << r->body;
+  EXPECT_EQ(r->body, "\"standard\"");
+  ASSERT_TRUE(test::warten_auf_datei(protokoll));
+  EXPECT_EQ(test::datei_lesen(protokoll), fs::canonical(stueck).string() + "\n");
+}
+
+// In-process, so the test can emit events the way a running job does.
+TEST(Pruefstand, TheEventStreamDeliversEveryEventInOrder) {
+  Ordner o;
+  test::Umgebungswert datenordner("XDG_DATA_HOME", o.pfad().string());
+  Pruefstand pruefstand({"zarvik-pruefstand"});
+  const auto port = pruefstand.binden(0);
+  ASSERT_TRUE(port.ok()) << port.fehler();
+  const std::string adresse = pruefstand.adresse();
+  const std::string schluessel = adresse.substr(adresse.find('=') + 1);
+  std::thread lauf([&] { pruefstand.laufen(); });
+
+  std::mutex m;
+  std::condition_variable cv;
+  std::string empfangen;
+  bool verbunden = false;
+  std::thread leser([&] {
+    httplib::Client c("127.0.0.1", port.wert());
+    c.set_read_timeout(60, 0);
+    c.Get(("/ereignisse?schluessel=" + schluessel).c_str(), [&](const char* daten, std::size_t n) {
+      std::lock_guard sperre(m);
+      empfangen.append(daten, n);
+      verbunden = true;
+      cv.notify_all();
+      return empfangen.find("\"id\":\"ende\"") == std::string::npos;
+    });
+  });
+  {
+    std::unique_lock sperre(m);
+    ASSERT_TRUE(cv.wait_for(sperre, std::chrono::seconds(60), [&] { return verbunden; }));
+  }
+  for (int i = 0; i < 50; ++i) {
+    Fortschritt f;
+    f.bytes = static_cast<std::uint64_t>(i);
+    ASSERT_TRUE(fortschritt_senden(pruefstand.anwendung(), "fortschritt", "j1", f).ok());
+  }
+  ASSERT_TRUE(ereignis_senden(pruefstand.anwendung(), "laden", "{\"id\":\"ende\"}").ok());
+  leser.join();
+  pruefstand.anhalten();
+  lauf.join();
+
+  // Blocks "event: NAME\ndata: PAYLOAD\n\n"; the stream's comment lines (":") come between.
+  std::vector<std::pair<std::string, std::string>> bloecke;
+  std::string_view rest = empfangen;
+  while (!rest.empty()) {
+    const auto ende = rest.find("\n\n");
+    ASSERT_NE(ende, std::string_view::npos) << empfangen;
+    const std::string_view block = rest.substr(0, ende);
+    rest.remove_prefix(ende + 2);
+    if (block == ":") continue;
+    const auto umbruch = block.find('\n');
+    ASSERT_TRUE(block.starts_with("event: ") && block.substr(umbruch + 1).starts_with("data: "))
+        << block;
+    bloecke.emplace_back(block.substr(7, umbruch - 7), block.substr(umbruch + 7));
+  }
+  ASSERT_EQ(bloecke.size(), 51u) << empfangen;
+  for (int i = 0; i < 50; ++i) {
+    EXPECT_EQ(bloecke[static_cast<std::size_t>(i)].first, "fortschritt");
+    EXPECT_EQ(Json::parse(bloecke[static_cast<std::size_t>(i)].second)["f"]["bytes"], i);
+  }
+  EXPECT_EQ(bloecke[50].first, "laden");
+}
+
+TEST(EreignisBlock, EveryPayloadLineGetsItsOwnDataLine) {
+  EXPECT_EQ(ereignis_block("laden", "{\"a\":1}"), "event: laden\ndata: {\"a\":1}\n\n");
+  EXPECT_EQ(ereignis_block("x", "a\nb"), "event: x\ndata: a\ndata: b\n\n");
+}
+
+TEST(PortLesen, APortNumberOrZero) {
+  EXPECT_EQ(port_lesen({"p"}).wert(), 0);
+  EXPECT_EQ(port_lesen({"p", "--port", "8080"}).wert(), 8080);
+  EXPECT_EQ(port_lesen({"p", "--port", "0"}).wert(), 0);
+  for (const char* falsch : {"-1", "65536", "80a", ""})
+    EXPECT_FALSE(port_lesen({"p", "--port", falsch}).ok()) << falsch;
+  EXPECT_FALSE(port_lesen({"p", "--port"}).ok());
+}
+
+}  // namespace
+}  // namespace zarvik

@@ -1,0 +1,88 @@
+// The embedded page files and how they are served.
+
+#include "app/src/seiten.h"
+
+#include <gtest/gtest.h>
+
+#include "hilfen.h"
+
+namespace zarvik {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(Seiten, EveryFileOfUiIsEmbeddedByteForByte) {
+  const fs::path ui = fs::path(ZARVIK_QUELLORDNER) / "ui";
+  std::size_t anzahl = 0;
+  for (const auto& eintrag : fs::recursive_directory_iterator(ui)) {
+    if (!eintrag.is_regular_file()) continue;
+    ++anzahl;
+    const std::string pfad = "/" + fs::relative(eintrag.path(), ui).string();
+    const Seitenantwort s = seite_holen(pfad);
+    EXPECT_EQ(s.status, 200) << pfad;
+    EXPECT_EQ(s.inhalt, test::datei_lesen(eintrag.path())) << pfad;
+  }
+  EXPECT_EQ(seitendateien().size(), anzahl);
+}
+
+TEST(Seiten, PathsAndTypes) {
+  struct Fall {
+    const char* pfad;
+    int status;
+    const char* mime;
+  };
+  const Fall faelle[] = {
+      {"/", 200, "text/html; charset=utf-8"},
+      {"/index.html", 200, "text/html; charset=utf-8"},
+      {"/app.css", 200, "text/css; charset=utf-8"},
+      {"/app.js", 200, "text/javascript; charset=utf-8"},
+      {"/App.js", 404, "text/plain; charset=utf-8"},
+      {"/../ui/app.js", 404, "text/plain; charset=utf-8"},
+      {"app.js", 404, "text/plain; charset=utf-8"},
+      {"", 404, "text/plain; charset=utf-8"},
+  };
+  for (const Fall& f : faelle) {
+    const Seitenantwort s = seite_holen(f.pfad);
+    EXPECT_EQ(s.status, f.status) << f.pfad;
+    EXPECT_EQ(s.mime, f.mime) << f.pfad;
+  }
+  EXPECT_EQ(mime_typ("/schrift/inter-latin-opsz-normal.woff2"), "font/woff2");
+  EXPECT_EQ(mime_typ("/schrift/OFL-inter.txt"), "text/plain; charset=utf-8");
+  EXPECT_EQ(mime_typ("/x.bin"), "application/octet-stream");
+}
+
+TEST(Seiten, OnlyThePagesOwnOriginIsOnIt) {
+  struct Fall {
+    const char* adresse;
+    bool darauf;
+  };
+  const Fall faelle[] = {
+      {"zarvik://app/index.html", true},
+      {"zarvik://app/", true},
+      {"zarvik://app", false},
+      {"zarvik://app.example/", false},
+      {"zarvik://apps/index.html", false},
+      {"zarvik://other/index.html", false},
+      {"https://app/index.html", false},
+      {"file:///tmp/video.mp4", false},
+      {"about:blank", false},
+  };
+  for (const Fall& f : faelle) EXPECT_EQ(im_seitenursprung(f.adresse), f.darauf) << f.adresse;
+}
+
+TEST(Seiten, TheGlobalObjectSitsAboveEachTransportInOneScope) {
+  for (const char* weg : {"weg_webkit.js", "weg_http.js"}) {
+    const std::string skript = seitenobjekt_skript(weg);
+    EXPECT_TRUE(skript.starts_with("(() => {\n")) << weg;
+    EXPECT_TRUE(skript.ends_with("})();\n")) << weg;
+    const auto transport = skript.find("const weg = {");
+    const auto objekt = skript.find("const huelle = Object.freeze(");
+    ASSERT_NE(transport, std::string::npos) << weg;
+    ASSERT_NE(objekt, std::string::npos) << weg;
+    EXPECT_LT(transport, objekt) << weg;
+  }
+  EXPECT_NE(seitenobjekt_skript("weg_webkit.js").find("messageHandlers.zarvik"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zarvik
