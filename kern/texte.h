@@ -59,6 +59,12 @@ inline constexpr Textpaar spanne_leer{
     "des Videos ist unbekannt.",
     "The chosen section has no length: the start is not before the end, or the video’s length "
     "is unknown."};
+// Refusals of values from the page that would name something else than a plain file or job.
+inline constexpr Textpaar nur_vorschaudateien{
+    "Abspielen geht nur mit Vorschaudateien aus dem Arbeitsordner.",
+    "Only preview files from the work folder can be played."};
+inline constexpr Textpaar pfad_nicht_absolut{"Kein vollständiger Pfad", "Not a full path"};
+inline constexpr Textpaar auftrag_ungueltig{"Ungültige Auftragskennung", "Invalid job id"};
 
 // Steps of the quality search.
 inline constexpr Textpaar proben_ausschneiden{"Proben ausschneiden", "Cutting samples"};

@@ -7,8 +7,8 @@
 #include "app/src/antwort_json.h"
 #include "app/src/oeffnen.h"
 #include "app/src/vorschau_bereich.h"
-#include "kern/sprache.h"
 #include "kern/text.h"
+#include "kern/texte.h"
 
 namespace zarvik {
 
@@ -38,16 +38,13 @@ Rueckgabe abspielen(Anwendung&, const Argumente& argumente) {
   const std::string pfad = argumente.lesen("pfad", lesen::text);
   const bool vlc = argumente.lesen("vlc", lesen::wahrheit);
   const auto datei = vorschau_datei(pfad);
-  if (!datei)
-    return Fehler{text_waehlen("Abspielen geht nur mit Vorschaudateien aus dem Arbeitsordner.",
-                               "Only preview files from the work folder can be played.")};
+  if (!datei) return Fehler{text_waehlen(texte::nur_vorschaudateien)};
   if (vlc) {
     if (const auto programm = vlc_finden()) {
       auto gestartet =
           abgeloest_starten(*programm, {"--no-one-instance", "--play-and-pause", datei->string()});
       if (!gestartet)
-        return Fehler{text_waehlen("VLC startet nicht", "VLC won’t start") + ": " +
-                      gestartet.fehler()};
+        return Fehler{text_waehlen(texte::vlc_startet_nicht) + ": " + gestartet.fehler()};
       return antwort_json("vlc");
     }
   }

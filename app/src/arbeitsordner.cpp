@@ -9,7 +9,7 @@
 
 #include "app/src/identitaet.h"
 #include "app/src/systemfehler.h"
-#include "kern/sprache.h"
+#include "kern/texte.h"
 #include "kern/zahlen.h"
 
 namespace zarvik {
@@ -27,7 +27,7 @@ std::optional<fs::path> absoluter_pfad_aus(const char* variable) {
 }
 
 Fehler ordner_fehler(const std::string& detail) {
-  return Fehler{text_waehlen("Arbeitsordner", "Working folder") + ": " + detail};
+  return Fehler{text_waehlen(texte::arbeitsordner) + ": " + detail};
 }
 
 Fehler ordner_fehler(int nummer) {

@@ -4,20 +4,29 @@
 #include <memory>
 #include <system_error>
 
+#include "app/src/abbrechen.h"
 #include "app/src/abspielen.h"
+#include "app/src/analysieren.h"
 #include "app/src/anwendung.h"
+#include "app/src/planen.h"
 #include "app/src/sprache_vorgaben.h"
+#include "app/src/umgebung.h"
 
 namespace zarvik {
 
 namespace {
 
-// The protocol's immediate commands planen, abbrechen, ton_bericht and ton_vorschlag and its nine
-// background commands join this table as they are built.
+// The protocol's commands built so far; ton_bericht, ton_vorschlag, ffmpeg_laden, standbild,
+// suchen, vorschau and ton_messen join as they are built.
 constexpr Befehl tabelle[] = {
+    {"planen", Lauf::sofort, planen},
     {"sprache", Lauf::sofort, sprache},
     {"vorgaben", Lauf::sofort, vorgaben},
     {"abspielen", Lauf::sofort, abspielen},
+    {"abbrechen", Lauf::sofort, abbrechen},
+    {"umgebung", Lauf::hintergrund, umgebung},
+    {"analysieren", Lauf::hintergrund, analysieren},
+    {"clip_lesen", Lauf::hintergrund, clip_lesen},
 };
 
 constexpr std::size_t kuerzester_name = 6;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/src/antwort_json.h"
+#include "kern/schreiben.h"
 
 namespace zarvik {
 
@@ -22,7 +22,7 @@ Ergebnis<void> ereignis_senden(const Anwendung& app, std::string_view name, std:
 
 Ergebnis<void> fortschritt_senden(const Anwendung& app, std::string_view name, std::string_view id,
                                   const Fortschritt& f) {
-  return ereignis_senden(app, name, fortschritt_json(id, f));
+  return ereignis_senden(app, name, json_text(Fortschrittsmeldung{std::string(id), f}));
 }
 
 }  // namespace zarvik

@@ -4,9 +4,9 @@ namespace zarvik {
 
 void fenster_ereignis(Anwendung& app, FensterEreignis ereignis) {
   if (ereignis != FensterEreignis::zerstoert) return;
-  app.zustand().laeufe.mit([](Laeufe& laeufe) {
-    laeufe.fenster_zerstoert = true;
-    // The cancel pass over the registered jobs goes here, under this same lock.
+  app.zustand().laeufe.mit([](Laufliste& liste) {
+    liste.fenster_zerstoert = true;
+    alle_abbrechen(liste.griffe);
   });
 }
 

@@ -3,6 +3,7 @@
 #include "app/src/antwort_json.h"
 #include "app/src/anwendung.h"
 #include "app/src/startoptionen.h"
+#include "kern/schreiben.h"
 #include "kern/sprache.h"
 
 namespace zarvik {
@@ -15,7 +16,7 @@ Rueckgabe sprache(Anwendung&, const Argumente& argumente) {
 Rueckgabe vorgaben(Anwendung& app, const Argumente&) {
   const Vorgaben v{option_lesen(app.argumente(), "--theme", "light", "dark"),
                    option_lesen(app.argumente(), "--lang", "de", "en")};
-  return antwort_json(v);
+  return json_text(v);
 }
 
 }  // namespace zarvik

@@ -1,14 +1,40 @@
 #include "app/src/zustand.h"
 
-#include "kern/sprache.h"
+#include "kern/texte.h"
 
 namespace zarvik {
 
 Ergebnis<Werkzeug> werkzeug_holen(Zustand& z) {
   std::optional<Werkzeug> kopie =
       z.werkzeug.mit([](const std::optional<Werkzeug>& w) { return w; });
-  if (!kopie) return Fehler{text_waehlen("ffmpeg fehlt noch.", "ffmpeg is still missing.")};
+  if (!kopie) return Fehler{text_waehlen(texte::ffmpeg_fehlt_noch)};
   return std::move(*kopie);
+}
+
+void lauf_anmelden(Zustand& z, const std::string& id, const std::shared_ptr<LaufGriff>& griff) {
+  z.laeufe.mit([&](Laufliste& liste) {
+    lauf_eintragen(liste.griffe, id, griff);
+    if (liste.fenster_zerstoert) lauf_abbrechen(*griff);
+  });
+}
+
+void lauf_abmelden(Zustand& z, const std::string& id, const std::shared_ptr<LaufGriff>& griff) {
+  z.laeufe.mit([&](Laufliste& liste) { lauf_austragen(liste.griffe, id, griff); });
+}
+
+Anmeldung::Anmeldung(Zustand& z, std::string id)
+    : z_(z), id_(std::move(id)), griff_(std::make_shared<LaufGriff>()) {
+  lauf_anmelden(z_, id_, griff_);
+}
+
+Anmeldung::~Anmeldung() {
+  abmelden();
+}
+
+void Anmeldung::abmelden() {
+  if (!angemeldet_) return;
+  angemeldet_ = false;
+  lauf_abmelden(z_, id_, griff_);
 }
 
 }  // namespace zarvik

@@ -1,11 +1,14 @@
 #pragma once
 // The application state that lives as long as the process and that every command shares.
 
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 
 #include "kern/antworten.h"
 #include "kern/ergebnis.h"
+#include "kern/lauf/griff.h"
 
 namespace zarvik {
 
@@ -25,21 +28,47 @@ class Geschuetzt {
   T wert_{};
 };
 
-// The jobs that can be cancelled right now. The map of job handles by the page's job id joins this
-// record together with the job handle. The window's cancel pass sets `fenster_zerstoert` under the
-// same lock as it cancels, so a job that registers afterwards sees it and is cancelled at once
-// instead of outliving the window.
-struct Laeufe {
+// The jobs that can be cancelled right now, by the page's job id. The window's cancel pass sets
+// `fenster_zerstoert` under the same lock as it cancels, so a job that registers afterwards sees
+// it and is cancelled at once instead of outliving the window.
+struct Laufliste {
+  Laeufe griffe;
   bool fenster_zerstoert = false;
 };
 
 // The two fields are never locked together.
 struct Zustand {
   Geschuetzt<std::optional<Werkzeug>> werkzeug;  // written only by `umgebung`
-  Geschuetzt<Laeufe> laeufe;
+  Geschuetzt<Laufliste> laeufe;
 };
 
 // A full copy of the cached tools, or "ffmpeg fehlt noch." in the language of the moment.
 Ergebnis<Werkzeug> werkzeug_holen(Zustand& z);
+
+// Registers a job under the page's id; once the window is gone it is cancelled at once.
+void lauf_anmelden(Zustand& z, const std::string& id, const std::shared_ptr<LaufGriff>& griff);
+// Removes the job's entry, but only while it still holds this job's own handle.
+void lauf_abmelden(Zustand& z, const std::string& id, const std::shared_ptr<LaufGriff>& griff);
+
+// A job's registration for the life of its command call: registered on construction,
+// unregistered at the latest when the call ends, on every path (an escaping exception too, so a
+// failed job never lingers in the map nor holds up the exit).
+class Anmeldung {
+ public:
+  Anmeldung(Zustand& z, std::string id);
+  ~Anmeldung();
+  Anmeldung(const Anmeldung&) = delete;
+  Anmeldung& operator=(const Anmeldung&) = delete;
+
+  LaufGriff& griff() { return *griff_; }
+  // Unregisters now; later calls and the destructor do nothing.
+  void abmelden();
+
+ private:
+  Zustand& z_;
+  std::string id_;
+  std::shared_ptr<LaufGriff> griff_;
+  bool angemeldet_ = true;
+};
 
 }  // namespace zarvik

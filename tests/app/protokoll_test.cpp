@@ -301,7 +301,7 @@ TEST_F(Protokoll, TheExitWaitsForEveryRunningBackgroundCommand) {
 TEST_F(Protokoll, OnlyTheDestroyedWindowMarksTheJobsForCancelling) {
   Anwendung app({"zarvik"}, [](const std::string&, const std::string&) {});
   const auto markiert = [&] {
-    return app.zustand().laeufe.mit([](Laeufe& l) { return l.fenster_zerstoert; });
+    return app.zustand().laeufe.mit([](Laufliste& l) { return l.fenster_zerstoert; });
   };
   fenster_ereignis(app, FensterEreignis::schliessen_angefragt);
   EXPECT_FALSE(markiert());

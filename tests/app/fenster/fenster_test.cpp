@@ -9,7 +9,7 @@
 #include <chrono>
 #include <thread>
 
-#include "app/src/antwort_json.h"
+#include "kern/schreiben.h"
 #include "app/src/seiten.h"
 #include "hilfen.h"
 #include "kern/lesen.h"
@@ -147,10 +147,10 @@ TEST(Fenster, ThePageReachesTheCoreAndClosingEndsTheProgram) {
       "huelle.listen('laden', (p) => gehoert.push(p.schritt)); return 0;");
   const Fortschritt f1{0.25, 1.0, 100, 1.0, 30.0, 3.0};
   const Fortschritt f2{0.5, 2.0, 200, 1.0, 30.0, 2.0};
-  lauf.ausfuehren(ereignis_skript("fortschritt", fortschritt_json("j1", f1)) +
+  lauf.ausfuehren(ereignis_skript("fortschritt", json_text(Fortschrittsmeldung{"j1", f1})) +
                   ereignis_skript("laden", R"({"bytes":0,"gesamt":0,"schritt":"lädt"})") +
-                  ereignis_skript("fortschritt", fortschritt_json("j1", f2)) + "aus();" +
-                  ereignis_skript("fortschritt", fortschritt_json("j1", f2)) + "return 0;");
+                  ereignis_skript("fortschritt", json_text(Fortschrittsmeldung{"j1", f2})) + "aus();" +
+                  ereignis_skript("fortschritt", json_text(Fortschrittsmeldung{"j1", f2})) + "return 0;");
   EXPECT_EQ(lauf.ausfuehren("return gehoert"), Json::array({100, "lädt", 200}));
 
   // Unknown paths are 404; inline script is refused by the content rules.

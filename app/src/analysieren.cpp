@@ -1,0 +1,43 @@
+#include "app/src/analysieren.h"
+
+#include "app/src/anwendung.h"
+#include "app/src/eingaben.h"
+#include "kern/analyse.h"
+#include "kern/schreiben.h"
+#include "kern/texte.h"
+
+namespace zarvik {
+
+namespace {
+
+Ergebnis<Info> analyse(Anwendung& app, const Argumente& argumente) {
+  const std::string pfad = argumente.lesen("pfad", lesen::text);
+  auto werkzeug = werkzeug_holen(app.zustand());
+  if (!werkzeug) return Fehler{werkzeug.fehler()};
+  if (auto absolut = absoluter_pfad(pfad); !absolut) return Fehler{absolut.fehler()};
+  return video_analysieren(werkzeug.wert().ffprobe, pfad);
+}
+
+}  // namespace
+
+Ergebnis<Clip> clip_aus_info(const Info& info) {
+  if (info.breite == 0 || info.dauer <= 0.05)
+    return Fehler{text_waehlen(texte::kein_video_mit_bild)};
+  return Clip{info.pfad, info.breite, info.hoehe, info.dauer, !info.ton.empty(), info.hdr};
+}
+
+Rueckgabe analysieren(Anwendung& app, const Argumente& argumente) {
+  auto info = analyse(app, argumente);
+  if (!info) return Fehler{info.fehler()};
+  return json_text(info.wert());
+}
+
+Rueckgabe clip_lesen(Anwendung& app, const Argumente& argumente) {
+  auto info = analyse(app, argumente);
+  if (!info) return Fehler{info.fehler()};
+  auto clip = clip_aus_info(info.wert());
+  if (!clip) return Fehler{clip.fehler()};
+  return json_text(clip.wert());
+}
+
+}  // namespace zarvik

@@ -1,0 +1,71 @@
+#include "app/src/umgebung.h"
+
+#include <system_error>
+#include <thread>
+
+#include "app/src/anwendung.h"
+#include "app/src/arbeitsordner.h"
+#include "kern/schreiben.h"
+#include "kern/texte.h"
+#include "kern/werkzeuge.h"
+
+namespace zarvik {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::optional<fs::path> programmordner() {
+  std::error_code fehler;
+  const fs::path programm = fs::read_symlink("/proc/self/exe", fehler);
+  if (fehler || !programm.has_parent_path()) return std::nullopt;
+  return programm.parent_path();
+}
+
+// The fresh search and probe; the cache is replaced by its outcome, also when that is nothing.
+Umgebung suchen_und_pruefen(Zustand& z, const std::optional<fs::path>& ordner) {
+  Umgebung u;
+  if (const auto gefunden = werkzeuge_suchen(ordner, programmordner())) {
+    auto geprueft = faehigkeiten_pruefen(gefunden->first, gefunden->second);
+    if (geprueft)
+      u.werkzeug = std::move(geprueft.wert());
+    else
+      u.fehler = geprueft.fehler();
+  } else {
+    u.fehler = text_waehlen(texte::ffmpeg_nicht_gefunden);
+  }
+  z.werkzeug.mit([&](std::optional<Werkzeug>& cache) { cache = u.werkzeug; });
+  return u;
+}
+
+}  // namespace
+
+std::optional<std::pair<fs::path, fs::path>> werkzeuge_suchen(
+    const std::optional<fs::path>& arbeitsordner, const std::optional<fs::path>& programmordner) {
+  if (arbeitsordner)
+    if (auto paar = werkzeuge_finden(*arbeitsordner)) return paar;
+  if (programmordner) return werkzeuge_finden(*programmordner);
+  return std::nullopt;
+}
+
+std::uint64_t kerne_zaehlen() {
+  const unsigned kerne = std::thread::hardware_concurrency();
+  return kerne == 0 ? 8 : kerne;
+}
+
+Rueckgabe umgebung(Anwendung& app, const Argumente& argumente) {
+  const bool neu = argumente.lesen("neu", lesen::wahrheit);
+  Zustand& z = app.zustand();
+  auto ordner_ergebnis = arbeitsordner();
+  std::optional<fs::path> ordner;
+  if (ordner_ergebnis) ordner = ordner_ergebnis.wert();
+
+  Umgebung u;
+  if (!neu) u.werkzeug = z.werkzeug.mit([](const std::optional<Werkzeug>& w) { return w; });
+  if (!u.werkzeug) u = suchen_und_pruefen(z, ordner);
+  u.ordner = ordner.value_or(fs::path());
+  u.kerne = kerne_zaehlen();
+  return json_text(u);
+}
+
+}  // namespace zarvik
