@@ -10,6 +10,7 @@
 
 #include "app/src/ereignisse.h"
 #include "hilfen.h"
+#include "tests/hilfen/fixturen.h"
 
 namespace zarvik {
 namespace {
@@ -201,6 +202,44 @@ TEST_F(Pruefstandprozess, AbspielenHandsAPreviewToTheDefaultPlayer) {
   EXPECT_EQ(r->body, "\"standard\"");
   ASSERT_TRUE(test::warten_auf_datei(protokoll));
   EXPECT_EQ(test::datei_lesen(protokoll), fs::canonical(stueck).string() + "\n");
+}
+
+TEST_F(Pruefstandprozess, FindsTheToolsAndAnalysesAFile) {
+  const fs::path video = pruefung::fixtur(pruefung::Fixtur::zwei_ton);
+  const std::string args = Json{{"pfad", video.string()}}.dump();
+  // Without ffmpeg on PATH nothing is found, and the analysis has no tools.
+  starten({}, {{"PATH", (o / "leer").string()}});
+  auto r = rufen("umgebung", R"({"neu":false})");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 200);
+  EXPECT_EQ(Json::parse(r->body)["fehler"], "ffmpeg nicht gefunden");
+  r = rufen("analysieren", args);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 422);
+  EXPECT_EQ(r->body, "ffmpeg fehlt noch.");
+  ASSERT_EQ(client()
+                .Post(("/fenster/zerstoert?schluessel=" + schluessel).c_str(), "", "text/plain")
+                ->status,
+            204);
+  EXPECT_EQ(host->warten(), 0);
+
+  starten({}, {{"PATH", "/usr/bin:/bin"}});
+  r = rufen("umgebung", R"({"neu":false})");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 200);
+  EXPECT_EQ(Json::parse(r->body)["werkzeug"]["ffprobe"], "/usr/bin/ffprobe");
+  r = rufen("analysieren", args);
+  ASSERT_TRUE(r);
+  ASSERT_EQ(r->status, 200) << r->body;
+  EXPECT_EQ(Json::parse(r->body)["videoIndex"], 0);
+  r = rufen("clip_lesen", args);
+  ASSERT_TRUE(r);
+  ASSERT_EQ(r->status, 200) << r->body;
+  EXPECT_EQ(Json::parse(r->body)["ton"], true);
+  r = rufen("clip_lesen", "{}");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 422);
+  EXPECT_EQ(r->body, "invalid args `pfad` for command `clip_lesen`: missing field `pfad`");
 }
 
 // In-process, so the test can emit events the way a running job does.

@@ -1,0 +1,345 @@
+// The commands of the core through an in-process shell: the tool cache and its search, the
+// analyses, the plan, cancelling by id and the registration of jobs.
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "app/src/analysieren.h"
+#include "app/src/eingaben.h"
+#include "app/src/fenster_ereignis.h"
+#include "app/src/planen.h"
+#include "app/src/umgebung.h"
+#include "app/src/zustand.h"
+#include "hilfen.h"
+#include "huellen_double.h"
+#include "kern/befehl/befehl.h"
+#include "kern/befehl/ton_plan.h"
+#include "kern/schreiben.h"
+#include "kern/sprache.h"
+#include "tests/hilfen/fixturen.h"
+#include "tests/kern/auftrag_daten.h"
+
+namespace zarvik {
+namespace {
+
+namespace fs = std::filesystem;
+using pruefung::Fixtur;
+using pruefung::fixtur;
+using test::Huellendouble;
+using test::Ordner;
+using test::Umgebungswert;
+
+// A stand-in for a tool that logs each start and then runs the real one.
+void protokollierend(const fs::path& ordner, const std::string& name, const fs::path& log) {
+  test::skript_schreiben(ordner / name, "echo \"$0 $*\" >> '" + log.string() + "'\nexec /usr/bin/" +
+                                            name + " \"$@\"\n");
+}
+
+std::size_t zeilen(const fs::path& datei) {
+  if (!fs::exists(datei)) return 0;
+  const std::string inhalt = test::datei_lesen(datei);
+  return static_cast<std::size_t>(std::count(inhalt.begin(), inhalt.end(), '\n'));
+}
+
+Werkzeug system_werkzeug() {
+  Werkzeug w;
+  w.ffmpeg = "/usr/bin/ffmpeg";
+  w.ffprobe = "/usr/bin/ffprobe";
+  w.version = "5.1";
+  w.kann.x264 = w.kann.x265 = w.kann.svtav1 = w.kann.zscale = true;
+  return w;
+}
+
+class Befehle : public ::testing::Test {
+ protected:
+  Ordner o;
+  Umgebungswert daten{"XDG_DATA_HOME", (o / "daten").string()};
+  Huellendouble huelle;
+
+  void TearDown() override { englisch_setzen(false); }
+
+  Json antwort(const std::string& name, Json argumente) {
+    const auto e = huelle.rufen(name, std::move(argumente));
+    EXPECT_TRUE(e.rueckgabe.ok()) << name << ": " << e.rueckgabe.fehler();
+    return e.rueckgabe.ok() ? Json::parse(e.rueckgabe.wert()) : Json();
+  }
+  std::string fehler(const std::string& name, Json argumente) {
+    const auto e = huelle.rufen(name, std::move(argumente));
+    EXPECT_FALSE(e.rueckgabe.ok()) << name << " replied " << e.rueckgabe.wert();
+    return e.rueckgabe.ok() ? "" : e.rueckgabe.fehler();
+  }
+  void werkzeug_setzen(std::optional<Werkzeug> w) {
+    huelle.app.zustand().werkzeug.mit([&](std::optional<Werkzeug>& c) { c = std::move(w); });
+  }
+  fs::path arbeitsordner() const { return o / "daten" / "de.talvorinsketmarude.zarvik"; }
+};
+
+TEST_F(Befehle, EveryCommandThatNeedsTheToolsFailsBeforeUmgebungFoundThem) {
+  const Json info = Json::parse(json_text(pruefung::quelle(1920, 1080, 25, 60)));
+  const Json e = Json::parse(R"({"codec":"av1","geraet":"cpu","szenario":"normal",
+    "qualitaet":{"art":"ziel","vmaf":95},"hoeheMax":null,"fpsMax":null,"zehnBit":true,
+    "gruendlichkeit":7,"keyintSek":null,"lookahead":null,"aqStaerke":null,"hdrZuSdr":false,
+    "entflechten":null,"ton":{"modus":"original","kbps":256,"spuren":[],"mischen":false},
+    "start":null,"ende":null,"behaelter":"mp4","untertitel":false,"ordner":null,"zusatz":""})");
+  const std::string pfad = fixtur(Fixtur::zwei_ton).string();
+  for (const bool en : {false, true}) {
+    englisch_setzen(en);
+    const std::string f = en ? "ffmpeg is still missing." : "ffmpeg fehlt noch.";
+    EXPECT_EQ(fehler("planen", {{"info", info}, {"e", e}}), f);
+    EXPECT_EQ(fehler("analysieren", {{"pfad", pfad}}), f);
+    EXPECT_EQ(fehler("clip_lesen", {{"pfad", pfad}}), f);
+  }
+  // Argument errors come first.
+  EXPECT_EQ(fehler("analysieren", Json::object()),
+            "invalid args `pfad` for command `analysieren`: missing field `pfad`");
+  EXPECT_EQ(fehler("planen", {{"info", info}}),
+            "invalid args `e` for command `planen`: missing field `e`");
+}
+
+TEST_F(Befehle, UmgebungSearchesOnceAndThenAnswersFromTheCache) {
+  const fs::path bin = o / "bin";
+  const fs::path log = o / "starts.log";
+  protokollierend(bin, "ffmpeg", log);
+  protokollierend(bin, "ffprobe", log);
+  Umgebungswert pfad{"PATH", bin.string() + ":/usr/bin:/bin"};
+
+  const Json erste = antwort("umgebung", {{"neu", false}});
+  ASSERT_TRUE(erste["werkzeug"].is_object()) << erste.dump();
+  EXPECT_EQ(erste["fehler"], "");
+  EXPECT_EQ(erste["werkzeug"]["ffmpeg"], (bin / "ffmpeg").string());
+  EXPECT_EQ(erste["werkzeug"]["ffprobe"], (bin / "ffprobe").string());
+  EXPECT_TRUE(erste["werkzeug"]["version"].get<std::string>().starts_with("5.1"));
+  const Json& kann = erste["werkzeug"]["kann"];
+  EXPECT_TRUE(kann["x264"] && kann["x265"] && kann["svtav1"] && kann["zscale"]) << kann.dump();
+  EXPECT_FALSE(kann["av1Nvenc"] || kann["vmaf"]) << kann.dump();
+  EXPECT_EQ(erste["ordner"], arbeitsordner().string());
+  EXPECT_EQ(erste["kerne"], kerne_zaehlen());
+  const std::size_t starts = zeilen(log);
+  EXPECT_GT(starts, 3u);
+
+  // From the cache: the same record, and not one process started.
+  EXPECT_EQ(antwort("umgebung", {{"neu", false}}), erste);
+  EXPECT_EQ(zeilen(log), starts);
+  // A fresh search probes again.
+  EXPECT_EQ(antwort("umgebung", {{"neu", true}})["werkzeug"], erste["werkzeug"]);
+  EXPECT_GT(zeilen(log), starts);
+  EXPECT_EQ(fehler("umgebung", {{"neu", "ja"}}),
+            "invalid args `neu` for command `umgebung`: invalid type: string \"ja\", expected a "
+            "boolean");
+}
+
+TEST_F(Befehle, ToolsInTheWorkFolderWinOverPath) {
+  const fs::path eigene = arbeitsordner() / "ffmpeg" / "bin";
+  const fs::path bin = o / "bin";
+  for (const char* name : {"ffmpeg", "ffprobe"}) {
+    protokollierend(eigene, name, o / "eigene.log");
+    protokollierend(bin, name, o / "pfad.log");
+  }
+  Umgebungswert pfad{"PATH", bin.string()};
+  const Json u = antwort("umgebung", {{"neu", true}});
+  EXPECT_EQ(u["werkzeug"]["ffmpeg"], (eigene / "ffmpeg").string());
+  EXPECT_EQ(zeilen(o / "pfad.log"), 0u);
+}
+
+TEST_F(Befehle, NothingFoundEmptiesTheCache) {
+  werkzeug_setzen(system_werkzeug());
+  Umgebungswert pfad{"PATH", (o / "leer").string()};
+  for (const bool en : {false, true}) {
+    englisch_setzen(en);
+    const Json u = antwort("umgebung", {{"neu", true}});
+    EXPECT_TRUE(u["werkzeug"].is_null());
+    EXPECT_EQ(u["fehler"], en ? "ffmpeg not found" : "ffmpeg nicht gefunden");
+  }
+  englisch_setzen(false);
+  EXPECT_EQ(fehler("analysieren", {{"pfad", fixtur(Fixtur::zwei_ton).string()}}),
+            "ffmpeg fehlt noch.");
+}
+
+TEST_F(Befehle, AnFfmpegThatCannotStartIsReportedInFehler) {
+  const fs::path bin = o / "bin";
+  test::skript_schreiben(bin / "ffprobe", "exit 0\n");
+  test::datei_schreiben(bin / "ffmpeg", "#!/gibt/es/nicht\n");
+  fs::permissions(bin / "ffmpeg", fs::perms(0755));
+  Umgebungswert pfad{"PATH", bin.string()};
+  werkzeug_setzen(system_werkzeug());
+  const Json u = antwort("umgebung", {{"neu", true}});
+  EXPECT_TRUE(u["werkzeug"].is_null());
+  EXPECT_EQ(u["fehler"], "ffmpeg startet nicht: No such file or directory");
+  EXPECT_FALSE(werkzeug_holen(huelle.app.zustand()).ok());
+}
+
+TEST_F(Befehle, AnalysierenAndClipLesenOnRealFiles) {
+  werkzeug_setzen(system_werkzeug());
+  const std::string video = fixtur(Fixtur::zwei_ton).string();
+  const Json info = antwort("analysieren", {{"pfad", video}});
+  EXPECT_EQ(info["pfad"], video);
+  EXPECT_EQ(info["name"], "zwei-ton.mkv");
+  EXPECT_EQ(info["breite"], 320);
+  ASSERT_EQ(info["ton"].size(), 2u);
+  EXPECT_EQ(info["ton"][1]["titel"], "Spiel und Musik");
+  // The page sends the record back unchanged: it must read again.
+  EXPECT_TRUE(info_lesen(info).ok());
+
+  const Json clip = antwort("clip_lesen", {{"pfad", video}});
+  EXPECT_EQ(clip["pfad"], video);
+  EXPECT_EQ(clip["breite"], 320);
+  EXPECT_EQ(clip["hoehe"], 240);
+  EXPECT_NEAR(clip["dauer"].get<double>(), 3.0, 0.1);
+  EXPECT_EQ(clip["ton"], true);
+  EXPECT_EQ(clip["hdr"], false);
+  EXPECT_EQ(antwort("clip_lesen", {{"pfad", fixtur(Fixtur::clip_stumm).string()}})["ton"], false);
+  EXPECT_EQ(antwort("clip_lesen", {{"pfad", fixtur(Fixtur::hdr).string()}})["hdr"], true);
+
+  EXPECT_EQ(fehler("clip_lesen", {{"pfad", fixtur(Fixtur::nur_ton).string()}}),
+            "Kein Videobild in der Datei gefunden.");
+  EXPECT_FALSE(fehler("analysieren", {{"pfad", fixtur(Fixtur::kein_video).string()}}).empty());
+}
+
+TEST_F(Befehle, PathsForTheToolsMustBeAbsolute) {
+  werkzeug_setzen(system_werkzeug());
+  for (const char* pfad : {"-i", "zwei-ton.mkv", "pipe:0", ""}) {
+    EXPECT_EQ(fehler("analysieren", {{"pfad", pfad}}),
+              "Kein vollständiger Pfad: " + std::string(pfad));
+  }
+  englisch_setzen(true);
+  EXPECT_EQ(fehler("clip_lesen", {{"pfad", "a.mkv"}}), "Not a full path: a.mkv");
+}
+
+TEST(ClipAusInfo, NeedsAPictureAndMoreThanAFewFrames) {
+  struct Fall {
+    std::uint32_t breite;
+    double dauer;
+    bool angenommen;
+  };
+  const Fall faelle[] = {
+      {320, 0.05, false}, {320, 0.06, true}, {0, 10.0, false}, {320, 0.0, false}, {1, 0.051, true}};
+  for (const Fall& f : faelle) {
+    Info info = pruefung::quelle(f.breite, 240, 25, f.dauer);
+    const auto clip = clip_aus_info(info);
+    EXPECT_EQ(clip.ok(), f.angenommen) << f.breite << " " << f.dauer;
+    if (!clip.ok()) {
+      EXPECT_EQ(clip.fehler(), "Das ist kein Video mit Bild.");
+    }
+  }
+  Info info = pruefung::quelle(1280, 720, 25, 5.0);
+  info.hdr = true;
+  info.ton = {pruefung::tonspur(0, "aac", 2, 128)};
+  const auto clip = clip_aus_info(info);
+  ASSERT_TRUE(clip.ok());
+  EXPECT_EQ(clip.wert(), (Clip{"/videos/quelle.mkv", 1280, 720, 5.0, true, true}));
+}
+
+TEST(PlanQualitaet, DefaultsOfCodecAndDeviceOrTheFixedValue) {
+  struct Fall {
+    Codec codec;
+    Geraet geraet;
+    float q;
+  };
+  const Fall faelle[] = {{Codec::av1, Geraet::gpu, 30},  {Codec::av1, Geraet::cpu, 32},
+                         {Codec::hevc, Geraet::gpu, 26}, {Codec::hevc, Geraet::cpu, 24},
+                         {Codec::h264, Geraet::gpu, 24}, {Codec::h264, Geraet::cpu, 22}};
+  for (const Fall& f : faelle) {
+    Einstellungen e = pruefung::einstellungen(f.codec, f.geraet);
+    e.qualitaet = Ziel{99.0f};
+    EXPECT_EQ(plan_qualitaet(e), f.q);
+    e.qualitaet = Fest{27.5f};
+    EXPECT_EQ(plan_qualitaet(e), 27.5f);
+  }
+}
+
+TEST(BefehlText, QuotesOnlyArgumentsWithABlank) {
+  EXPECT_EQ(befehl_text({"-i", "/v/mein urlaub.mov", "-vf", "scale=1280:-2,fps=30"}),
+            "ffmpeg -i \"/v/mein urlaub.mov\" -vf scale=1280:-2,fps=30");
+  EXPECT_EQ(befehl_text({"a\"b c", "x\ty", ""}), "ffmpeg \"a\"b c\" x\ty ");
+  EXPECT_EQ(befehl_text({}), "ffmpeg");
+}
+
+TEST_F(Befehle, PlanenShowsTheEncodeOfTheJob) {
+  Werkzeug w = system_werkzeug();
+  werkzeug_setzen(w);
+  Info info = pruefung::quelle(1920, 1080, 50, 60);
+  info.pfad = (o / "mein urlaub.mov").string();
+  info.name = "mein urlaub.mov";
+  info.ton = {pruefung::tonspur(0, "aac", 2, 128, "Kamera")};
+  Einstellungen e = pruefung::einstellungen(Codec::hevc, Geraet::cpu);
+  e.qualitaet = Fest{27.5f};
+  e.hoeheMax = 720;
+  e.fpsMax = 30;
+  const Json args = {{"info", Json::parse(json_text(info))},
+                     {"e", Json::parse(R"({"codec":"hevc","geraet":"cpu","szenario":"normal",
+    "qualitaet":{"art":"fest","wert":27.5},"hoeheMax":720,"fpsMax":30,"zehnBit":true,
+    "gruendlichkeit":7,"keyintSek":null,"lookahead":null,"aqStaerke":null,"hdrZuSdr":false,
+    "entflechten":null,"ton":{"modus":"original","kbps":256,"spuren":[],"mischen":false},
+    "start":null,"ende":null,"behaelter":"mp4","untertitel":false,"ordner":null,"zusatz":""})")}};
+  const Json plan = antwort("planen", args);
+  const fs::path ziel = o / "mein urlaub (Zarvik HEVC).mp4";
+  EXPECT_EQ(plan["zielpfad"], ziel.string());
+  EXPECT_EQ(plan["hoehe"], 720);
+  EXPECT_EQ(plan["breite"], 1280);
+  EXPECT_EQ(plan["fps"], 30.0);
+  EXPECT_EQ(plan["zehnBit"], true);
+  EXPECT_EQ(plan["ton"], Json::parse(json_text(ton_planen_auftrag(info, e))));
+  // The shown line is the encode's own list with the fixed value rounded to even.
+  const auto liste = befehl_fuer_auftrag(info, e, w.kann, 27.5f, ziel.string());
+  EXPECT_EQ(plan["befehl"], befehl_text(liste));
+  const std::string befehl = plan["befehl"];
+  EXPECT_NE(befehl.find(" -crf 28 "), std::string::npos) << befehl;
+  EXPECT_NE(befehl.find(" -i \"" + info.pfad + "\" "), std::string::npos) << befehl;
+  EXPECT_TRUE(befehl.ends_with(" \"" + ziel.string() + "\"")) << befehl;
+
+  // A trimmed span of no length has no command line.
+  Json leer = args;
+  leer["e"]["start"] = 70;
+  leer["e"]["ende"] = 10;
+  EXPECT_TRUE(fehler("planen", leer).starts_with("Der gewählte Abschnitt hat keine Länge"));
+}
+
+TEST_F(Befehle, AbbrechenCancelsTheJobUnderItsIdOnly) {
+  Zustand& z = huelle.app.zustand();
+  Anmeldung eins(z, "j1");
+  Anmeldung zwei(z, "j2");
+  EXPECT_EQ(antwort("abbrechen", {{"id", "gibt-es-nicht"}}), Json());
+  EXPECT_EQ(huelle.rufen("abbrechen", {{"id", "gibt-es-nicht"}}).rueckgabe.wert(), "null");
+  EXPECT_EQ(huelle.rufen("abbrechen", {{"id", "j1"}}).rueckgabe.wert(), "null");
+  EXPECT_TRUE(eins.griff().abbruch);
+  EXPECT_FALSE(zwei.griff().abbruch);
+  EXPECT_EQ(fehler("abbrechen", Json::object()),
+            "invalid args `id` for command `abbrechen`: missing field `id`");
+}
+
+TEST_F(Befehle, AJobEndsItsOwnRegistrationOnly) {
+  Zustand& z = huelle.app.zustand();
+  auto alt = std::make_unique<Anmeldung>(z, "j1");
+  Anmeldung neu(z, "j1");  // replaces the entry of the older job
+  alt.reset();             // the older job ends late
+  huelle.rufen("abbrechen", {{"id", "j1"}});
+  EXPECT_TRUE(neu.griff().abbruch);
+  neu.abmelden();
+  EXPECT_TRUE(z.laeufe.mit([](Laufliste& l) { return l.griffe.empty(); }));
+}
+
+TEST_F(Befehle, TheWindowsEndCancelsEveryJobAndEveryLaterOne) {
+  Zustand& z = huelle.app.zustand();
+  Anmeldung frueh(z, "j1");
+  fenster_ereignis(huelle.app, FensterEreignis::schliessen_angefragt);
+  EXPECT_FALSE(frueh.griff().abbruch);
+  fenster_ereignis(huelle.app, FensterEreignis::zerstoert);
+  EXPECT_TRUE(frueh.griff().abbruch);
+  // Registered after the cancel pass: cancelled at once rather than outliving the window.
+  Anmeldung spaet(z, "j2");
+  EXPECT_TRUE(spaet.griff().abbruch);
+}
+
+TEST(Eingaben, JobIdsMustBePlainNames) {
+  for (const char* id : {"j1", "jkx3b2f-7", "j1-v", "a.b", "Ümlaut", "..."})
+    EXPECT_TRUE(auftrag_id_pruefen(id).ok()) << id;
+  for (const std::string& id :
+       std::vector<std::string>{"", ".", "..", "a/b", "a\\b", "c:", "../x", std::string("a\0b", 3),
+                                std::string("a\nb"), std::string("\x7f")})
+    EXPECT_FALSE(auftrag_id_pruefen(id).ok()) << id;
+  EXPECT_EQ(auftrag_id_pruefen("/").fehler(), "Ungültige Auftragskennung");
+}
+
+}  // namespace
+}  // namespace zarvik
