@@ -53,10 +53,18 @@ std::string anhang(const Einstellungen& e) {
 bool frei(const fs::path& kandidat, const fs::path& quelle) {
   if (kandidat == quelle) return false;
   std::error_code fehler;
-  return !fs::exists(fs::status(kandidat, fehler));
+  // The partial file is looked at itself, not through a link: a dangling link still takes it.
+  return !fs::exists(fs::status(kandidat, fehler)) &&
+         !fs::exists(fs::symlink_status(teilpfad(kandidat), fehler));
 }
 
 }  // namespace
+
+fs::path teilpfad(const fs::path& ziel) {
+  fs::path teil = ziel;
+  teil += ".teil";
+  return teil;
+}
 
 fs::path zielpfad_finden(const Info& info, const Einstellungen& e) {
   const fs::path ordner = ordner_waehlen(info, e);

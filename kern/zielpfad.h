@@ -9,8 +9,12 @@
 namespace zarvik {
 
 // Beside the source or in `ordner`: stem, tag and extension, with a counter " (2)", " (3)", …
-// when the name is taken. Never the source's own path. Looks at the file system (any failed
-// lookup counts as free) but creates nothing.
+// when the name is taken. A name is also taken while its partial file exists, so an encode
+// never shares its partial file with another one of the same name. Never the source's own
+// path. Looks at the file system (any failed lookup counts as free) but creates nothing.
 std::filesystem::path zielpfad_finden(const Info& info, const Einstellungen& e);
+
+// The file an encode writes until it is complete: the output's name with ".teil" appended.
+std::filesystem::path teilpfad(const std::filesystem::path& ziel);
 
 }  // namespace zarvik

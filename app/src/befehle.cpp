@@ -8,6 +8,7 @@
 #include "app/src/abspielen.h"
 #include "app/src/analysieren.h"
 #include "app/src/anwendung.h"
+#include "app/src/kodieren.h"
 #include "app/src/planen.h"
 #include "app/src/sprache_vorgaben.h"
 #include "app/src/umgebung.h"
@@ -27,6 +28,7 @@ constexpr Befehl tabelle[] = {
     {"umgebung", Lauf::hintergrund, umgebung},
     {"analysieren", Lauf::hintergrund, analysieren},
     {"clip_lesen", Lauf::hintergrund, clip_lesen},
+    {"kodieren", Lauf::hintergrund, kodieren},
 };
 
 constexpr std::size_t kuerzester_name = 6;

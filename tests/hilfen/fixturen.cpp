@@ -175,6 +175,20 @@ void machen(Fixtur f, const fs::path& ziel) {
            "-ac",      "2",       "-f",      "mpegts",
            z});
       break;
+    case Fixtur::lang:
+      argv = ffmpeg(
+          {"-f",       "lavfi",   "-i",      testbild + "20",
+           "-f",       "lavfi",   "-i",      "sine=frequency=440:sample_rate=48000:duration=20",
+           "-c:v",     "libx264", "-preset", "ultrafast",
+           "-pix_fmt", "yuv420p", "-c:a",    "aac",
+           "-ac",      "2",       "-f",      "matroska",
+           z});
+      break;
+    case Fixtur::kaputt:
+      // The noise filter's scrambling is the same at every run.
+      argv = ffmpeg({"-i", fixtur(Fixtur::zwei_ton).string(), "-map", "0", "-c", "copy", "-bsf:v",
+                     "noise=amount=2", "-f", "matroska", z});
+      break;
   }
   const Ausgang a = begrenzt_laufen(argv, 120);
   if (f == Fixtur::untertitel) fs::remove(z + ".srt");
@@ -201,6 +215,10 @@ const char* name_von(Fixtur f) {
       return "clip-stumm.mp4";
     case Fixtur::pcm_bluray:
       return "pcm-bluray.m2ts";
+    case Fixtur::lang:
+      return "lang.mkv";
+    case Fixtur::kaputt:
+      return "kaputt.mkv";
   }
   return "unbekannt";
 }

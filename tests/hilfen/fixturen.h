@@ -23,6 +23,8 @@ enum class Fixtur {
   clip_breit,  // mp4: 640x360 30 fps 1 s, H.264; stereo AAC (an intro of another size and rate)
   clip_stumm,  // mp4: 240x320 24 fps 1.5 s, H.264; no sound (a portrait outro)
   pcm_bluray,  // m2ts: 320x240 25 fps 1 s, H.264; stereo pcm_bluray (Matroska can't hold it)
+  lang,        // mkv: 320x240 25 fps 20 s, H.264; stereo AAC (a slow encode can be cancelled)
+  kaputt,      // mkv: zwei_ton with its picture packets scrambled: ffprobe reads it, decoding fails
 };
 
 // The fixture's path; made on first use. Safe when several test processes ask at once.

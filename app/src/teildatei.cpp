@@ -1,0 +1,98 @@
+#include "app/src/teildatei.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <system_error>
+#include <utility>
+
+#include "kern/plattform/prozess.h"
+#include "kern/texte.h"
+#include "kern/zielpfad.h"
+
+namespace zarvik {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A partial file that vanishes between the name search and the claim sends the search round
+// again; this many rounds only a file system that contradicts itself needs.
+constexpr int hoechstens_versuche = 100;
+
+Fehler zielordner_fehler(int nummer) {
+  return Fehler{text_waehlen(texte::zielordner) + ": " + plattform::systemfehler_text(nummer)};
+}
+
+Ergebnis<void> ordner_anlegen(const fs::path& ziel) {
+  if (!ziel.has_parent_path()) return {};
+  std::error_code fehler;
+  fs::create_directories(ziel.parent_path(), fehler);
+  if (fehler) return zielordner_fehler(fehler.value());
+  return {};
+}
+
+// 0 when the file was created here, else errno (EEXIST when anything of that name exists).
+int anlegen(const fs::path& pfad) {
+  const int fd = ::open(pfad.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return errno;
+  ::close(fd);
+  return 0;
+}
+
+// Only where the file system cannot refuse a rename onto an existing name: look, then rename.
+int umbenennen_nach_blick(const fs::path& von, const fs::path& nach) {
+  struct stat info {};
+  if (::lstat(nach.c_str(), &info) == 0) return EEXIST;
+  return std::rename(von.c_str(), nach.c_str()) == 0 ? 0 : errno;
+}
+
+int umbenennen_ohne_ersetzen(const fs::path& von, const fs::path& nach) {
+  if (::renameat2(AT_FDCWD, von.c_str(), AT_FDCWD, nach.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno == EINVAL) return umbenennen_nach_blick(von, nach);
+  return errno;
+}
+
+}  // namespace
+
+Teildatei::Teildatei(fs::path ziel) : ziel_(std::move(ziel)), pfad_(teilpfad(ziel_)) {}
+
+Teildatei::Teildatei(Teildatei&& andere) noexcept
+    : ziel_(std::move(andere.ziel_)),
+      pfad_(std::move(andere.pfad_)),
+      zustaendig_(std::exchange(andere.zustaendig_, false)) {}
+
+Teildatei::~Teildatei() {
+  loeschen();
+}
+
+void Teildatei::loeschen() {
+  if (!zustaendig_) return;
+  zustaendig_ = false;
+  std::error_code egal;
+  fs::remove(pfad_, egal);
+}
+
+Ergebnis<void> Teildatei::einsetzen() {
+  // Moved or not, the file is no longer ours to delete: it holds the finished encode.
+  zustaendig_ = false;
+  if (const int f = umbenennen_ohne_ersetzen(pfad_, ziel_); f != 0)
+    return Fehler{text_waehlen(texte::umbenennen) + ": " + plattform::systemfehler_text(f)};
+  return {};
+}
+
+Ergebnis<Teildatei> ausgabe_beanspruchen(const Info& info, const Einstellungen& e) {
+  fs::path ziel = zielpfad_finden(info, e);
+  if (auto angelegt = ordner_anlegen(ziel); !angelegt) return Fehler{angelegt.fehler()};
+  for (int versuch = 1;; ++versuch) {
+    const int f = anlegen(teilpfad(ziel));
+    if (f == 0) return Teildatei(std::move(ziel));
+    if (f != EEXIST || versuch == hoechstens_versuche) return zielordner_fehler(f);
+    ziel = zielpfad_finden(info, e);  // now the claimed partial file takes that name
+  }
+}
+
+}  // namespace zarvik

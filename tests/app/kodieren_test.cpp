@@ -1,0 +1,530 @@
+// kodieren through the test host with Debian's ffmpeg on generated clips: the finished file, the
+// progress events, the command line that planen showed, cancelling and the window's end in the
+// middle, failures, refusals before anything starts, and the partial file's safety.
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <signal.h>
+
+#include <condition_variable>
+#include <functional>
+#include <future>
+#include <mutex>
+#include <thread>
+
+#include "app/src/planen.h"
+#include "hilfen.h"
+#include "kern/lesen.h"
+#include "kern/schreiben.h"
+#include "tests/hilfen/fixturen.h"
+#include "tests/kern/auftrag_daten.h"
+
+namespace zarvik {
+namespace {
+
+namespace fs = std::filesystem;
+using pruefung::Fixtur;
+using pruefung::fixtur;
+
+// The test host's event stream, read on a thread of its own from before the first call.
+class Ereignisleser {
+ public:
+  Ereignisleser(int port, const std::string& schluessel) : client_("127.0.0.1", port) {
+    client_.set_read_timeout(300, 0);
+    faden_ = std::thread([this, pfad = "/ereignisse?schluessel=" + schluessel] {
+      client_.Get(pfad.c_str(), [this](const char* daten, std::size_t n) {
+        std::lock_guard sperre(m_);
+        roh_.append(daten, n);
+        cv_.notify_all();
+        return !aus_;
+      });
+      std::lock_guard sperre(m_);
+      zu_ = true;
+      cv_.notify_all();
+    });
+    std::unique_lock sperre(m_);
+    cv_.wait_for(sperre, std::chrono::seconds(60), [this] { return !roh_.empty() || zu_; });
+  }
+  ~Ereignisleser() {
+    {
+      std::lock_guard sperre(m_);
+      aus_ = true;
+    }
+    client_.stop();
+    faden_.join();
+  }
+  Ereignisleser(const Ereignisleser&) = delete;
+  Ereignisleser& operator=(const Ereignisleser&) = delete;
+
+  // The `f` of every "fortschritt" event of the job so far, in order.
+  std::vector<Json> fortschritte(const std::string& id) {
+    std::lock_guard sperre(m_);
+    return fortschritte_von(id);
+  }
+
+  // Waits until a block of the job reports a share strictly between 0 and 1: ffmpeg is encoding.
+  bool mittendrin(const std::string& id) {
+    std::unique_lock sperre(m_);
+    return cv_.wait_for(sperre, std::chrono::seconds(60), [&] {
+      for (const Json& f : fortschritte_von(id))
+        if (f["anteil"] > 0.0 && f["anteil"] < 1.0) return true;
+      return false;
+    });
+  }
+
+ private:
+  std::vector<Json> fortschritte_von(const std::string& id) const {
+    std::vector<Json> liste;
+    const std::string anfang = "event: fortschritt\ndata: ";
+    for (std::size_t pos = roh_.find(anfang); pos != std::string::npos;
+         pos = roh_.find(anfang, pos + 1)) {
+      const std::size_t ende = roh_.find("\n\n", pos);
+      if (ende == std::string::npos) break;
+      const Json nutzlast =
+          Json::parse(roh_.substr(pos + anfang.size(), ende - pos - anfang.size()));
+      if (nutzlast["id"] == id) liste.push_back(nutzlast["f"]);
+    }
+    return liste;
+  }
+
+  httplib::Client client_;
+  std::mutex m_;
+  std::condition_variable cv_;
+  std::string roh_;
+  bool aus_ = false;
+  bool zu_ = false;
+  std::thread faden_;
+};
+
+// One encode's argument list as the ffmpeg on PATH received it, and its process id.
+struct Kodierlauf {
+  pid_t pid = 0;
+  std::vector<std::string> argv;
+};
+
+Json einstellungen(const std::string& codec, const std::string& behaelter, const fs::path& ordner) {
+  Json e = Json::parse(R"({"codec":"h264","geraet":"cpu","szenario":"normal",
+    "qualitaet":{"art":"fest","wert":30},"hoeheMax":null,"fpsMax":null,"zehnBit":false,
+    "gruendlichkeit":1,"keyintSek":null,"lookahead":null,"aqStaerke":null,"hdrZuSdr":false,
+    "entflechten":null,"ton":{"modus":"original","kbps":128,"spuren":[],"mischen":false},
+    "start":null,"ende":null,"behaelter":"mp4","untertitel":false,"ordner":null,"zusatz":""})");
+  e["codec"] = codec;
+  e["behaelter"] = behaelter;
+  e["ordner"] = ordner.string();
+  return e;
+}
+
+std::vector<std::string> zeilen_von(const std::string& text) {
+  std::vector<std::string> zeilen;
+  std::size_t anfang = 0;
+  for (std::size_t ende; (ende = text.find('\n', anfang)) != std::string::npos; anfang = ende + 1)
+    zeilen.push_back(text.substr(anfang, ende - anfang));
+  if (anfang < text.size()) zeilen.push_back(text.substr(anfang));
+  return zeilen;
+}
+
+// Every process whose command line names something below `ordner`.
+std::vector<std::string> prozesse_mit(const fs::path& ordner) {
+  std::vector<std::string> treffer;
+  for (const auto& eintrag : fs::directory_iterator("/proc")) {
+    const std::string name = eintrag.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::string zeile = test::datei_lesen(eintrag.path() / "cmdline");
+    std::replace(zeile.begin(), zeile.end(), '\0', ' ');
+    if (zeile.find(ordner.string()) != std::string::npos) treffer.push_back(name + ": " + zeile);
+  }
+  return treffer;
+}
+
+bool angehalten(pid_t pid) {
+  const std::string stat = test::datei_lesen("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t klammer = stat.rfind(')');
+  return klammer != std::string::npos && stat.substr(klammer + 2, 1) == "T";
+}
+
+std::vector<std::string> inhalt(const fs::path& ordner) {
+  std::vector<std::string> namen;
+  if (fs::exists(ordner))
+    for (const auto& e : fs::directory_iterator(ordner)) namen.push_back(e.path().filename());
+  std::sort(namen.begin(), namen.end());
+  return namen;
+}
+
+// ffprobe's view of a finished file.
+Json sondieren(const fs::path& datei) {
+  const auto a = pruefung::begrenzt_laufen({"ffprobe", "-v", "error", "-show_entries",
+                                            "format=format_name,duration:stream=codec_type,"
+                                            "codec_name,width,height",
+                                            "-of", "json", datei.string()},
+                                           60, 1024);
+  EXPECT_EQ(a.code, 0) << a.fehler;
+  return a.code == 0 ? Json::parse(a.aus) : Json::object();
+}
+
+double dauer_von(const fs::path& datei) {
+  return std::stod(sondieren(datei)["format"]["duration"].get<std::string>());
+}
+
+class Kodieren : public ::testing::Test {
+ protected:
+  test::Ordner o;
+  const fs::path bin = o / "bin";
+  const fs::path laeufe = o / "laeufe";
+  const fs::path halt = bin / "anhalten";  // while it exists, each ffmpeg stops before it starts
+  std::unique_ptr<test::Kind> host;
+  std::unique_ptr<Ereignisleser> ereignisse;
+  int port = 0;
+  std::string schluessel;
+
+  void SetUp() override {
+    fs::create_directories(laeufe);
+    // The ffmpeg on PATH notes its arguments and execs the real one under limits, keeping its
+    // process id, so the core's kill and exit code are ffmpeg's own.
+    test::skript_schreiben(
+        bin / "ffmpeg", "printf '%s\\n' \"$@\" > '" + laeufe.string() + "/'$$.neu\nmv '" +
+                            laeufe.string() + "/'$$.neu '" + laeufe.string() +
+                            "/'$$\nulimit -v 16777216\n" + "ulimit -t 300\n[ -e '" + halt.string() +
+                            "' ] && kill -STOP $$\nexec /usr/bin/ffmpeg \"$@\"\n");
+    pruefung::begrenztes_werkzeug(bin, "ffprobe", 60, 1024);
+    host = std::make_unique<test::Kind>(
+        test::programm("zarvik-pruefstand"), std::vector<std::string>{},
+        std::map<std::string, std::string>{{"XDG_DATA_HOME", (o / "daten").string()},
+                                           {"PATH", bin.string() + ":/usr/bin:/bin"}});
+    const auto zeile = host->zeile();
+    ASSERT_TRUE(zeile);
+    const std::size_t doppelpunkt = zeile->rfind(':');
+    const std::size_t gleich = zeile->find('=');
+    ASSERT_NE(gleich, std::string::npos) << *zeile;
+    port = std::stoi(zeile->substr(doppelpunkt + 1));
+    schluessel = zeile->substr(gleich + 1);
+    ereignisse = std::make_unique<Ereignisleser>(port, schluessel);
+  }
+
+  void TearDown() override {
+    host.reset();
+    ereignisse.reset();
+  }
+
+  httplib::Result rufen(const std::string& name, const Json& argumente) const {
+    httplib::Client c("127.0.0.1", port);
+    c.set_read_timeout(300, 0);
+    return c.Post(("/rufe/" + name).c_str(), {{"Authorization", "Bearer " + schluessel}},
+                  argumente.dump(), "application/json");
+  }
+  Json antwort(const std::string& name, const Json& argumente) const {
+    const auto r = rufen(name, argumente);
+    EXPECT_TRUE(r && r->status == 200) << name << ": " << (r ? r->body : "(no answer)");
+    return r && r->status == 200 ? Json::parse(r->body) : Json();
+  }
+  std::string fehler(const std::string& name, const Json& argumente) const {
+    const auto r = rufen(name, argumente);
+    EXPECT_TRUE(r && r->status == 422) << name << ": " << (r ? r->body : "(no answer)");
+    return r ? r->body : "";
+  }
+  std::future<httplib::Result> im_hintergrund(const std::string& name, const Json& argumente) {
+    return std::async(std::launch::async,
+                      [this, name, argumente] { return rufen(name, argumente); });
+  }
+
+  Json info_von(Fixtur f) {
+    antwort("umgebung", {{"neu", false}});
+    return antwort("analysieren", {{"pfad", fixtur(f).string()}});
+  }
+
+  // The encodes started so far: the runs whose output is a partial file.
+  std::vector<Kodierlauf> kodierlaeufe() const {
+    std::vector<Kodierlauf> liste;
+    for (const auto& datei : fs::directory_iterator(laeufe)) {
+      if (datei.path().extension() == ".neu") continue;
+      Kodierlauf lauf{std::stoi(datei.path().filename()), zeilen_von(test::datei_lesen(datei))};
+      if (!lauf.argv.empty() && lauf.argv.back().ends_with(".teil")) liste.push_back(lauf);
+    }
+    return liste;
+  }
+
+  // The encode stopped before ffmpeg proper began, once it is there.
+  std::optional<Kodierlauf> angehaltener_lauf() const {
+    for (int versuch = 0; versuch < 600; ++versuch) {
+      for (const Kodierlauf& lauf : kodierlaeufe())
+        if (angehalten(lauf.pid)) return lauf;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return std::nullopt;
+  }
+
+  // A slow encode of the long clip (x265 at its most thorough), started and running.
+  std::future<httplib::Result> langsam_starten(const std::string& id, const fs::path& ziel) {
+    Json e = einstellungen("hevc", "mkv", ziel);
+    e["gruendlichkeit"] = 7;
+    auto antwort = im_hintergrund(
+        "kodieren", {{"id", id}, {"info", info_von(Fixtur::lang)}, {"e", e}, {"q", 30}});
+    EXPECT_TRUE(ereignisse->mittendrin(id)) << "no progress while ffmpeg runs";
+    EXPECT_EQ(inhalt(ziel), std::vector<std::string>{"lang (Zarvik HEVC).mkv.teil"});
+    return antwort;
+  }
+
+  void nichts_uebrig(const fs::path& ziel) const {
+    EXPECT_EQ(inhalt(ziel), std::vector<std::string>{});
+    EXPECT_EQ(prozesse_mit(o.pfad()), std::vector<std::string>{});
+  }
+
+  int zerstoeren() const {
+    httplib::Client c("127.0.0.1", port);
+    const auto r =
+        c.Post(("/fenster/zerstoert?schluessel=" + schluessel).c_str(), "", "text/plain");
+    return r ? r->status : -1;
+  }
+};
+
+TEST_F(Kodieren, EncodesEachCodecIntoBothContainersAsPlanned) {
+  pruefung::Wachhund wachhund(280);
+  const Json info = info_von(Fixtur::zwei_ton);
+  const Json intro = antwort("clip_lesen", {{"pfad", fixtur(Fixtur::clip_breit).string()}});
+  const Json outro = antwort("clip_lesen", {{"pfad", fixtur(Fixtur::clip_stumm).string()}});
+  // Copied sound keeps what lies before a trimmed start (mp4 hides it in an edit list), so the
+  // trimmed Matroska cases encode their sound.
+  struct Fall {
+    std::string codec, behaelter, ton;
+    std::optional<double> start, ende;
+    bool mit_intro, mit_outro;
+    std::string videocodec, format, name;
+    double dauer;
+  };
+  const std::string mp4 = "mov,mp4,m4a,3gp,3g2,mj2";
+  const std::string mkv = "matroska,webm";
+  const Fall faelle[] = {
+      {"h264",
+       "mp4",
+       "original",
+       {},
+       {},
+       false,
+       false,
+       "h264",
+       mp4,
+       "zwei-ton (Zarvik H.264).mp4",
+       3.0},
+      {"hevc", "mkv", "aac", 0.5, 2.5, false, false, "hevc", mkv, "zwei-ton (Zarvik HEVC).mkv",
+       2.0},
+      {"av1", "mp4", "original", {}, {}, true, false, "av1", mp4, "zwei-ton (Zarvik AV1).mp4", 4.0},
+      {"av1", "mkv", "flac", 1.0, {}, false, false, "av1", mkv, "zwei-ton (Zarvik AV1).mkv", 2.0},
+      {"hevc", "mp4", "original", 1.0, 2.0, true, false, "hevc", mp4, "zwei-ton (Zarvik HEVC).mp4",
+       2.0},
+      {"h264", "mkv", "original", 1.0, 2.5, true, true, "h264", mkv, "zwei-ton (Zarvik H.264).mkv",
+       4.0},
+  };
+  int nummer = 0;
+  for (const Fall& f : faelle) {
+    const std::string id = "j" + std::to_string(++nummer);
+    SCOPED_TRACE(id + " " + f.codec + " " + f.behaelter);
+    const fs::path ziel = o / id;
+    Json e = einstellungen(f.codec, f.behaelter, ziel);
+    e["ton"]["modus"] = f.ton;
+    if (f.start) e["start"] = *f.start;
+    if (f.ende) e["ende"] = *f.ende;
+    if (f.mit_intro) e["intro"] = intro;
+    if (f.mit_outro) e["outro"] = outro;
+    const Json plan = antwort("planen", {{"info", info}, {"e", e}});
+    const std::size_t vorher = kodierlaeufe().size();
+
+    const Json aus = antwort("kodieren", {{"id", id}, {"info", info}, {"e", e}, {"q", 30}});
+    EXPECT_EQ(aus["pfad"], plan["zielpfad"]);
+    EXPECT_EQ(aus["pfad"], (ziel / f.name).string());
+    EXPECT_EQ(inhalt(ziel), std::vector<std::string>{f.name});
+    const fs::path datei = ziel / f.name;
+    EXPECT_EQ(aus["bytes"], fs::file_size(datei));
+
+    // The list that ran is the one planen showed, writing the partial file instead.
+    const auto liste = kodierlaeufe();
+    ASSERT_EQ(liste.size(), vorher + 1);
+    std::vector<std::string> argv;
+    for (const Kodierlauf& lauf : liste)
+      if (lauf.argv.back() == datei.string() + ".teil") argv = lauf.argv;
+    ASSERT_FALSE(argv.empty());
+    argv.back() = datei.string();
+    EXPECT_EQ(plan["befehl"], befehl_text(argv));
+
+    const Json probe = sondieren(datei);
+    EXPECT_EQ(probe["format"]["format_name"], f.format);
+    EXPECT_NEAR(std::stod(probe["format"]["duration"].get<std::string>()), f.dauer, 0.15);
+    std::size_t bilder = 0, toene = 0;
+    for (const Json& s : probe["streams"]) {
+      if (s["codec_type"] == "video") {
+        ++bilder;
+        EXPECT_EQ(s["codec_name"], f.videocodec);
+        EXPECT_EQ(s["width"], plan["breite"]);
+        EXPECT_EQ(s["height"], plan["hoehe"]);
+      }
+      if (s["codec_type"] == "audio") ++toene;
+    }
+    EXPECT_EQ(bilder, 1u);
+    EXPECT_EQ(toene, plan["ton"]["spuren"].size());
+
+    const std::vector<Json> fs = ereignisse->fortschritte(id);
+    ASSERT_FALSE(fs.empty());
+    for (std::size_t i = 1; i < fs.size(); ++i)
+      EXPECT_LE(fs[i - 1]["anteil"].get<double>(), fs[i]["anteil"].get<double>());
+    EXPECT_EQ(fs.back()["anteil"], 1.0);
+    EXPECT_EQ(fs.back()["bytes"], fs::file_size(datei));
+  }
+}
+
+TEST_F(Kodieren, CancelledInTheMiddleLeavesNothingBehind) {
+  pruefung::Wachhund wachhund(280);
+  const fs::path ziel = o / "aus";
+  auto kodiert = langsam_starten("j1", ziel);
+  EXPECT_EQ(antwort("abbrechen", {{"id", "j1"}}), Json());
+  const auto r = kodiert.get();
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 422);
+  EXPECT_EQ(r->body, "abgebrochen");
+  nichts_uebrig(ziel);
+}
+
+TEST_F(Kodieren, TheWindowsEndCancelsTheEncodeAndTheHostEnds) {
+  pruefung::Wachhund wachhund(280);
+  const fs::path ziel = o / "aus";
+  auto kodiert = langsam_starten("j1", ziel);
+  EXPECT_EQ(zerstoeren(), 204);
+  const auto r = kodiert.get();
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->body, "abgebrochen");
+  EXPECT_EQ(host->warten(), 0);
+  nichts_uebrig(ziel);
+}
+
+TEST_F(Kodieren, AFailedEncodeReportsFfmpegsLastLinesAndLeavesNoPartialFile) {
+  pruefung::Wachhund wachhund(280);
+  const fs::path ziel = o / "aus";
+  const Json info = info_von(Fixtur::kaputt);
+  const std::string text =
+      fehler("kodieren",
+             {{"id", "j1"}, {"info", info}, {"e", einstellungen("h264", "mp4", ziel)}, {"q", 30}});
+  ASSERT_EQ(kodierlaeufe().size(), 1u);
+  const auto zeilen = zeilen_von(text);
+  ASSERT_FALSE(zeilen.empty());
+  EXPECT_LE(zeilen.size(), 6u);
+  for (const std::string& z : zeilen) EXPECT_NE(z.find_first_not_of(" \t\r"), std::string::npos);
+  EXPECT_EQ(zeilen.back(), "Conversion failed!");
+  nichts_uebrig(ziel);
+}
+
+TEST_F(Kodieren, RefusalsComeBeforeAnythingStarts) {
+  pruefung::Wachhund wachhund(280);
+  const fs::path neu = o / "neu" / "tief";
+  Info ohne = pruefung::quelle(320, 240, 25, 3);
+  ohne.pfad = fixtur(Fixtur::zwei_ton).string();
+  EXPECT_EQ(fehler("kodieren", {{"id", "j1"},
+                                {"info", Json::parse(json_text(ohne))},
+                                {"e", einstellungen("h264", "mp4", neu)},
+                                {"q", 30}}),
+            "ffmpeg fehlt noch.");
+
+  const Json info = info_von(Fixtur::zwei_ton);
+  Json intro = antwort("clip_lesen", {{"pfad", fixtur(Fixtur::clip_breit).string()}});
+  intro["pfad"] = "intro.mp4";
+  test::datei_schreiben(o / "datei", "x");
+  struct Fall {
+    std::string was;
+    std::function<void(Json&)> aendern;
+    std::string fehler;
+  };
+  const Fall faelle[] = {
+      {"a folder below a file",
+       [&](Json& a) { a["e"]["ordner"] = (o / "datei" / "unter").string(); },
+       "Zielordner: Not a directory"},
+      {"a span of no length",
+       [](Json& a) {
+         a["e"]["start"] = 5;
+         a["e"]["ende"] = 8;
+       },
+       "Der gewählte Abschnitt hat keine Länge: Der Start liegt nicht vor dem Ende, oder die Länge "
+       "des Videos ist unbekannt."},
+      {"an id that names a folder", [](Json& a) { a["id"] = "../j1"; },
+       "Ungültige Auftragskennung"},
+      {"a relative source", [](Json& a) { a["info"]["pfad"] = "zwei-ton.mkv"; },
+       "Kein vollständiger Pfad: zwei-ton.mkv"},
+      {"a relative intro", [&](Json& a) { a["e"]["intro"] = intro; },
+       "Kein vollständiger Pfad: intro.mp4"},
+      {"a relative folder", [](Json& a) { a["e"]["ordner"] = "ausgabe"; },
+       "Kein vollständiger Pfad: ausgabe"},
+  };
+  for (const Fall& f : faelle) {
+    Json argumente = {
+        {"id", "j1"}, {"info", info}, {"e", einstellungen("h264", "mp4", neu)}, {"q", 30}};
+    f.aendern(argumente);
+    EXPECT_EQ(fehler("kodieren", argumente), f.fehler) << f.was;
+  }
+  antwort("sprache", {{"englisch", true}});
+  Json argumente = {
+      {"id", "j1"}, {"info", info}, {"e", einstellungen("h264", "mp4", o / "datei")}, {"q", 30}};
+  EXPECT_EQ(fehler("kodieren", argumente), "Target folder: Not a directory");
+
+  EXPECT_TRUE(kodierlaeufe().empty());
+  EXPECT_FALSE(fs::exists(o / "neu"));
+}
+
+TEST_F(Kodieren, AFileThatAppearsDuringTheEncodeIsNeverReplaced) {
+  pruefung::Wachhund wachhund(280);
+  const fs::path ziel = o / "aus";
+  const fs::path datei = ziel / "zwei-ton (Zarvik H.264).mp4";
+  const fs::path teil = ziel / "zwei-ton (Zarvik H.264).mp4.teil";
+  const Json info = info_von(Fixtur::zwei_ton);
+  test::datei_schreiben(halt, "");
+  auto kodiert = im_hintergrund(
+      "kodieren",
+      {{"id", "j1"}, {"info", info}, {"e", einstellungen("h264", "mp4", ziel)}, {"q", 30}});
+  const auto lauf = angehaltener_lauf();
+  ASSERT_TRUE(lauf);
+  // Claimed by the core before ffmpeg began.
+  EXPECT_EQ(inhalt(ziel), std::vector<std::string>{teil.filename()});
+  EXPECT_EQ(fs::file_size(teil), 0u);
+
+  test::datei_schreiben(datei, "fremd");
+  fs::remove(halt);
+  ::kill(lauf->pid, SIGCONT);
+  const auto r = kodiert.get();
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 422);
+  EXPECT_EQ(r->body, "Umbenennen: File exists");
+  EXPECT_EQ(test::datei_lesen(datei), "fremd");
+  // The finished encode stays under its partial name, whole.
+  EXPECT_NEAR(dauer_von(teil), 3.0, 0.15);
+}
+
+TEST_F(Kodieren, TwoEncodesOfOneNameNeverShareAPartialFile) {
+  pruefung::Wachhund wachhund(280);
+  const Json info = info_von(Fixtur::zwei_ton);
+  const std::string name = "zwei-ton (Zarvik H.264)";
+
+  // Someone else's partial file takes its name, for planen and kodieren alike, and stays.
+  const fs::path aus = o / "aus";
+  const Json e = einstellungen("h264", "mp4", aus);
+  test::datei_schreiben(aus / (name + ".mp4.teil"), "fremd");
+  const std::string zweiter = (aus / (name + " (2).mp4")).string();
+  EXPECT_EQ(antwort("planen", {{"info", info}, {"e", e}})["zielpfad"], zweiter);
+  EXPECT_EQ(antwort("kodieren", {{"id", "j1"}, {"info", info}, {"e", e}, {"q", 30}})["pfad"],
+            zweiter);
+  EXPECT_EQ(test::datei_lesen(aus / (name + ".mp4.teil")), "fremd");
+
+  // A second job of the same name while the first one's ffmpeg has not even begun.
+  const fs::path zwei = o / "zwei";
+  const Json e2 = einstellungen("h264", "mp4", zwei);
+  test::datei_schreiben(halt, "");
+  auto erster = im_hintergrund("kodieren", {{"id", "j2"}, {"info", info}, {"e", e2}, {"q", 30}});
+  const auto lauf = angehaltener_lauf();
+  ASSERT_TRUE(lauf);
+  fs::remove(halt);
+  EXPECT_EQ(antwort("kodieren", {{"id", "j3"}, {"info", info}, {"e", e2}, {"q", 30}})["pfad"],
+            (zwei / (name + " (2).mp4")).string());
+  ::kill(lauf->pid, SIGCONT);
+  const auto r = erster.get();
+  ASSERT_TRUE(r);
+  ASSERT_EQ(r->status, 200) << r->body;
+  EXPECT_EQ(Json::parse(r->body)["pfad"], (zwei / (name + ".mp4")).string());
+  EXPECT_EQ(inhalt(zwei), (std::vector<std::string>{name + " (2).mp4", name + ".mp4"}));
+  for (const std::string& datei : inhalt(zwei)) EXPECT_NEAR(dauer_von(zwei / datei), 3.0, 0.15);
+}
+
+}  // namespace
+}  // namespace zarvik
