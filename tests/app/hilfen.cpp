@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -171,6 +172,39 @@ int freier_port() {
   ::getsockname(s, reinterpret_cast<sockaddr*>(&adresse), &laenge);
   ::close(s);
   return ntohs(adresse.sin_port);
+}
+
+std::vector<std::string> ordner_inhalt(const fs::path& ordner) {
+  std::vector<std::string> namen;
+  if (fs::is_directory(ordner))
+    for (const auto& e : fs::directory_iterator(ordner)) namen.push_back(e.path().filename());
+  std::sort(namen.begin(), namen.end());
+  return namen;
+}
+
+std::vector<std::string> prozesse_mit(const fs::path& ordner) {
+  std::vector<std::string> treffer;
+  for (const auto& eintrag : fs::directory_iterator("/proc")) {
+    const std::string name = eintrag.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::string zeile = datei_lesen(eintrag.path() / "cmdline");
+    std::replace(zeile.begin(), zeile.end(), '\0', ' ');
+    if (zeile.find(ordner.string()) != std::string::npos) treffer.push_back(name + ": " + zeile);
+  }
+  return treffer;
+}
+
+Json einstellungen_json(const std::string& codec, const std::string& behaelter,
+                        const fs::path& ordner) {
+  Json e = Json::parse(R"({"codec":"h264","geraet":"cpu","szenario":"normal",
+    "qualitaet":{"art":"fest","wert":30},"hoeheMax":null,"fpsMax":null,"zehnBit":false,
+    "gruendlichkeit":1,"keyintSek":null,"lookahead":null,"aqStaerke":null,"hdrZuSdr":false,
+    "entflechten":null,"ton":{"modus":"original","kbps":128,"spuren":[],"mischen":false},
+    "start":null,"ende":null,"behaelter":"mp4","untertitel":false,"ordner":null,"zusatz":""})");
+  e["codec"] = codec;
+  e["behaelter"] = behaelter;
+  e["ordner"] = ordner.string();
+  return e;
 }
 
 }  // namespace zarvik::test

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "kern/lesen.h"
+
 namespace zarvik::test {
 
 // A fresh folder below the build folder, removed at the end.
@@ -76,5 +78,16 @@ class Kind {
 
 // A port that was free a moment ago.
 int freier_port();
+
+// The names in a folder, sorted; none when it does not exist.
+std::vector<std::string> ordner_inhalt(const std::filesystem::path& ordner);
+
+// Every running process whose command line names something below `ordner`, as "pid: line".
+std::vector<std::string> prozesse_mit(const std::filesystem::path& ordner);
+
+// A job's settings as the page sends them: a quick processor encode with the fixed quality 30,
+// every sound track kept, written into `ordner`.
+Json einstellungen_json(const std::string& codec, const std::string& behaelter,
+                        const std::filesystem::path& ordner);
 
 }  // namespace zarvik::test

@@ -102,18 +102,6 @@ struct Kodierlauf {
   std::vector<std::string> argv;
 };
 
-Json einstellungen(const std::string& codec, const std::string& behaelter, const fs::path& ordner) {
-  Json e = Json::parse(R"({"codec":"h264","geraet":"cpu","szenario":"normal",
-    "qualitaet":{"art":"fest","wert":30},"hoeheMax":null,"fpsMax":null,"zehnBit":false,
-    "gruendlichkeit":1,"keyintSek":null,"lookahead":null,"aqStaerke":null,"hdrZuSdr":false,
-    "entflechten":null,"ton":{"modus":"original","kbps":128,"spuren":[],"mischen":false},
-    "start":null,"ende":null,"behaelter":"mp4","untertitel":false,"ordner":null,"zusatz":""})");
-  e["codec"] = codec;
-  e["behaelter"] = behaelter;
-  e["ordner"] = ordner.string();
-  return e;
-}
-
 std::vector<std::string> zeilen_von(const std::string& text) {
   std::vector<std::string> zeilen;
   std::size_t anfang = 0;
@@ -123,31 +111,10 @@ std::vector<std::string> zeilen_von(const std::string& text) {
   return zeilen;
 }
 
-// Every process whose command line names something below `ordner`.
-std::vector<std::string> prozesse_mit(const fs::path& ordner) {
-  std::vector<std::string> treffer;
-  for (const auto& eintrag : fs::directory_iterator("/proc")) {
-    const std::string name = eintrag.path().filename();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::string zeile = test::datei_lesen(eintrag.path() / "cmdline");
-    std::replace(zeile.begin(), zeile.end(), '\0', ' ');
-    if (zeile.find(ordner.string()) != std::string::npos) treffer.push_back(name + ": " + zeile);
-  }
-  return treffer;
-}
-
 bool angehalten(pid_t pid) {
   const std::string stat = test::datei_lesen("/proc/" + std::to_string(pid) + "/stat");
   const std::size_t klammer = stat.rfind(')');
   return klammer != std::string::npos && stat.substr(klammer + 2, 1) == "T";
-}
-
-std::vector<std::string> inhalt(const fs::path& ordner) {
-  std::vector<std::string> namen;
-  if (fs::exists(ordner))
-    for (const auto& e : fs::directory_iterator(ordner)) namen.push_back(e.path().filename());
-  std::sort(namen.begin(), namen.end());
-  return namen;
 }
 
 // ffprobe's view of a finished file.
@@ -161,8 +128,11 @@ Json sondieren(const fs::path& datei) {
   return a.code == 0 ? Json::parse(a.aus) : Json::object();
 }
 
+// The length of a file, or -1 when ffprobe finds none.
 double dauer_von(const fs::path& datei) {
-  return std::stod(sondieren(datei)["format"]["duration"].get<std::string>());
+  const Json probe = sondieren(datei);
+  if (!probe.contains("format") || !probe["format"].contains("duration")) return -1.0;
+  return std::stod(probe["format"]["duration"].get<std::string>());
 }
 
 class Kodieren : public ::testing::Test {
@@ -254,18 +224,18 @@ class Kodieren : public ::testing::Test {
 
   // A slow encode of the long clip (x265 at its most thorough), started and running.
   std::future<httplib::Result> langsam_starten(const std::string& id, const fs::path& ziel) {
-    Json e = einstellungen("hevc", "mkv", ziel);
+    Json e = test::einstellungen_json("hevc", "mkv", ziel);
     e["gruendlichkeit"] = 7;
     auto antwort = im_hintergrund(
         "kodieren", {{"id", id}, {"info", info_von(Fixtur::lang)}, {"e", e}, {"q", 30}});
     EXPECT_TRUE(ereignisse->mittendrin(id)) << "no progress while ffmpeg runs";
-    EXPECT_EQ(inhalt(ziel), std::vector<std::string>{"lang (Zarvik HEVC).mkv.teil"});
+    EXPECT_EQ(test::ordner_inhalt(ziel), std::vector<std::string>{"lang (Zarvik HEVC).mkv.teil"});
     return antwort;
   }
 
   void nichts_uebrig(const fs::path& ziel) const {
-    EXPECT_EQ(inhalt(ziel), std::vector<std::string>{});
-    EXPECT_EQ(prozesse_mit(o.pfad()), std::vector<std::string>{});
+    EXPECT_EQ(test::ordner_inhalt(ziel), std::vector<std::string>{});
+    EXPECT_EQ(test::prozesse_mit(o.pfad()), std::vector<std::string>{});
   }
 
   int zerstoeren() const {
@@ -318,7 +288,7 @@ TEST_F(Kodieren, EncodesEachCodecIntoBothContainersAsPlanned) {
     const std::string id = "j" + std::to_string(++nummer);
     SCOPED_TRACE(id + " " + f.codec + " " + f.behaelter);
     const fs::path ziel = o / id;
-    Json e = einstellungen(f.codec, f.behaelter, ziel);
+    Json e = test::einstellungen_json(f.codec, f.behaelter, ziel);
     e["ton"]["modus"] = f.ton;
     if (f.start) e["start"] = *f.start;
     if (f.ende) e["ende"] = *f.ende;
@@ -330,7 +300,7 @@ TEST_F(Kodieren, EncodesEachCodecIntoBothContainersAsPlanned) {
     const Json aus = antwort("kodieren", {{"id", id}, {"info", info}, {"e", e}, {"q", 30}});
     EXPECT_EQ(aus["pfad"], plan["zielpfad"]);
     EXPECT_EQ(aus["pfad"], (ziel / f.name).string());
-    EXPECT_EQ(inhalt(ziel), std::vector<std::string>{f.name});
+    EXPECT_EQ(test::ordner_inhalt(ziel), std::vector<std::string>{f.name});
     const fs::path datei = ziel / f.name;
     EXPECT_EQ(aus["bytes"], fs::file_size(datei));
 
@@ -346,7 +316,7 @@ TEST_F(Kodieren, EncodesEachCodecIntoBothContainersAsPlanned) {
 
     const Json probe = sondieren(datei);
     EXPECT_EQ(probe["format"]["format_name"], f.format);
-    EXPECT_NEAR(std::stod(probe["format"]["duration"].get<std::string>()), f.dauer, 0.15);
+    EXPECT_NEAR(dauer_von(datei), f.dauer, 0.15);
     std::size_t bilder = 0, toene = 0;
     for (const Json& s : probe["streams"]) {
       if (s["codec_type"] == "video") {
@@ -397,9 +367,10 @@ TEST_F(Kodieren, AFailedEncodeReportsFfmpegsLastLinesAndLeavesNoPartialFile) {
   pruefung::Wachhund wachhund(280);
   const fs::path ziel = o / "aus";
   const Json info = info_von(Fixtur::kaputt);
-  const std::string text =
-      fehler("kodieren",
-             {{"id", "j1"}, {"info", info}, {"e", einstellungen("h264", "mp4", ziel)}, {"q", 30}});
+  const std::string text = fehler("kodieren", {{"id", "j1"},
+                                               {"info", info},
+                                               {"e", test::einstellungen_json("h264", "mp4", ziel)},
+                                               {"q", 30}});
   ASSERT_EQ(kodierlaeufe().size(), 1u);
   const auto zeilen = zeilen_von(text);
   ASSERT_FALSE(zeilen.empty());
@@ -416,7 +387,7 @@ TEST_F(Kodieren, RefusalsComeBeforeAnythingStarts) {
   ohne.pfad = fixtur(Fixtur::zwei_ton).string();
   EXPECT_EQ(fehler("kodieren", {{"id", "j1"},
                                 {"info", Json::parse(json_text(ohne))},
-                                {"e", einstellungen("h264", "mp4", neu)},
+                                {"e", test::einstellungen_json("h264", "mp4", neu)},
                                 {"q", 30}}),
             "ffmpeg fehlt noch.");
 
@@ -450,14 +421,18 @@ TEST_F(Kodieren, RefusalsComeBeforeAnythingStarts) {
        "Kein vollständiger Pfad: ausgabe"},
   };
   for (const Fall& f : faelle) {
-    Json argumente = {
-        {"id", "j1"}, {"info", info}, {"e", einstellungen("h264", "mp4", neu)}, {"q", 30}};
+    Json argumente = {{"id", "j1"},
+                      {"info", info},
+                      {"e", test::einstellungen_json("h264", "mp4", neu)},
+                      {"q", 30}};
     f.aendern(argumente);
     EXPECT_EQ(fehler("kodieren", argumente), f.fehler) << f.was;
   }
   antwort("sprache", {{"englisch", true}});
-  Json argumente = {
-      {"id", "j1"}, {"info", info}, {"e", einstellungen("h264", "mp4", o / "datei")}, {"q", 30}};
+  Json argumente = {{"id", "j1"},
+                    {"info", info},
+                    {"e", test::einstellungen_json("h264", "mp4", o / "datei")},
+                    {"q", 30}};
   EXPECT_EQ(fehler("kodieren", argumente), "Target folder: Not a directory");
 
   EXPECT_TRUE(kodierlaeufe().empty());
@@ -471,13 +446,14 @@ TEST_F(Kodieren, AFileThatAppearsDuringTheEncodeIsNeverReplaced) {
   const fs::path teil = ziel / "zwei-ton (Zarvik H.264).mp4.teil";
   const Json info = info_von(Fixtur::zwei_ton);
   test::datei_schreiben(halt, "");
-  auto kodiert = im_hintergrund(
-      "kodieren",
-      {{"id", "j1"}, {"info", info}, {"e", einstellungen("h264", "mp4", ziel)}, {"q", 30}});
+  auto kodiert = im_hintergrund("kodieren", {{"id", "j1"},
+                                             {"info", info},
+                                             {"e", test::einstellungen_json("h264", "mp4", ziel)},
+                                             {"q", 30}});
   const auto lauf = angehaltener_lauf();
   ASSERT_TRUE(lauf);
   // Claimed by the core before ffmpeg began.
-  EXPECT_EQ(inhalt(ziel), std::vector<std::string>{teil.filename()});
+  EXPECT_EQ(test::ordner_inhalt(ziel), std::vector<std::string>{teil.filename()});
   EXPECT_EQ(fs::file_size(teil), 0u);
 
   test::datei_schreiben(datei, "fremd");
@@ -487,7 +463,7 @@ TEST_F(Kodieren, AFileThatAppearsDuringTheEncodeIsNeverReplaced) {
   ASSERT_TRUE(r);
   EXPECT_EQ(r->status, 422);
   EXPECT_EQ(r->body, "Umbenennen: File exists");
-  EXPECT_EQ(test::datei_lesen(datei), "fremd");
+  EXPECT_TRUE(test::datei_lesen(datei) == "fremd");
   // The finished encode stays under its partial name, whole.
   EXPECT_NEAR(dauer_von(teil), 3.0, 0.15);
 }
@@ -499,17 +475,17 @@ TEST_F(Kodieren, TwoEncodesOfOneNameNeverShareAPartialFile) {
 
   // Someone else's partial file takes its name, for planen and kodieren alike, and stays.
   const fs::path aus = o / "aus";
-  const Json e = einstellungen("h264", "mp4", aus);
+  const Json e = test::einstellungen_json("h264", "mp4", aus);
   test::datei_schreiben(aus / (name + ".mp4.teil"), "fremd");
   const std::string zweiter = (aus / (name + " (2).mp4")).string();
   EXPECT_EQ(antwort("planen", {{"info", info}, {"e", e}})["zielpfad"], zweiter);
   EXPECT_EQ(antwort("kodieren", {{"id", "j1"}, {"info", info}, {"e", e}, {"q", 30}})["pfad"],
             zweiter);
-  EXPECT_EQ(test::datei_lesen(aus / (name + ".mp4.teil")), "fremd");
+  EXPECT_TRUE(test::datei_lesen(aus / (name + ".mp4.teil")) == "fremd");
 
   // A second job of the same name while the first one's ffmpeg has not even begun.
   const fs::path zwei = o / "zwei";
-  const Json e2 = einstellungen("h264", "mp4", zwei);
+  const Json e2 = test::einstellungen_json("h264", "mp4", zwei);
   test::datei_schreiben(halt, "");
   auto erster = im_hintergrund("kodieren", {{"id", "j2"}, {"info", info}, {"e", e2}, {"q", 30}});
   const auto lauf = angehaltener_lauf();
@@ -522,8 +498,10 @@ TEST_F(Kodieren, TwoEncodesOfOneNameNeverShareAPartialFile) {
   ASSERT_TRUE(r);
   ASSERT_EQ(r->status, 200) << r->body;
   EXPECT_EQ(Json::parse(r->body)["pfad"], (zwei / (name + ".mp4")).string());
-  EXPECT_EQ(inhalt(zwei), (std::vector<std::string>{name + " (2).mp4", name + ".mp4"}));
-  for (const std::string& datei : inhalt(zwei)) EXPECT_NEAR(dauer_von(zwei / datei), 3.0, 0.15);
+  EXPECT_EQ(test::ordner_inhalt(zwei),
+            (std::vector<std::string>{name + " (2).mp4", name + ".mp4"}));
+  for (const std::string& datei : test::ordner_inhalt(zwei))
+    EXPECT_NEAR(dauer_von(zwei / datei), 3.0, 0.15);
 }
 
 }  // namespace

@@ -9,10 +9,11 @@
 #include <chrono>
 #include <thread>
 
-#include "kern/schreiben.h"
 #include "app/src/seiten.h"
 #include "hilfen.h"
 #include "kern/lesen.h"
+#include "kern/schreiben.h"
+#include "tests/hilfen/fixturen.h"
 #include "x11_fenster.h"
 
 namespace zarvik {
@@ -24,13 +25,12 @@ using test::Ordner;
 // The window program with automation allowed, and a WebDriver session on its one view.
 class Fensterlauf {
  public:
-  Fensterlauf(const fs::path& daten, const std::vector<std::string>& argumente)
+  Fensterlauf(const fs::path& daten, const std::vector<std::string>& argumente,
+              std::map<std::string, std::string> umgebung = {})
       : inspektor_(test::freier_port()),
         treiberport_(test::freier_port()),
         zarvik_(test::programm("zarvik"), argumente,
-                {{"XDG_DATA_HOME", daten.string()},
-                 {"ZARVIK_AUTOMATISIERUNG", "1"},
-                 {"WEBKIT_INSPECTOR_SERVER", "127.0.0.1:" + std::to_string(inspektor_)}}),
+                mit_eigenen(std::move(umgebung), daten, inspektor_)),
         treiber_("/usr/bin/WebKitWebDriver", {"--port=" + std::to_string(treiberport_),
                                               "--target=127.0.0.1:" + std::to_string(inspektor_)}) {
   }
@@ -83,6 +83,14 @@ class Fensterlauf {
     httplib::Client c("127.0.0.1", treiberport_);
     c.set_read_timeout(60, 0);
     return c;
+  }
+
+  static std::map<std::string, std::string> mit_eigenen(std::map<std::string, std::string> umgebung,
+                                                        const fs::path& daten, int inspektor) {
+    umgebung["XDG_DATA_HOME"] = daten.string();
+    umgebung["ZARVIK_AUTOMATISIERUNG"] = "1";
+    umgebung["WEBKIT_INSPECTOR_SERVER"] = "127.0.0.1:" + std::to_string(inspektor);
+    return umgebung;
   }
 
   int inspektor_;
@@ -147,10 +155,11 @@ TEST(Fenster, ThePageReachesTheCoreAndClosingEndsTheProgram) {
       "huelle.listen('laden', (p) => gehoert.push(p.schritt)); return 0;");
   const Fortschritt f1{0.25, 1.0, 100, 1.0, 30.0, 3.0};
   const Fortschritt f2{0.5, 2.0, 200, 1.0, 30.0, 2.0};
-  lauf.ausfuehren(ereignis_skript("fortschritt", json_text(Fortschrittsmeldung{"j1", f1})) +
-                  ereignis_skript("laden", R"({"bytes":0,"gesamt":0,"schritt":"lädt"})") +
-                  ereignis_skript("fortschritt", json_text(Fortschrittsmeldung{"j1", f2})) + "aus();" +
-                  ereignis_skript("fortschritt", json_text(Fortschrittsmeldung{"j1", f2})) + "return 0;");
+  lauf.ausfuehren(
+      ereignis_skript("fortschritt", json_text(Fortschrittsmeldung{"j1", f1})) +
+      ereignis_skript("laden", R"({"bytes":0,"gesamt":0,"schritt":"lädt"})") +
+      ereignis_skript("fortschritt", json_text(Fortschrittsmeldung{"j1", f2})) + "aus();" +
+      ereignis_skript("fortschritt", json_text(Fortschrittsmeldung{"j1", f2})) + "return 0;");
   EXPECT_EQ(lauf.ausfuehren("return gehoert"), Json::array({100, "lädt", 200}));
 
   // Unknown paths are 404; inline script is refused by the content rules.
@@ -196,6 +205,43 @@ TEST(Fenster, LocalStorageSurvivesARestart) {
   ASSERT_TRUE(lauf.seite_bereit());
   EXPECT_EQ(lauf.ausfuehren("return localStorage.getItem('zarvik-v1')"), R"({"modus":"profi"})");
   EXPECT_EQ(lauf.schliessen(), 0);
+}
+
+TEST(Fenster, ClosingTheWindowDuringAnEncodeLeavesNothingBehind) {
+  pruefung::Wachhund wachhund(280);
+  Ordner o;
+  const fs::path bin = o / "bin";
+  pruefung::begrenztes_werkzeug(bin, "ffmpeg", 300, 16384);
+  pruefung::begrenztes_werkzeug(bin, "ffprobe", 60, 1024);
+  const fs::path ziel = o / "aus";
+  Json e = test::einstellungen_json("hevc", "mkv", ziel);
+  e["gruendlichkeit"] = 7;  // slow, so the window closes while ffmpeg encodes
+  Fensterlauf lauf(o / "daten", {}, {{"PATH", bin.string() + ":/usr/bin:/bin"}});
+  ASSERT_TRUE(lauf.verbinden());
+  ASSERT_TRUE(lauf.seite_bereit());
+
+  EXPECT_EQ(lauf.ausfuehren("const fertig = arguments[arguments.length - 1];"
+                            "window.anteile = [];"
+                            "huelle.listen('fortschritt', (p) => anteile.push(p.f.anteil));"
+                            "huelle.invoke('umgebung', {neu: false})"
+                            ".then(() => huelle.invoke('analysieren', {pfad: " +
+                                Json(pruefung::fixtur(pruefung::Fixtur::lang).string()).dump() +
+                                "}))"
+                                ".then((info) => { huelle.invoke('kodieren', {id: 'j1', info, e: " +
+                                e.dump() + ", q: 30}); fertig('gestartet'); }, fertig);",
+                            true),
+            "gestartet");
+  bool mittendrin = false;
+  for (int versuch = 0; versuch < 300 && !mittendrin; ++versuch) {
+    mittendrin = lauf.ausfuehren("return anteile.some((a) => a > 0 && a < 1)") == true;
+    if (!mittendrin) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  ASSERT_TRUE(mittendrin) << "no progress while ffmpeg runs";
+  EXPECT_EQ(test::ordner_inhalt(ziel), std::vector<std::string>{"lang (Zarvik HEVC).mkv.teil"});
+
+  EXPECT_EQ(lauf.schliessen(), 0);
+  EXPECT_EQ(test::ordner_inhalt(ziel), std::vector<std::string>{});
+  EXPECT_EQ(test::prozesse_mit(o.pfad()), std::vector<std::string>{});
 }
 
 }  // namespace
