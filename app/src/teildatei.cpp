@@ -1,7 +1,6 @@
 #include "app/src/teildatei.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -43,17 +42,20 @@ int anlegen(const fs::path& pfad) {
   return 0;
 }
 
-// Only where the file system cannot refuse a rename onto an existing name: look, then rename.
-int umbenennen_nach_blick(const fs::path& von, const fs::path& nach) {
-  struct stat info {};
-  if (::lstat(nach.c_str(), &info) == 0) return EEXIST;
-  return std::rename(von.c_str(), nach.c_str()) == 0 ? 0 : errno;
+// Taken as the name search sees it: by anything but a dangling link.
+bool belegt(const fs::path& pfad) {
+  std::error_code fehler;
+  return fs::exists(fs::status(pfad, fehler));
 }
 
 int umbenennen_ohne_ersetzen(const fs::path& von, const fs::path& nach) {
   if (::renameat2(AT_FDCWD, von.c_str(), AT_FDCWD, nach.c_str(), RENAME_NOREPLACE) == 0) return 0;
-  if (errno == EINVAL) return umbenennen_nach_blick(von, nach);
-  return errno;
+  const int f = errno;
+  if (f != EINVAL && f != EEXIST) return f;
+  // A file system that cannot refuse by itself (EINVAL), or a dangling link in the way: look,
+  // then rename.
+  if (belegt(nach)) return EEXIST;
+  return std::rename(von.c_str(), nach.c_str()) == 0 ? 0 : errno;
 }
 
 }  // namespace

@@ -439,7 +439,7 @@ TEST_F(Kodieren, RefusalsComeBeforeAnythingStarts) {
   EXPECT_FALSE(fs::exists(o / "neu"));
 }
 
-TEST_F(Kodieren, AFileThatAppearsDuringTheEncodeIsNeverReplaced) {
+TEST_F(Kodieren, AFileThatAppearsDuringTheEncodeIsNeverReplacedButADanglingLinkIs) {
   pruefung::Wachhund wachhund(280);
   const fs::path ziel = o / "aus";
   const fs::path datei = ziel / "zwei-ton (Zarvik H.264).mp4";
@@ -466,6 +466,17 @@ TEST_F(Kodieren, AFileThatAppearsDuringTheEncodeIsNeverReplaced) {
   EXPECT_TRUE(test::datei_lesen(datei) == "fremd");
   // The finished encode stays under its partial name, whole.
   EXPECT_NEAR(dauer_von(teil), 3.0, 0.15);
+
+  // A link to nothing holds no file: the name search counts it free, and the move replaces it.
+  const fs::path link = o / "link" / datei.filename();
+  fs::create_directories(link.parent_path());
+  fs::create_symlink(o / "fehlt", link);
+  const Json aus = antwort("kodieren", {{"id", "j2"},
+                                        {"info", info},
+                                        {"e", test::einstellungen_json("h264", "mp4", o / "link")},
+                                        {"q", 30}});
+  EXPECT_EQ(aus["pfad"], link.string());
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(link)));
 }
 
 TEST_F(Kodieren, TwoEncodesOfOneNameNeverShareAPartialFile) {

@@ -93,6 +93,19 @@ TEST(ZielpfadFinden, CountsPastTakenNames) {
   EXPECT_EQ(zielpfad_finden(info, e), ordner / "a.b.c klein (2).mkv");
 }
 
+TEST(ZielpfadFinden, APartialFileTakesItsName) {
+  const fs::path ordner = pruefung::test_ordner();
+  const Info info = quelle_in(ordner / "v.mov");
+  const Einstellungen e = pruefung::einstellungen(Codec::av1, Geraet::gpu);
+  anlegen(ordner / "v (Zarvik AV1).mp4.teil");
+  EXPECT_EQ(zielpfad_finden(info, e), ordner / "v (Zarvik AV1) (2).mp4");
+  // Looked at itself: a dangling link holds the partial name, which ffmpeg would write through.
+  fs::create_symlink(ordner / "fehlt", ordner / "v (Zarvik AV1) (2).mp4.teil");
+  EXPECT_EQ(zielpfad_finden(info, e), ordner / "v (Zarvik AV1) (3).mp4");
+  EXPECT_EQ(teilpfad(ordner / "v.mp4"), ordner / "v.mp4.teil");
+  EXPECT_EQ(teilpfad(ordner / "v"), ordner / "v.teil");
+}
+
 TEST(ZielpfadFinden, NeverTheSourceItself) {
   const fs::path ordner = pruefung::test_ordner();
   const fs::path quelle = ordner / "x (Zarvik AV1).mp4";
