@@ -123,7 +123,10 @@ rmSync(ordner, { recursive: true, force: true });
 
 const k = median(zeiten.kodieren);
 const b = median(zeiten.ffmpeg);
+const sekunden = (liste) => liste.map((t) => (t / 1000).toFixed(2)).join(" ");
 console.log(`runs: ${runden} each, alternating`);
+console.log(`kodieren (s): ${sekunden(zeiten.kodieren)}`);
+console.log(`ffmpeg (s):   ${sekunden(zeiten.ffmpeg)}`);
 console.log(`median kodieren (test host): ${(k / 1000).toFixed(3)} s`);
 console.log(`median bare ffmpeg:          ${(b / 1000).toFixed(3)} s`);
 console.log(`ratio kodieren / ffmpeg:     ${(k / b).toFixed(3)} (goal: at most 1.02)`);
