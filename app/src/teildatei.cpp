@@ -93,7 +93,7 @@ Ergebnis<Teildatei> ausgabe_beanspruchen(const Info& info, const Einstellungen& 
     const int f = anlegen(teilpfad(ziel));
     if (f == 0) return Teildatei(std::move(ziel));
     if (f != EEXIST || versuch == hoechstens_versuche) return zielordner_fehler(f);
-    ziel = zielpfad_finden(info, e);  // now the claimed partial file takes that name
+    ziel = zielpfad_finden(info, e);  // another job's partial file takes that name now
   }
 }
 
