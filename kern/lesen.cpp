@@ -85,7 +85,9 @@ std::string erlaubte(const std::vector<std::string_view>& texte) {
   std::string aus = texte.size() == 1 ? "" : "one of ";
   for (std::size_t i = 0; i < texte.size(); ++i) {
     if (i > 0) aus += ", ";
-    aus += "`" + std::string(texte[i]) + "`";
+    aus += '`';
+    aus += texte[i];
+    aus += '`';
   }
   return aus;
 }

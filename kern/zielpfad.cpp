@@ -45,9 +45,10 @@ std::string_view codec_anzeige(Codec c) {
 
 std::string anhang(const Einstellungen& e) {
   const std::string_view zusatz = trimmen(e.zusatz);
-  if (!zusatz.empty()) return " " + std::string(zusatz);
-  if (e.bildKopieren) return " (Zarvik)";
-  return " (Zarvik " + std::string(codec_anzeige(e.codec)) + ")";
+  std::string tag = " ";
+  if (!zusatz.empty()) return tag.append(zusatz);
+  if (e.bildKopieren) return tag.append("(Zarvik)");
+  return tag.append("(Zarvik ").append(codec_anzeige(e.codec)).append(")");
 }
 
 bool frei(const fs::path& kandidat, const fs::path& quelle) {
