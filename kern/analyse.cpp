@@ -211,7 +211,7 @@ Ergebnis<Info> video_analysieren(const std::filesystem::path& ffprobe, const std
   Json antwort;
   try {
     antwort = Json::parse(lauf.wert().aus);
-  } catch (const Json::parse_error& fehler) {
+  } catch (const Json::exception& fehler) {  // also a number beyond the double range
     return Fehler{text_waehlen(texte::ffprobe_antwort_kaputt) + ": " + fehler.what()};
   }
   return antwort_lesen(pfad, antwort);

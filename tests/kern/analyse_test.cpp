@@ -436,7 +436,8 @@ TEST_F(Antwort, Failures) {
   // Blanks, tabs and line breaks around the one value are fine.
   EXPECT_TRUE(analysieren("\r\n\t {\"streams\": [{\"codec_type\": \"video\"}]} \n"));
 
-  for (const char* aus : {"", "{", "{} {}", "{\"streams\": []} x"}) {
+  for (const char* aus : {"", "{", "{} {}", "{\"streams\": []} x",
+                          R"({"streams": [{"codec_type": "video", "width": 1e400}]})"}) {
     for (bool en : {false, true}) {
       Sprache sprache(en);
       const auto info = analysieren(aus);
