@@ -44,9 +44,9 @@ Rueckgabe kodieren(Anwendung& app, const Argumente& argumente) {
   const Info info = argumente.lesen("info", lesen::info);
   const Einstellungen e = argumente.lesen("e", lesen::einstellungen);
   const float q = argumente.lesen("q", lesen::f32);
-  if (auto gueltig = auftrag_id_pruefen(id); !gueltig) return Fehler{gueltig.fehler()};
   auto werkzeug = werkzeug_holen(app.zustand());
   if (!werkzeug) return Fehler{werkzeug.fehler()};
+  if (auto gueltig = auftrag_id_pruefen(id); !gueltig) return Fehler{gueltig.fehler()};
   if (auto pfade = pfade_pruefen(info, e); !pfade) return Fehler{pfade.fehler()};
   // A span of no length would run without "-t" to the end or join an endless piece.
   if (auto spanne = spanne_pruefen(info, e); !spanne) return Fehler{spanne.fehler()};

@@ -89,6 +89,8 @@ TEST_F(Befehle, EveryCommandThatNeedsTheToolsFailsBeforeUmgebungFoundThem) {
     EXPECT_EQ(fehler("planen", {{"info", info}, {"e", e}}), f);
     EXPECT_EQ(fehler("analysieren", {{"pfad", pfad}}), f);
     EXPECT_EQ(fehler("clip_lesen", {{"pfad", pfad}}), f);
+    // Before the job's own checks, an id that could never be registered included.
+    EXPECT_EQ(fehler("kodieren", {{"id", "../j1"}, {"info", info}, {"e", e}, {"q", 30}}), f);
   }
   // Argument errors come first.
   EXPECT_EQ(fehler("analysieren", Json::object()),
