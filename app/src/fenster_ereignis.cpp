@@ -6,7 +6,7 @@ void fenster_ereignis(Anwendung& app, FensterEreignis ereignis) {
   if (ereignis != FensterEreignis::zerstoert) return;
   app.zustand().laeufe.mit([](Laufliste& liste) {
     liste.fenster_zerstoert = true;
-    alle_abbrechen(liste.griffe);
+    alle_abbrechen(liste);
   });
 }
 

@@ -11,8 +11,18 @@ Ergebnis<Werkzeug> werkzeug_holen(Zustand& z) {
   return std::move(*kopie);
 }
 
+void alle_abbrechen(Laufliste& liste) {
+  alle_abbrechen(liste.griffe);
+  for (const auto& alt : liste.verdraengt)
+    if (const auto griff = alt.lock()) lauf_abbrechen(*griff);
+}
+
 void lauf_anmelden(Zustand& z, const std::string& id, const std::shared_ptr<LaufGriff>& griff) {
   z.laeufe.mit([&](Laufliste& liste) {
+    if (const auto alt = liste.griffe.find(id); alt != liste.griffe.end()) {
+      std::erase_if(liste.verdraengt, [](const auto& w) { return w.expired(); });
+      liste.verdraengt.push_back(alt->second);
+    }
     lauf_eintragen(liste.griffe, id, griff);
     if (liste.fenster_zerstoert) lauf_abbrechen(*griff);
   });

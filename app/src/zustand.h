@@ -5,6 +5,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "kern/antworten.h"
 #include "kern/ergebnis.h"
@@ -33,8 +34,14 @@ class Geschuetzt {
 // it and is cancelled at once instead of outliving the window.
 struct Laufliste {
   Laeufe griffe;
+  // Jobs whose id a newer job took over: no longer cancellable by id, but the window's end must
+  // still reach them, or the exit would wait for them to finish by themselves.
+  std::vector<std::weak_ptr<LaufGriff>> verdraengt;
   bool fenster_zerstoert = false;
 };
+
+// The window's cancel pass: every registered job and every job displaced from its id.
+void alle_abbrechen(Laufliste& liste);
 
 // The two fields are never locked together.
 struct Zustand {

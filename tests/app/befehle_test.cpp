@@ -333,6 +333,17 @@ TEST_F(Befehle, TheWindowsEndCancelsEveryJobAndEveryLaterOne) {
   EXPECT_TRUE(spaet.griff().abbruch);
 }
 
+TEST_F(Befehle, TheWindowsEndAlsoReachesAJobWhoseIdWasTakenOver) {
+  Zustand& z = huelle.app.zustand();
+  Anmeldung erst(z, "j1");
+  Anmeldung dann(z, "j1");  // the id now names the newer job only
+  huelle.rufen("abbrechen", {{"id", "j1"}});
+  EXPECT_FALSE(erst.griff().abbruch);
+  EXPECT_TRUE(dann.griff().abbruch);
+  fenster_ereignis(huelle.app, FensterEreignis::zerstoert);
+  EXPECT_TRUE(erst.griff().abbruch);
+}
+
 TEST(Eingaben, JobIdsMustBePlainNames) {
   for (const char* id : {"j1", "jkx3b2f-7", "j1-v", "a.b", "Ümlaut", "..."})
     EXPECT_TRUE(auftrag_id_pruefen(id).ok()) << id;

@@ -35,11 +35,12 @@ class Fensterlauf {
                                               "--target=127.0.0.1:" + std::to_string(inspektor_)}) {
   }
 
-  // The session, once the program's inspector answers.
+  // The session, once the program's inspector answers. The waits are generous: under a loaded
+  // machine and the sanitizers the web view may take long to start.
   bool verbinden() {
     const Json anfrage = {
         {"capabilities", {{"alwaysMatch", {{"webkitgtk:browserOptions", Json::object()}}}}}};
-    for (int versuch = 0; versuch < 100; ++versuch) {
+    for (int versuch = 0; versuch < 600; ++versuch) {
       if (auto r = treiber().Post("/session", anfrage.dump(), "application/json");
           r && r->status == 200) {
         sitzung_ = Json::parse(r->body)["value"]["sessionId"];
@@ -62,7 +63,7 @@ class Fensterlauf {
 
   // Waits until the page has had both answers of its start.
   bool seite_bereit() {
-    for (int versuch = 0; versuch < 150; ++versuch) {
+    for (int versuch = 0; versuch < 600; ++versuch) {
       if (ausfuehren("return document.body && document.body.dataset.bruecke") == "bereit")
         return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
