@@ -37,10 +37,8 @@ std::string grafikkarte_lesen() {
   return std::string(trimmen(erste_zeile(ausgabe.wert())));
 }
 
-}  // namespace
-
-std::optional<std::pair<fs::path, fs::path>> werkzeuge_finden(const fs::path& basis) {
-  std::vector<fs::path> ordner = {basis / "ffmpeg" / "bin", basis / "ffmpeg", basis};
+// The first of the folders, then of the PATH entries, that holds both tools.
+std::optional<std::pair<fs::path, fs::path>> erstes_paar(std::vector<fs::path> ordner) {
   if (auto suchpfad = plattform::suchpfad_ordner()) {
     ordner.insert(ordner.end(), suchpfad->begin(), suchpfad->end());
   }
@@ -52,6 +50,16 @@ std::optional<std::pair<fs::path, fs::path>> werkzeuge_finden(const fs::path& ba
     }
   }
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::pair<fs::path, fs::path>> werkzeuge_finden(const fs::path& basis) {
+  return erstes_paar({basis / "ffmpeg" / "bin", basis / "ffmpeg", basis});
+}
+
+std::optional<std::pair<fs::path, fs::path>> werkzeuge_im_suchpfad() {
+  return erstes_paar({});
 }
 
 std::string werkzeug_liste(const fs::path& ffmpeg, const std::string& argument) {

@@ -17,6 +17,8 @@ namespace zarvik {
 // basis/ffmpeg, basis, then every PATH entry.
 std::optional<std::pair<std::filesystem::path, std::filesystem::path>> werkzeuge_finden(
     const std::filesystem::path& basis);
+// The same search without a base folder: every PATH entry.
+std::optional<std::pair<std::filesystem::path, std::filesystem::path>> werkzeuge_im_suchpfad();
 
 // Everything ffmpeg prints on standard output for "-hide_banner" and `argument` ("-encoders",
 // "-filters"); empty when it cannot start.

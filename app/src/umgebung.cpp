@@ -42,10 +42,10 @@ Umgebung suchen_und_pruefen(Zustand& z, const std::optional<fs::path>& ordner) {
 
 std::optional<std::pair<fs::path, fs::path>> werkzeuge_suchen(
     const std::optional<fs::path>& arbeitsordner, const std::optional<fs::path>& programmordner) {
-  if (arbeitsordner)
-    if (auto paar = werkzeuge_finden(*arbeitsordner)) return paar;
-  if (programmordner) return werkzeuge_finden(*programmordner);
-  return std::nullopt;
+  // PATH comes before the program's own folder also when there is no work folder.
+  auto paar = arbeitsordner ? werkzeuge_finden(*arbeitsordner) : werkzeuge_im_suchpfad();
+  if (!paar && programmordner) paar = werkzeuge_finden(*programmordner);
+  return paar;
 }
 
 std::uint64_t kerne_zaehlen() {

@@ -14,8 +14,8 @@ namespace zarvik {
 // {neu} → Umgebung. With `neu` false and tools cached, nothing is run.
 Rueckgabe umgebung(Anwendung& app, const Argumente& argumente);
 
-// The tool search of the command: below the work folder (and PATH), then below the folder of
-// the program itself. Either base may be missing.
+// The tool search of the command: below the work folder, then PATH, then below the folder of
+// the program itself (and PATH again). Either base may be missing.
 std::optional<std::pair<std::filesystem::path, std::filesystem::path>> werkzeuge_suchen(
     const std::optional<std::filesystem::path>& arbeitsordner,
     const std::optional<std::filesystem::path>& programmordner);

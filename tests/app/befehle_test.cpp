@@ -144,6 +144,47 @@ TEST_F(Befehle, ToolsInTheWorkFolderWinOverPath) {
   EXPECT_EQ(zeilen(o / "pfad.log"), 0u);
 }
 
+TEST(WerkzeugeSuchen, PathComesBeforeTheProgramsFolderWithOrWithoutAWorkFolder) {
+  enum Ort { arbeit, suchpfad, programm, keiner };
+  struct Fall {
+    bool arbeitsordner;     // there is a work folder
+    bool im_arbeitsordner;  // it holds the tools
+    bool im_suchpfad;
+    bool programmordner;  // the program's folder is known; it holds the tools
+    Ort gefunden;
+  };
+  const Fall faelle[] = {
+      {true, true, true, true, arbeit},     {true, false, true, true, suchpfad},
+      {false, false, true, true, suchpfad}, {false, false, true, false, suchpfad},
+      {true, false, false, true, programm}, {false, false, false, true, programm},
+      {false, false, false, false, keiner},
+  };
+  for (const Fall& f : faelle) {
+    Ordner o;
+    const fs::path eigener = o / "arbeit" / "ffmpeg" / "bin";
+    const fs::path bin = o / "bin";
+    const fs::path neben = o / "programm";
+    fs::create_directories(o / "arbeit");
+    for (const char* name : {"ffmpeg", "ffprobe"}) {
+      if (f.im_arbeitsordner) test::skript_schreiben(eigener / name, "exit 0\n");
+      if (f.im_suchpfad) test::skript_schreiben(bin / name, "exit 0\n");
+      test::skript_schreiben(neben / name, "exit 0\n");
+    }
+    Umgebungswert pfad{"PATH", bin.string()};
+    const auto paar = werkzeuge_suchen(f.arbeitsordner ? std::optional(o / "arbeit") : std::nullopt,
+                                       f.programmordner ? std::optional(neben) : std::nullopt);
+    const int fall = static_cast<int>(&f - faelle);
+    if (f.gefunden == keiner) {
+      EXPECT_EQ(paar, std::nullopt) << fall;
+      continue;
+    }
+    ASSERT_TRUE(paar) << fall;
+    const fs::path ordner = f.gefunden == arbeit ? eigener : f.gefunden == suchpfad ? bin : neben;
+    EXPECT_EQ(paar->first, ordner / "ffmpeg") << fall;
+    EXPECT_EQ(paar->second, ordner / "ffprobe") << fall;
+  }
+}
+
 TEST_F(Befehle, NothingFoundEmptiesTheCache) {
   werkzeug_setzen(system_werkzeug());
   Umgebungswert pfad{"PATH", (o / "leer").string()};
