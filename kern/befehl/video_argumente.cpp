@@ -150,6 +150,14 @@ bool tag_bekannt(const std::string& wert) {
   return !wert.empty() && wert != "unknown" && wert != "reserved";
 }
 
+// ffprobe names the two BT.470 curves after their systems; "-color_trc" knows them only by their
+// gamma and refuses the probe's names, which fails the encode.
+std::string kurve_als_option(const std::string& name) {
+  if (name == "bt470m") return "gamma22";
+  if (name == "bt470bg") return "gamma28";
+  return name;
+}
+
 void farben_anhaengen(const Info& info, const Einstellungen& e, const Kann& kann,
                       std::vector<std::string>& a) {
   if (hdr_wird_abgebildet(info, e, kann)) {
@@ -157,8 +165,11 @@ void farben_anhaengen(const Info& info, const Einstellungen& e, const Kann& kann
     return;
   }
   if (tag_bekannt(info.farbePrim)) anhaengen(a, {"-color_primaries", info.farbePrim});
-  if (tag_bekannt(info.farbeTrc)) anhaengen(a, {"-color_trc", info.farbeTrc});
-  if (tag_bekannt(info.farbeMatrix)) anhaengen(a, {"-colorspace", info.farbeMatrix});
+  if (tag_bekannt(info.farbeTrc)) anhaengen(a, {"-color_trc", kurve_als_option(info.farbeTrc)});
+  // Every encoder here writes YUV: an RGB source's matrix ("gbr", which the option refuses
+  // too) does not describe the output.
+  if (tag_bekannt(info.farbeMatrix) && info.farbeMatrix != "gbr")
+    anhaengen(a, {"-colorspace", info.farbeMatrix});
 }
 
 }  // namespace

@@ -250,6 +250,38 @@ TEST(BefehlLauf, KeepsSubtitlesInMkv) {
   EXPECT_EQ(text[1].value("codec_name", ""), "ass");
 }
 
+// The source's colour tags as ffprobe names them must get through ffmpeg's options and land in
+// the output unchanged.
+TEST(BefehlLauf, CarriesTheSourcesColourTags) {
+  struct Fall {
+    const char *prim, *trc, *matrix;
+    const char* matrix_aus;  // what ffprobe reads back
+  };
+  const Fall faelle[] = {
+      {"bt470bg", "bt470bg", "bt470bg", "bt470bg"},
+      {"bt470m", "bt470m", "fcc", "fcc"},
+      {"bt709", "iec61966-2-1", "gbr", "unknown"},  // a YUV picture is never tagged RGB
+  };
+  const fs::path ordner = pruefung::test_ordner();
+  int n = 0;
+  for (const Fall& f : faelle) {
+    Info info = zwei_ton();
+    info.farbePrim = f.prim;
+    info.farbeTrc = f.trc;
+    info.farbeMatrix = f.matrix;
+    Einstellungen e = schnell(Codec::h264);
+    e.behaelter = Behaelter::mkv;
+    const fs::path aus = ordner / ("farben-" + std::to_string(n++) + ".mkv");
+    const auto lauf = ffmpeg(befehl_fuer_auftrag(info, e, Kann{}, 35, aus.string()));
+    ASSERT_EQ(lauf.code, 0) << f.trc << " " << f.matrix << ": " << lauf.fehler;
+    const auto bild = streams(proben(aus), "video");
+    ASSERT_EQ(bild.size(), 1u);
+    EXPECT_EQ(bild[0].value("color_primaries", ""), f.prim);
+    EXPECT_EQ(bild[0].value("color_transfer", ""), f.trc);
+    EXPECT_EQ(bild[0].value("color_space", "unknown"), f.matrix_aus);
+  }
+}
+
 // No GPU here: the NVENC lists must get through ffmpeg's option parsing and fail only where
 // the card's library is loaded.
 TEST(BefehlLauf, NvencListsParse) {

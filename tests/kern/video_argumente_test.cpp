@@ -253,5 +253,40 @@ TEST(VideoArgumente, ColourTags) {
             (Liste{"-color_primaries", "bt709", "-color_trc", "bt709", "-colorspace", "bt709"}));
 }
 
+// ffprobe and ffmpeg's colour options spell two transfer curves differently; a name that the
+// option refuses fails the whole encode.
+TEST(VideoArgumente, ColourTagsAsTheOptionsSpellThem) {
+  struct Fall {
+    const char *prim, *trc, *matrix;
+    Liste tags;
+  };
+  const Fall faelle[] = {
+      {"bt470bg",
+       "bt470bg",
+       "bt470bg",
+       {"-color_primaries", "bt470bg", "-color_trc", "gamma28", "-colorspace", "bt470bg"}},
+      {"bt470m",
+       "bt470m",
+       "fcc",
+       {"-color_primaries", "bt470m", "-color_trc", "gamma22", "-colorspace", "fcc"}},
+      {"smpte170m",
+       "smpte170m",
+       "smpte170m",
+       {"-color_primaries", "smpte170m", "-color_trc", "smpte170m", "-colorspace", "smpte170m"}},
+      // The output is always YUV: the source's RGB matrix does not describe it.
+      {"bt709", "iec61966-2-1", "gbr", {"-color_primaries", "bt709", "-color_trc", "iec61966-2-1"}},
+  };
+  const Einstellungen e = einstellungen(Codec::hevc, Geraet::cpu);
+  for (const Fall& f : faelle) {
+    Info info = quelle(720, 576, 25, 10);
+    info.farbePrim = f.prim;
+    info.farbeTrc = f.trc;
+    info.farbeMatrix = f.matrix;
+    const Liste a = video_argumente(info, e, Kann{}, 24);
+    const auto nach_tag = std::find(a.begin(), a.end(), "hvc1") + 1;
+    EXPECT_EQ(Liste(nach_tag, a.end()), f.tags) << f.trc << " " << f.matrix;
+  }
+}
+
 }  // namespace
 }  // namespace zarvik
