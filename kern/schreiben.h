@@ -1,6 +1,5 @@
 #pragma once
-// The one JSON writer of the page-to-core protocol. Its output is
-// fixed byte for byte:
+// The one JSON writer of the page-to-core protocol. Its output is fixed byte for byte:
 //
 // - compact: no blanks or line breaks; "," between members and elements, ":" after a key;
 // - every record is one object with every key always present, in the order of its table;
@@ -17,7 +16,7 @@
 //   JSON in valid UTF-8;
 // - paths are never written directly: a record's writer turns each path into text either
 //   lossy (`pfad_text_verlustig`) or strictly (`pfad_text_streng`, which refuses a path that is
-//   not valid UTF-8) as its Part says.
+//   not valid UTF-8); only the tool paths are strict.
 //
 // Replies are never built as nlohmann objects: those sort their keys and write floats in
 // another form.
@@ -107,8 +106,8 @@ template <class A, class B>
 inline constexpr bool ist_paar<std::pair<A, B>> = true;
 }  // namespace schreiben_detail
 
-// Path texts. On Linux a path is a byte string: lossy turns
-// every invalid UTF-8 sequence into U+FFFD; strict refuses such a path with the message
+// Path texts. On Linux a path is a byte string: lossy turns every invalid UTF-8 sequence into
+// U+FFFD; strict refuses such a path with the message
 // "path contains invalid UTF-8 characters: <the path, lossy>".
 std::string pfad_text_verlustig(const std::filesystem::path& pfad);
 Ergebnis<std::string> pfad_text_streng(const std::filesystem::path& pfad);

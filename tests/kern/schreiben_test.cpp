@@ -104,9 +104,9 @@ TEST(SchreiberGleitzahl, FloatFieldsUseTheirOwnWidth) {
             R"({"anteil":0.1,"sek":1e16,"bytes":0,"tempo":9.9e-6,"fps":null,"restSek":null})");
 }
 
-// Every written float reads back to the same value at its width, in the form the Part gives
-// (plain or exponent by magnitude, no plus sign, a point in every plain text).
-TEST(SchreiberGleitzahl, EveryTextReadsBackInThePartsForm) {
+// Every written float reads back to the same value at its width, in the writer's form (plain or
+// exponent by magnitude, no plus sign, a point in every plain text).
+TEST(SchreiberGleitzahl, EveryTextReadsBackInTheWrittenForm) {
   std::uint64_t zustand = 0x9E3779B97F4A7C15u;
   const auto zufall = [&] {
     zustand ^= zustand << 13;
