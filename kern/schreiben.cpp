@@ -1,6 +1,5 @@
 #include "kern/schreiben.h"
 
-#include <charconv>
 #include <cmath>
 #include <stdexcept>
 
@@ -77,18 +76,12 @@ void Schreiber::wahrheit(bool w) {
 
 void Schreiber::ganzzahl(std::uint64_t w) {
   vor_wert();
-  char puffer[24];
-  const auto [ende, fehler] = std::to_chars(puffer, puffer + sizeof puffer, w);
-  (void)fehler;
-  aus_.append(puffer, ende);
+  aus_ += ganzzahl_text(w);
 }
 
 void Schreiber::ganzzahl_mit_vorzeichen(std::int64_t w) {
   vor_wert();
-  char puffer[24];
-  const auto [ende, fehler] = std::to_chars(puffer, puffer + sizeof puffer, w);
-  (void)fehler;
-  aus_.append(puffer, ende);
+  aus_ += ganzzahl_text(w);
 }
 
 void Schreiber::gleitzahl(double w) {
