@@ -69,8 +69,6 @@ class Schreiber {
     wert(wert_);
   }
 
-  // The text written so far.
-  const std::string& bisher() const { return aus_; }
   // The finished text; everything opened must have been closed.
   std::string fertig() &&;
 
