@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "kern/text.h"
 #include "kern/zahlen.h"
 
 namespace zarvik::lesen {
@@ -82,14 +83,9 @@ std::string mit_elementen(std::string_view art, std::size_t felder) {
 
 std::string erlaubte(const std::vector<std::string_view>& texte) {
   if (texte.empty()) return "no variants";
-  std::string aus = texte.size() == 1 ? "" : "one of ";
-  for (std::size_t i = 0; i < texte.size(); ++i) {
-    if (i > 0) aus += ", ";
-    aus += '`';
-    aus += texte[i];
-    aus += '`';
-  }
-  return aus;
+  std::vector<std::string> zitiert;
+  for (const std::string_view t : texte) zitiert.push_back("`" + std::string(t) + "`");
+  return (texte.size() == 1 ? "" : "one of ") + zusammenfuegen(zitiert, ", ");
 }
 
 std::uint8_t byte(const Json& wert) {
