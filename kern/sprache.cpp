@@ -1,6 +1,15 @@
 #include "kern/sprache.h"
 
+#include <atomic>
+
 namespace zarvik {
+
+namespace {
+
+// A single flag with no ordering relation to other data, so relaxed loads and stores are enough.
+std::atomic<bool> englisch{false};
+
+}  // namespace
 
 void englisch_setzen(bool wert) {
   englisch.store(wert, std::memory_order_relaxed);

@@ -1,16 +1,12 @@
 #pragma once
 // The process-wide language flag and the choice of a text by it.
 
-#include <atomic>
 #include <string>
 #include <string_view>
 
 namespace zarvik {
 
-// false: German, true: English. A single flag with no ordering relation to other data,
-// so relaxed loads and stores are enough.
-inline std::atomic<bool> englisch{false};
-
+// false: German, true: English.
 void englisch_setzen(bool wert);
 bool ist_englisch();
 
