@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "kern/zahlen.h"
+
 namespace zarvik {
 
 inline void anhaengen(std::vector<std::string>& liste, const std::vector<std::string>& mehr) {
@@ -16,6 +18,11 @@ inline void anhaengen(std::vector<std::string>& liste, const std::vector<std::st
 inline std::string pfad_argument(std::string_view pfad) {
   if (pfad.starts_with('/')) return std::string(pfad);
   return "file:" + std::string(pfad);
+}
+
+// A time or length as the command line writes it: seconds with three decimals ("12.500").
+inline std::string sekunden_argument(double sekunden) {
+  return dezimal(sekunden, 3);
 }
 
 }  // namespace zarvik

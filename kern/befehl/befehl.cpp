@@ -17,10 +17,6 @@ namespace {
 constexpr std::string_view resampler =
     "aresample=48000,aformat=sample_fmts=fltp:channel_layouts=stereo";
 
-std::string sekunden(double wert) {
-  return dezimal(wert, 3);
-}
-
 // Fits a picture inside the frame and centres it on black.
 std::string kasten(const Rahmen& r) {
   const std::string b = ganzzahl_text(r.breite), h = ganzzahl_text(r.hoehe);
@@ -31,12 +27,13 @@ std::string kasten(const Rahmen& r) {
 // Sound of exactly `dauer` seconds, padded with silence: every segment of the join keeps
 // picture and sound equally long.
 std::string ton_kette(std::string_view quelle, double dauer, std::string_view ziel) {
-  return std::string(quelle) + std::string(resampler) + ",apad,atrim=duration=" + sekunden(dauer) +
-         std::string(ziel);
+  return std::string(quelle) + std::string(resampler) +
+         ",apad,atrim=duration=" + sekunden_argument(dauer) + std::string(ziel);
 }
 
 std::string stille(double dauer, std::string_view ziel) {
-  return "anullsrc=r=48000:cl=stereo,atrim=duration=" + sekunden(dauer) + std::string(ziel);
+  return "anullsrc=r=48000:cl=stereo,atrim=duration=" + sekunden_argument(dauer) +
+         std::string(ziel);
 }
 
 void schlicht(const Info& info, const Einstellungen& e, const Kann& kann, float q,
@@ -132,8 +129,9 @@ std::vector<std::string> befehl_bauen(const Info& info, const Einstellungen& e, 
   std::vector<std::string> a = {"-hide_banner", "-nostdin",  "-y",
                                 "-nostats",     "-progress", "pipe:1"};
   if (e.geraet == Geraet::gpu) anhaengen(a, {"-hwaccel", "auto"});
-  if (optionen.start > 0.0) anhaengen(a, {"-ss", sekunden(optionen.start)});
-  if (optionen.dauer && *optionen.dauer > 0.0) anhaengen(a, {"-t", sekunden(*optionen.dauer)});
+  if (optionen.start > 0.0) anhaengen(a, {"-ss", sekunden_argument(optionen.start)});
+  if (optionen.dauer && *optionen.dauer > 0.0)
+    anhaengen(a, {"-t", sekunden_argument(*optionen.dauer)});
   anhaengen(a, {"-i", pfad_argument(info.pfad)});
 
   const bool verbindet = optionen.mitClips && clips_genutzt(info, e);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kern/befehl/argumente.h"
 #include "kern/texte.h"
 #include "kern/zahlen.h"
 
@@ -15,7 +16,7 @@ bool bleibt_hdr(const Info& info, const Einstellungen& e) {
 
 // A length that the command line would write as "0.000" is no length either.
 bool ohne_laenge(double sekunden) {
-  return !(sekunden > 0.0) || dezimal(sekunden, 3) == "0.000";
+  return !(sekunden > 0.0) || sekunden_argument(sekunden) == "0.000";
 }
 
 }  // namespace
