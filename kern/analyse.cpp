@@ -18,8 +18,6 @@ namespace zarvik {
 
 namespace {
 
-using Json = nlohmann::json;
-
 // The tolerant readers: a value inside something that is not an object counts as absent.
 const Json* feld(const Json& objekt, const char* schluessel) {
   if (!objekt.is_object()) return nullptr;

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "kern/einstellungen.h"
-#include "kern/ergebnis.h"
 #include "kern/messung.h"
 
 namespace zarvik {
