@@ -10,6 +10,7 @@
 
 #include "kern/befehl/befehl.h"
 #include "kern/befehl/regeln.h"
+#include "kern/zahlen_lesen.h"
 #include "tests/hilfen/fixturen.h"
 #include "tests/kern/auftrag_daten.h"
 
@@ -53,7 +54,7 @@ std::vector<nlohmann::json> streams(const nlohmann::json& probe, const std::stri
 }
 
 double dauer(const nlohmann::json& j) {
-  return std::stod(j.value("duration", "0"));
+  return gleitzahl_lesen(j.value("duration", "0")).value_or(0.0);
 }
 
 // The facts of the fixture "zwei_ton", as the analysis would report them.
