@@ -128,6 +128,19 @@ std::vector<std::string_view> woerter(std::string_view text) {
   return aus;
 }
 
+std::vector<std::string_view> zeilen(std::string_view text) {
+  std::vector<std::string_view> aus;
+  while (!text.empty()) {
+    const std::size_t ende = text.find('\n');
+    std::string_view zeile = text.substr(0, ende);
+    if (zeile.ends_with('\r')) zeile.remove_suffix(1);
+    aus.push_back(zeile);
+    if (ende == std::string_view::npos) break;
+    text.remove_prefix(ende + 1);
+  }
+  return aus;
+}
+
 std::string erste_zeichen(std::string_view text, std::size_t anzahl) {
   std::size_t pos = 0;
   for (std::size_t n = 0; n < anzahl && pos < text.size(); ++n) {

@@ -1,5 +1,6 @@
 #pragma once
-// UTF-8 helpers: validity, the lossy conversion, Unicode white space and cutting by characters.
+// UTF-8 helpers: validity, the lossy conversion, Unicode white space, lines and cutting by
+// characters.
 
 #include <cstddef>
 #include <string>
@@ -20,6 +21,10 @@ bool ist_weiss(char32_t zeichen);
 
 // The words of a text split at runs of Unicode white space; invalid bytes count as word bytes.
 std::vector<std::string_view> woerter(std::string_view text);
+
+// The lines of a text without their ends ("\n" or "\r\n"); a final line end starts no further
+// line, so an empty text has none.
+std::vector<std::string_view> zeilen(std::string_view text);
 
 // The first `anzahl` characters (code points) of valid UTF-8 text.
 std::string erste_zeichen(std::string_view text, std::size_t anzahl);

@@ -24,9 +24,8 @@ Ergebnis<std::string> ausgabe_holen(const fs::path& programm, std::vector<std::s
 }
 
 std::string_view erste_zeile(std::string_view text) {
-  std::string_view zeile = text.substr(0, text.find('\n'));
-  if (!zeile.empty() && zeile.back() == '\r') zeile.remove_suffix(1);
-  return zeile;
+  const auto alle = zeilen(text);
+  return alle.empty() ? std::string_view() : alle.front();
 }
 
 // nvidia-smi names one card per line; the first one counts.
@@ -68,12 +67,9 @@ std::string werkzeug_liste(const fs::path& ffmpeg, const std::string& argument) 
 }
 
 bool liste_enthaelt(std::string_view liste, std::string_view name) {
-  while (!liste.empty()) {
-    const auto ende = liste.find('\n');
-    const auto w = woerter(liste.substr(0, ende));
+  for (const std::string_view zeile : zeilen(liste)) {
+    const auto w = woerter(zeile);
     if (w.size() >= 2 && w[1] == name) return true;
-    if (ende == std::string_view::npos) break;
-    liste.remove_prefix(ende + 1);
   }
   return false;
 }

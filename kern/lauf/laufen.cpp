@@ -140,16 +140,10 @@ std::string fehlerausgabe_sammeln(std::unique_ptr<plattform::Rohr> rohr) {
 
 std::string letzte_fehlerzeilen(std::string_view fehlerausgabe) {
   std::deque<std::string_view> letzte;
-  while (!fehlerausgabe.empty()) {
-    const auto ende = fehlerausgabe.find('\n');
-    std::string_view zeile = fehlerausgabe.substr(0, ende);
-    if (!zeile.empty() && zeile.back() == '\r') zeile.remove_suffix(1);
-    if (!trimmen(zeile).empty()) {
-      letzte.push_back(zeile);
-      if (letzte.size() > 6) letzte.pop_front();
-    }
-    if (ende == std::string_view::npos) break;
-    fehlerausgabe.remove_prefix(ende + 1);
+  for (const std::string_view zeile : zeilen(fehlerausgabe)) {
+    if (trimmen(zeile).empty()) continue;
+    letzte.push_back(zeile);
+    if (letzte.size() > 6) letzte.pop_front();
   }
   return zusammenfuegen(std::vector<std::string>(letzte.begin(), letzte.end()), "\n");
 }

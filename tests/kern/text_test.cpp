@@ -53,6 +53,15 @@ TEST(Trimmen, RemovesUnicodeWhiteSpaceOnly) {
   EXPECT_EQ(trimmen("äöü"), "äöü");
 }
 
+TEST(Zeilen, SplitAtLineEndsWithoutThem) {
+  using Z = std::vector<std::string_view>;
+  EXPECT_EQ(zeilen("a\nb\r\nc"), (Z{"a", "b", "c"}));
+  EXPECT_EQ(zeilen("a\n\n b \n"), (Z{"a", "", " b "}));  // a final line end adds no line
+  EXPECT_EQ(zeilen("\r\n"), Z{""});
+  EXPECT_EQ(zeilen("a\rb"), Z{"a\rb"});  // a lone CR ends no line
+  EXPECT_EQ(zeilen(""), Z{});
+}
+
 TEST(ErsteZeichen, CutsByCharactersNotBytes) {
   EXPECT_EQ(erste_zeichen("äöüß", 2), "äö");
   EXPECT_EQ(erste_zeichen("abc", 10), "abc");
