@@ -19,9 +19,7 @@ I ganzzahl(const Json& wert, std::string_view name) {
   using Grenzen = std::numeric_limits<I>;
   if (wert.is_number_unsigned()) {
     const auto v = wert.get<std::uint64_t>();
-    if (v > static_cast<std::uint64_t>(Grenzen::max()))
-      throw LeseFehler("invalid value: integer `" + ganzzahl_text(v) + "`, expected " +
-                       std::string(name));
+    if (v > static_cast<std::uint64_t>(Grenzen::max())) falscher_wert(wert, name);
     return static_cast<I>(v);
   }
   if (wert.is_number_integer()) {
@@ -30,9 +28,7 @@ I ganzzahl(const Json& wert, std::string_view name) {
         v < 0 && (!Grenzen::is_signed || v < static_cast<std::int64_t>(Grenzen::min()));
     const bool zu_gross =
         v > 0 && static_cast<std::uint64_t>(v) > static_cast<std::uint64_t>(Grenzen::max());
-    if (zu_klein || zu_gross)
-      throw LeseFehler("invalid value: integer `" + ganzzahl_text(v) + "`, expected " +
-                       std::string(name));
+    if (zu_klein || zu_gross) falscher_wert(wert, name);
     return static_cast<I>(v);
   }
   falsche_art(wert, name);
@@ -65,6 +61,10 @@ std::string unerwartet(const Json& wert) {
 
 void falsche_art(const Json& wert, std::string_view erwartet) {
   throw LeseFehler("invalid type: " + unerwartet(wert) + ", expected " + std::string(erwartet));
+}
+
+void falscher_wert(const Json& wert, std::string_view erwartet) {
+  throw LeseFehler("invalid value: " + unerwartet(wert) + ", expected " + std::string(erwartet));
 }
 
 void fehlendes_feld(std::string_view schluessel) {

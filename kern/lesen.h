@@ -40,6 +40,7 @@ namespace lesen {
 std::string unerwartet(const Json& wert);
 
 [[noreturn]] void falsche_art(const Json& wert, std::string_view erwartet);
+[[noreturn]] void falscher_wert(const Json& wert, std::string_view erwartet);
 [[noreturn]] void fehlendes_feld(std::string_view schluessel);
 [[noreturn]] void falsche_laenge(std::size_t gefunden, std::string_view erwartet);
 
@@ -94,7 +95,7 @@ E aufzaehlung(const Json& wert, const std::array<Wert<E>, N>& werte) {
   };
   if (wert.is_string()) return suchen(wert.get_ref<const std::string&>());
   if (wert.is_object()) {
-    if (wert.size() != 1) throw LeseFehler("invalid value: map, expected map with a single key");
+    if (wert.size() != 1) falscher_wert(wert, "map with a single key");
     const auto it = wert.begin();
     const E e = suchen(it.key());
     if (!it.value().is_null()) falsche_art(it.value(), "unit variant");
