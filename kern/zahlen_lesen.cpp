@@ -30,16 +30,14 @@ std::size_t ziffern(std::string_view text, std::size_t pos) {
 // Where the mantissa's leading digit sits, as a power of ten, plus the exponent: its sign tells
 // an overflow from an underflow when from_chars reports the value out of range.
 bool ist_ueberlauf(std::string_view zahl) {
-  std::size_t pos = 0;
   std::int64_t stelle = 0;
-  const std::size_t ganz = ziffern(zahl, pos);
+  const std::size_t ganz = ziffern(zahl, 0);
   std::size_t erste = 0;
   while (erste < ganz && zahl[erste] == '0') ++erste;
   if (erste < ganz) {
     stelle = static_cast<std::int64_t>(ganz - erste);
-    pos = ganz;
   } else {
-    pos = ganz;
+    std::size_t pos = ganz;
     if (pos < zahl.size() && zahl[pos] == '.') ++pos;
     while (pos < zahl.size() && zahl[pos] == '0') {
       --stelle;
