@@ -260,7 +260,7 @@ TEST(Schreiber, MisuseIsAFaultOfTheRecordWriter) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// The golden table: every record with distinct values, and every null case the Parts name.
+// The golden table: every record with distinct values, and every null case of their fields.
 
 Tonspur tonspur_a() {
   return {1, 0, "aac", 2, "stereo", 48000, 192, "deu", "Kommentar"};
