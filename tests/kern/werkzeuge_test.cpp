@@ -280,7 +280,7 @@ TEST_F(Probe, GraphicsCardFromNvidiaSmi) {
   for (const Fall& f : faelle) {
     fs::remove(werkzeuge / "nvidia-smi");
     if (f.skript) {
-      // Only the documented query gets an answer.
+      // Only the probe's own query gets an answer.
       skript_schreiben(werkzeuge / "nvidia-smi",
                        std::string("#!/bin/sh\n[ \"$*\" = '--query-gpu=name --format=csv,noheader' "
                                    "] || exit 2\n") +
