@@ -11,13 +11,14 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+
+#include "tests/hilfen/fixturen.h"
 
 extern char** environ;
 
@@ -27,7 +28,7 @@ namespace fs = std::filesystem;
 
 Ordner::Ordner() {
   static std::atomic<int> zaehler{0};
-  pfad_ = fs::path(ZARVIK_BAUORDNER) / "testordner" /
+  pfad_ = pruefung::bau_ordner() / "testordner" /
           ("app-" + std::to_string(::getpid()) + "-" + std::to_string(zaehler++));
   fs::remove_all(pfad_);
   fs::create_directories(pfad_);
@@ -80,7 +81,7 @@ bool warten_auf_datei(const fs::path& pfad) {
 }
 
 fs::path programm(const std::string& name) {
-  return fs::path(ZARVIK_BAUORDNER) / "app" / name;
+  return pruefung::bau_ordner() / "app" / name;
 }
 
 Kind::Kind(const fs::path& programm, const std::vector<std::string>& argumente,

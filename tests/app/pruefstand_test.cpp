@@ -141,7 +141,7 @@ TEST_F(Pruefstandprozess, ThePageComesWithItsGlobalObjectAndItsContentRules) {
   ASSERT_TRUE(skript);
   EXPECT_EQ(skript->status, 200);
   EXPECT_EQ(skript->get_header_value("Content-Type"), "text/javascript; charset=utf-8");
-  EXPECT_EQ(skript->body, test::datei_lesen(fs::path(ZARVIK_QUELLORDNER) / "ui/app.js"));
+  EXPECT_EQ(skript->body, test::datei_lesen(pruefung::quell_ordner() / "ui/app.js"));
   auto objekt = c.Get("/huelle.js", mit_keks);
   ASSERT_TRUE(objekt);
   EXPECT_NE(objekt->body.find("fetch(\"/rufe/\""), std::string::npos);
