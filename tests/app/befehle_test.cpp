@@ -32,8 +32,8 @@ using test::Umgebungswert;
 
 // A stand-in for a tool that logs each start and then runs the real one.
 void protokollierend(const fs::path& ordner, const std::string& name, const fs::path& log) {
-  test::skript_schreiben(ordner / name, "echo \"$0 $*\" >> '" + log.string() + "'\nexec /usr/bin/" +
-                                            name + " \"$@\"\n");
+  pruefung::skript_schreiben(ordner / name, "#!/bin/sh\necho \"$0 $*\" >> '" + log.string() +
+                                                "'\nexec /usr/bin/" + name + " \"$@\"\n");
 }
 
 std::size_t zeilen(const fs::path& datei) {
@@ -166,9 +166,9 @@ TEST(WerkzeugeSuchen, PathComesBeforeTheProgramsFolderWithOrWithoutAWorkFolder) 
     const fs::path neben = o / "programm";
     fs::create_directories(o / "arbeit");
     for (const char* name : {"ffmpeg", "ffprobe"}) {
-      if (f.im_arbeitsordner) test::skript_schreiben(eigener / name, "exit 0\n");
-      if (f.im_suchpfad) test::skript_schreiben(bin / name, "exit 0\n");
-      test::skript_schreiben(neben / name, "exit 0\n");
+      if (f.im_arbeitsordner) pruefung::skript_schreiben(eigener / name, "#!/bin/sh\nexit 0\n");
+      if (f.im_suchpfad) pruefung::skript_schreiben(bin / name, "#!/bin/sh\nexit 0\n");
+      pruefung::skript_schreiben(neben / name, "#!/bin/sh\nexit 0\n");
     }
     Umgebungswert pfad{"PATH", bin.string()};
     const auto paar = werkzeuge_suchen(f.arbeitsordner ? std::optional(o / "arbeit") : std::nullopt,
@@ -201,7 +201,7 @@ TEST_F(Befehle, NothingFoundEmptiesTheCache) {
 
 TEST_F(Befehle, AnFfmpegThatCannotStartIsReportedInFehler) {
   const fs::path bin = o / "bin";
-  test::skript_schreiben(bin / "ffprobe", "exit 0\n");
+  pruefung::skript_schreiben(bin / "ffprobe", "#!/bin/sh\nexit 0\n");
   test::datei_schreiben(bin / "ffmpeg", "#!/gibt/es/nicht\n");
   fs::permissions(bin / "ffmpeg", fs::perms(0755));
   Umgebungswert pfad{"PATH", bin.string()};

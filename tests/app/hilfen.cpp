@@ -67,11 +67,6 @@ std::string datei_lesen(const fs::path& pfad) {
   return s.str();
 }
 
-void skript_schreiben(const fs::path& pfad, const std::string& inhalt) {
-  datei_schreiben(pfad, "#!/bin/sh\n" + inhalt);
-  fs::permissions(pfad, fs::perms(0755));
-}
-
 bool warten_auf_datei(const fs::path& pfad) {
   for (int i = 0; i < 400; ++i) {
     if (fs::exists(pfad)) return true;

@@ -42,8 +42,6 @@ class Umgebungswert {
 
 void datei_schreiben(const std::filesystem::path& pfad, const std::string& inhalt);
 std::string datei_lesen(const std::filesystem::path& pfad);
-// A shell script with mode 0755.
-void skript_schreiben(const std::filesystem::path& pfad, const std::string& inhalt);
 
 // Waits until the file exists and is complete (scripts write it under another name and move it),
 // at most about 20 seconds.

@@ -150,9 +150,9 @@ class Kodieren : public ::testing::Test {
     fs::create_directories(laeufe);
     // The ffmpeg on PATH notes its arguments and execs the real one under limits, keeping its
     // process id, so the core's kill and exit code are ffmpeg's own.
-    test::skript_schreiben(
-        bin / "ffmpeg", "printf '%s\\n' \"$@\" > '" + laeufe.string() + "/'$$.neu\nmv '" +
-                            laeufe.string() + "/'$$.neu '" + laeufe.string() +
+    pruefung::skript_schreiben(
+        bin / "ffmpeg", "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + laeufe.string() +
+                            "/'$$.neu\nmv '" + laeufe.string() + "/'$$.neu '" + laeufe.string() +
                             "/'$$\nulimit -v 16777216\n" + "ulimit -t 300\n[ -e '" + halt.string() +
                             "' ] && kill -STOP $$\nexec /usr/bin/ffmpeg \"$@\"\n");
     pruefung::begrenztes_werkzeug(bin, "ffprobe", 60, 1024);
