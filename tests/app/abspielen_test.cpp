@@ -95,10 +95,9 @@ class Abspielen : public Vorschaudateien {
 
   // A VLC that notes its arguments, its process and session ids and its priority.
   void vlc_anlegen() {
-    pruefung::skript_schreiben(vlc, "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + protokoll.string() +
-                                        ".neu'\ncut -d' ' -f1,6,19 /proc/$$/stat >> '" +
-                                        protokoll.string() + ".neu'\nmv '" + protokoll.string() +
-                                        ".neu' '" + protokoll.string() + "'\n");
+    pruefung::skript_schreiben(
+        vlc, "#!/bin/sh\n" + test::argumente_notieren("'" + protokoll.string() + "'",
+                                                      "cut -d' ' -f1,6,19 /proc/$$/stat"));
   }
 };
 

@@ -67,6 +67,13 @@ std::string datei_lesen(const fs::path& pfad) {
   return s.str();
 }
 
+std::string argumente_notieren(const std::string& datei, const std::string& dazu) {
+  const std::string neu = datei + ".neu";
+  std::string zeilen = "printf '%s\\n' \"$@\" > " + neu + "\n";
+  if (!dazu.empty()) zeilen += dazu + " >> " + neu + "\n";
+  return zeilen + "mv " + neu + " " + datei + "\n";
+}
+
 bool warten_auf_datei(const fs::path& pfad) {
   for (int i = 0; i < 400; ++i) {
     if (fs::exists(pfad)) return true;

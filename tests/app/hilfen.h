@@ -43,6 +43,11 @@ class Umgebungswert {
 void datei_schreiben(const std::filesystem::path& pfad, const std::string& inhalt);
 std::string datei_lesen(const std::filesystem::path& pfad);
 
+// Shell lines with which a stand-in program notes its arguments, one a line, and then what the
+// command `dazu` prints, in the file `datei` (a shell word, so it may hold "$$"). The file
+// appears whole: it is written under another name and then moved.
+std::string argumente_notieren(const std::string& datei, const std::string& dazu = "");
+
 // Waits until the file exists and is complete (scripts write it under another name and move it),
 // at most about 20 seconds.
 bool warten_auf_datei(const std::filesystem::path& pfad);

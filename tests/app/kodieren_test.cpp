@@ -148,13 +148,11 @@ class Kodieren : public ::testing::Test {
 
   void SetUp() override {
     fs::create_directories(laeufe);
-    // The ffmpeg on PATH notes its arguments and execs the real one under limits, keeping its
-    // process id, so the core's kill and exit code are ffmpeg's own.
-    pruefung::skript_schreiben(
-        bin / "ffmpeg", "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + laeufe.string() +
-                            "/'$$.neu\nmv '" + laeufe.string() + "/'$$.neu '" + laeufe.string() +
-                            "/'$$\nulimit -v 16777216\n" + "ulimit -t 300\n[ -e '" + halt.string() +
-                            "' ] && kill -STOP $$\nexec /usr/bin/ffmpeg \"$@\"\n");
+    // The ffmpeg on PATH notes its arguments in a file named by its process id and execs the real
+    // one under limits, keeping that id, so the core's kill and exit code are ffmpeg's own.
+    pruefung::begrenztes_werkzeug(bin, "ffmpeg", 300, 16384,
+                                  test::argumente_notieren("'" + laeufe.string() + "/'$$") +
+                                      "[ -e '" + halt.string() + "' ] && kill -STOP $$\n");
     pruefung::begrenztes_werkzeug(bin, "ffprobe", 60, 1024);
     host = std::make_unique<test::Kind>(
         test::programm("zarvik-pruefstand"), std::vector<std::string>{},

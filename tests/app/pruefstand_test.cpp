@@ -181,9 +181,8 @@ TEST_F(Pruefstandprozess, AbspielenHandsAPreviewToTheDefaultPlayer) {
   // A default player for video/mp4, as the desktop's settings name one.
   const fs::path spieler = o / "spieler.sh";
   const fs::path protokoll = o / "spieler.txt";
-  pruefung::skript_schreiben(spieler, "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + protokoll.string() +
-                                          ".neu'\nmv '" + protokoll.string() + ".neu' '" +
-                                          protokoll.string() + "'\n");
+  pruefung::skript_schreiben(
+      spieler, "#!/bin/sh\n" + test::argumente_notieren("'" + protokoll.string() + "'"));
   test::datei_schreiben(o / "daten/applications/zarvik-testspieler.desktop",
                         "[Desktop Entry]\nType=Application\nName=Testspieler\nExec=" +
                             spieler.string() + " %f\nMimeType=video/mp4;\n");
