@@ -77,11 +77,7 @@ class Befehle : public ::testing::Test {
 
 TEST_F(Befehle, EveryCommandThatNeedsTheToolsFailsBeforeUmgebungFoundThem) {
   const Json info = Json::parse(json_text(pruefung::quelle(1920, 1080, 25, 60)));
-  const Json e = Json::parse(R"({"codec":"av1","geraet":"cpu","szenario":"normal",
-    "qualitaet":{"art":"ziel","vmaf":95},"hoeheMax":null,"fpsMax":null,"zehnBit":true,
-    "gruendlichkeit":7,"keyintSek":null,"lookahead":null,"aqStaerke":null,"hdrZuSdr":false,
-    "entflechten":null,"ton":{"modus":"original","kbps":256,"spuren":[],"mischen":false},
-    "start":null,"ende":null,"behaelter":"mp4","untertitel":false,"ordner":null,"zusatz":""})");
+  const Json e = test::neue_einstellungen_json();
   const std::string pfad = fixtur(Fixtur::zwei_ton).string();
   for (const bool en : {false, true}) {
     englisch_setzen(en);
@@ -309,12 +305,13 @@ TEST_F(Befehle, PlanenShowsTheEncodeOfTheJob) {
   e.qualitaet = Fest{27.5f};
   e.hoeheMax = 720;
   e.fpsMax = 30;
-  const Json args = {{"info", Json::parse(json_text(info))},
-                     {"e", Json::parse(R"({"codec":"hevc","geraet":"cpu","szenario":"normal",
-    "qualitaet":{"art":"fest","wert":27.5},"hoeheMax":720,"fpsMax":30,"zehnBit":true,
-    "gruendlichkeit":7,"keyintSek":null,"lookahead":null,"aqStaerke":null,"hdrZuSdr":false,
-    "entflechten":null,"ton":{"modus":"original","kbps":256,"spuren":[],"mischen":false},
-    "start":null,"ende":null,"behaelter":"mp4","untertitel":false,"ordner":null,"zusatz":""})")}};
+  // The same settings as the page sends them.
+  Json e_seite = test::neue_einstellungen_json();
+  e_seite["codec"] = "hevc";
+  e_seite["qualitaet"] = {{"art", "fest"}, {"wert", 27.5}};
+  e_seite["hoeheMax"] = 720;
+  e_seite["fpsMax"] = 30;
+  const Json args = {{"info", Json::parse(json_text(info))}, {"e", e_seite}};
   const Json plan = antwort("planen", args);
   const fs::path ziel = o / "mein urlaub (Zarvik HEVC).mp4";
   EXPECT_EQ(plan["zielpfad"], ziel.string());

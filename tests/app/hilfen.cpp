@@ -197,14 +197,22 @@ std::vector<std::string> prozesse_mit(const fs::path& ordner) {
   return treffer;
 }
 
+Json neue_einstellungen_json() {
+  return Json::parse(R"({"codec":"av1","geraet":"cpu","szenario":"normal",
+    "qualitaet":{"art":"ziel","vmaf":95},"hoeheMax":null,"fpsMax":null,"zehnBit":true,
+    "gruendlichkeit":7,"keyintSek":null,"lookahead":null,"aqStaerke":null,"hdrZuSdr":false,
+    "entflechten":null,"ton":{"modus":"original","kbps":256,"spuren":[],"mischen":false},
+    "start":null,"ende":null,"behaelter":"mp4","untertitel":false,"ordner":null,"zusatz":""})");
+}
+
 Json einstellungen_json(const std::string& codec, const std::string& behaelter,
                         const fs::path& ordner) {
-  Json e = Json::parse(R"({"codec":"h264","geraet":"cpu","szenario":"normal",
-    "qualitaet":{"art":"fest","wert":30},"hoeheMax":null,"fpsMax":null,"zehnBit":false,
-    "gruendlichkeit":1,"keyintSek":null,"lookahead":null,"aqStaerke":null,"hdrZuSdr":false,
-    "entflechten":null,"ton":{"modus":"original","kbps":128,"spuren":[],"mischen":false},
-    "start":null,"ende":null,"behaelter":"mp4","untertitel":false,"ordner":null,"zusatz":""})");
+  Json e = neue_einstellungen_json();
   e["codec"] = codec;
+  e["qualitaet"] = {{"art", "fest"}, {"wert", 30}};
+  e["zehnBit"] = false;
+  e["gruendlichkeit"] = 1;
+  e["ton"]["kbps"] = 128;
   e["behaelter"] = behaelter;
   e["ordner"] = ordner.string();
   return e;

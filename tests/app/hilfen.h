@@ -88,6 +88,10 @@ std::vector<std::string> ordner_inhalt(const std::filesystem::path& ordner);
 // Every running process whose command line names something below `ordner`, as "pid: line".
 std::vector<std::string> prozesse_mit(const std::filesystem::path& ordner);
 
+// A processor job's settings as the page sends them, with the page's values for a new job (the
+// record of pruefung::einstellungen(Codec::av1, Geraet::cpu)).
+Json neue_einstellungen_json();
+
 // A job's settings as the page sends them: a quick processor encode with the fixed quality 30,
 // every sound track kept, written into `ordner`.
 Json einstellungen_json(const std::string& codec, const std::string& behaelter,
