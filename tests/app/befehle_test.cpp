@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
+#include <algorithm>
 
 #include "app/src/analysieren.h"
 #include "app/src/eingaben.h"
