@@ -88,8 +88,7 @@ void Bruecke::aufruf_annehmen(JSCValue* wert, WebKitScriptMessageReply* antwort)
   const std::uint64_t nummer = naechste_nummer_++;
   offen_.emplace(nummer, webkit_script_message_reply_ref(antwort));
   Aufruf aufruf{name, std::move(argumente), antwort_fuer(nummer)};
-  if (!aufruf_verteilen(*app_, aufruf))
-    aufruf.antwort.geben(Fehler{"unknown command `" + name + "`"});
+  if (!aufruf_verteilen(*app_, aufruf)) aufruf.antwort.geben(Fehler{unbekannter_befehl_text(name)});
 }
 
 Antwort Bruecke::antwort_fuer(std::uint64_t nummer) {

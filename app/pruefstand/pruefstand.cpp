@@ -136,7 +136,7 @@ void Pruefstand::rufen(const httplib::Request& anfrage, httplib::Response& antwo
                   Antwort([warten](Rueckgabe r) { warten->zusage.set_value(std::move(r)); })};
     if (aufruf_verteilen(app_, aufruf)) return;
     warten->unbekannt = true;
-    aufruf.antwort.geben(Fehler{"unknown command `" + name + "`"});
+    aufruf.antwort.geben(Fehler{unbekannter_befehl_text(name)});
   });
   const Rueckgabe rueckgabe = zukunft.get();
   if (rueckgabe.ok()) {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/src/identitaet.h"
-#include "app/src/systemfehler.h"
+#include "kern/plattform/prozess.h"
 #include "kern/texte.h"
 #include "kern/zahlen.h"
 
@@ -31,7 +31,7 @@ Fehler ordner_fehler(const std::string& detail) {
 }
 
 Fehler ordner_fehler(int nummer) {
-  return ordner_fehler(systemfehler(nummer).text);
+  return ordner_fehler(plattform::systemfehler_text(nummer));
 }
 
 Ergebnis<fs::path> ausweichordner() {

@@ -89,4 +89,8 @@ bool aufruf_verteilen(Anwendung& app, std::span<const Befehl> tabelle, Aufruf& a
   return true;
 }
 
+std::string unbekannter_befehl_text(std::string_view name) {
+  return "unknown command `" + std::string(name) + "`";
+}
+
 }  // namespace zarvik

@@ -2,6 +2,7 @@
 // The command table and the command handler that the window and the test host share.
 
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "app/src/aufruf.h"
@@ -18,10 +19,14 @@ std::span<const Befehl> befehle();
 const Befehl* befehl_finden(std::span<const Befehl> tabelle, std::string_view name);
 
 // Handles one call of the page. An unknown name is left to the caller: the call stays unanswered
-// and the result is false. A known one is answered exactly once: an immediate command before this
-// returns, a background command when its task ends.
+// and the result is false; the caller answers it with `unbekannter_befehl_text`. A known one is
+// answered exactly once: an immediate command before this returns, a background command when its
+// task ends.
 bool aufruf_verteilen(Anwendung& app, Aufruf& aufruf);
 bool aufruf_verteilen(Anwendung& app, std::span<const Befehl> tabelle, Aufruf& aufruf);
+
+// The error text for a call whose name is in no table.
+std::string unbekannter_befehl_text(std::string_view name);
 
 // Reads the arguments and runs the command; every failure, an escaping exception included,
 // becomes the error text of the one answer.

@@ -12,6 +12,7 @@
 #include "hilfen.h"
 #include "huellen_double.h"
 #include "kern/sprache.h"
+#include "tests/hilfen/fixturen.h"
 
 namespace zarvik {
 namespace {
@@ -94,10 +95,9 @@ class Abspielen : public Vorschaudateien {
 
   // A VLC that notes its arguments, its process and session ids and its priority.
   void vlc_anlegen() {
-    test::skript_schreiben(vlc, "printf '%s\\n' \"$@\" > '" + protokoll.string() +
-                                    ".neu'\ncut -d' ' -f1,6,19 /proc/$$/stat >> '" +
-                                    protokoll.string() + ".neu'\nmv '" + protokoll.string() +
-                                    ".neu' '" + protokoll.string() + "'\n");
+    pruefung::skript_schreiben(
+        vlc, "#!/bin/sh\n" + test::argumente_notieren("'" + protokoll.string() + "'",
+                                                      "cut -d' ' -f1,6,19 /proc/$$/stat"));
   }
 };
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
+#include <algorithm>
 
 #include "app/src/analysieren.h"
 #include "app/src/eingaben.h"
@@ -32,8 +32,8 @@ using test::Umgebungswert;
 
 // A stand-in for a tool that logs each start and then runs the real one.
 void protokollierend(const fs::path& ordner, const std::string& name, const fs::path& log) {
-  test::skript_schreiben(ordner / name, "echo \"$0 $*\" >> '" + log.string() + "'\nexec /usr/bin/" +
-                                            name + " \"$@\"\n");
+  pruefung::skript_schreiben(ordner / name, "#!/bin/sh\necho \"$0 $*\" >> '" + log.string() +
+                                                "'\nexec /usr/bin/" + name + " \"$@\"\n");
 }
 
 std::size_t zeilen(const fs::path& datei) {
@@ -77,11 +77,7 @@ class Befehle : public ::testing::Test {
 
 TEST_F(Befehle, EveryCommandThatNeedsTheToolsFailsBeforeUmgebungFoundThem) {
   const Json info = Json::parse(json_text(pruefung::quelle(1920, 1080, 25, 60)));
-  const Json e = Json::parse(R"({"codec":"av1","geraet":"cpu","szenario":"normal",
-    "qualitaet":{"art":"ziel","vmaf":95},"hoeheMax":null,"fpsMax":null,"zehnBit":true,
-    "gruendlichkeit":7,"keyintSek":null,"lookahead":null,"aqStaerke":null,"hdrZuSdr":false,
-    "entflechten":null,"ton":{"modus":"original","kbps":256,"spuren":[],"mischen":false},
-    "start":null,"ende":null,"behaelter":"mp4","untertitel":false,"ordner":null,"zusatz":""})");
+  const Json e = test::neue_einstellungen_json();
   const std::string pfad = fixtur(Fixtur::zwei_ton).string();
   for (const bool en : {false, true}) {
     englisch_setzen(en);
@@ -166,9 +162,9 @@ TEST(WerkzeugeSuchen, PathComesBeforeTheProgramsFolderWithOrWithoutAWorkFolder) 
     const fs::path neben = o / "programm";
     fs::create_directories(o / "arbeit");
     for (const char* name : {"ffmpeg", "ffprobe"}) {
-      if (f.im_arbeitsordner) test::skript_schreiben(eigener / name, "exit 0\n");
-      if (f.im_suchpfad) test::skript_schreiben(bin / name, "exit 0\n");
-      test::skript_schreiben(neben / name, "exit 0\n");
+      if (f.im_arbeitsordner) pruefung::skript_schreiben(eigener / name, "#!/bin/sh\nexit 0\n");
+      if (f.im_suchpfad) pruefung::skript_schreiben(bin / name, "#!/bin/sh\nexit 0\n");
+      pruefung::skript_schreiben(neben / name, "#!/bin/sh\nexit 0\n");
     }
     Umgebungswert pfad{"PATH", bin.string()};
     const auto paar = werkzeuge_suchen(f.arbeitsordner ? std::optional(o / "arbeit") : std::nullopt,
@@ -201,7 +197,7 @@ TEST_F(Befehle, NothingFoundEmptiesTheCache) {
 
 TEST_F(Befehle, AnFfmpegThatCannotStartIsReportedInFehler) {
   const fs::path bin = o / "bin";
-  test::skript_schreiben(bin / "ffprobe", "exit 0\n");
+  pruefung::skript_schreiben(bin / "ffprobe", "#!/bin/sh\nexit 0\n");
   test::datei_schreiben(bin / "ffmpeg", "#!/gibt/es/nicht\n");
   fs::permissions(bin / "ffmpeg", fs::perms(0755));
   Umgebungswert pfad{"PATH", bin.string()};
@@ -309,12 +305,13 @@ TEST_F(Befehle, PlanenShowsTheEncodeOfTheJob) {
   e.qualitaet = Fest{27.5f};
   e.hoeheMax = 720;
   e.fpsMax = 30;
-  const Json args = {{"info", Json::parse(json_text(info))},
-                     {"e", Json::parse(R"({"codec":"hevc","geraet":"cpu","szenario":"normal",
-    "qualitaet":{"art":"fest","wert":27.5},"hoeheMax":720,"fpsMax":30,"zehnBit":true,
-    "gruendlichkeit":7,"keyintSek":null,"lookahead":null,"aqStaerke":null,"hdrZuSdr":false,
-    "entflechten":null,"ton":{"modus":"original","kbps":256,"spuren":[],"mischen":false},
-    "start":null,"ende":null,"behaelter":"mp4","untertitel":false,"ordner":null,"zusatz":""})")}};
+  // The same settings as the page sends them.
+  Json e_seite = test::neue_einstellungen_json();
+  e_seite["codec"] = "hevc";
+  e_seite["qualitaet"] = {{"art", "fest"}, {"wert", 27.5}};
+  e_seite["hoeheMax"] = 720;
+  e_seite["fpsMax"] = 30;
+  const Json args = {{"info", Json::parse(json_text(info))}, {"e", e_seite}};
   const Json plan = antwort("planen", args);
   const fs::path ziel = o / "mein urlaub (Zarvik HEVC).mp4";
   EXPECT_EQ(plan["zielpfad"], ziel.string());

@@ -11,13 +11,14 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+
+#include "tests/hilfen/fixturen.h"
 
 extern char** environ;
 
@@ -27,7 +28,7 @@ namespace fs = std::filesystem;
 
 Ordner::Ordner() {
   static std::atomic<int> zaehler{0};
-  pfad_ = fs::path(ZARVIK_BAUORDNER) / "testordner" /
+  pfad_ = pruefung::bau_ordner() / "testordner" /
           ("app-" + std::to_string(::getpid()) + "-" + std::to_string(zaehler++));
   fs::remove_all(pfad_);
   fs::create_directories(pfad_);
@@ -66,9 +67,11 @@ std::string datei_lesen(const fs::path& pfad) {
   return s.str();
 }
 
-void skript_schreiben(const fs::path& pfad, const std::string& inhalt) {
-  datei_schreiben(pfad, "#!/bin/sh\n" + inhalt);
-  fs::permissions(pfad, fs::perms(0755));
+std::string argumente_notieren(const std::string& datei, const std::string& dazu) {
+  const std::string neu = datei + ".neu";
+  std::string zeilen = "printf '%s\\n' \"$@\" > " + neu + "\n";
+  if (!dazu.empty()) zeilen += dazu + " >> " + neu + "\n";
+  return zeilen + "mv " + neu + " " + datei + "\n";
 }
 
 bool warten_auf_datei(const fs::path& pfad) {
@@ -80,7 +83,7 @@ bool warten_auf_datei(const fs::path& pfad) {
 }
 
 fs::path programm(const std::string& name) {
-  return fs::path(ZARVIK_BAUORDNER) / "app" / name;
+  return pruefung::bau_ordner() / "app" / name;
 }
 
 Kind::Kind(const fs::path& programm, const std::vector<std::string>& argumente,
@@ -194,14 +197,22 @@ std::vector<std::string> prozesse_mit(const fs::path& ordner) {
   return treffer;
 }
 
+Json neue_einstellungen_json() {
+  return Json::parse(R"({"codec":"av1","geraet":"cpu","szenario":"normal",
+    "qualitaet":{"art":"ziel","vmaf":95},"hoeheMax":null,"fpsMax":null,"zehnBit":true,
+    "gruendlichkeit":7,"keyintSek":null,"lookahead":null,"aqStaerke":null,"hdrZuSdr":false,
+    "entflechten":null,"ton":{"modus":"original","kbps":256,"spuren":[],"mischen":false},
+    "start":null,"ende":null,"behaelter":"mp4","untertitel":false,"ordner":null,"zusatz":""})");
+}
+
 Json einstellungen_json(const std::string& codec, const std::string& behaelter,
                         const fs::path& ordner) {
-  Json e = Json::parse(R"({"codec":"h264","geraet":"cpu","szenario":"normal",
-    "qualitaet":{"art":"fest","wert":30},"hoeheMax":null,"fpsMax":null,"zehnBit":false,
-    "gruendlichkeit":1,"keyintSek":null,"lookahead":null,"aqStaerke":null,"hdrZuSdr":false,
-    "entflechten":null,"ton":{"modus":"original","kbps":128,"spuren":[],"mischen":false},
-    "start":null,"ende":null,"behaelter":"mp4","untertitel":false,"ordner":null,"zusatz":""})");
+  Json e = neue_einstellungen_json();
   e["codec"] = codec;
+  e["qualitaet"] = {{"art", "fest"}, {"wert", 30}};
+  e["zehnBit"] = false;
+  e["gruendlichkeit"] = 1;
+  e["ton"]["kbps"] = 128;
   e["behaelter"] = behaelter;
   e["ordner"] = ordner.string();
   return e;

@@ -42,8 +42,11 @@ class Umgebungswert {
 
 void datei_schreiben(const std::filesystem::path& pfad, const std::string& inhalt);
 std::string datei_lesen(const std::filesystem::path& pfad);
-// A shell script with mode 0755.
-void skript_schreiben(const std::filesystem::path& pfad, const std::string& inhalt);
+
+// Shell lines with which a stand-in program notes its arguments, one a line, and then what the
+// command `dazu` prints, in the file `datei` (a shell word, so it may hold "$$"). The file
+// appears whole: it is written under another name and then moved.
+std::string argumente_notieren(const std::string& datei, const std::string& dazu = "");
 
 // Waits until the file exists and is complete (scripts write it under another name and move it),
 // at most about 20 seconds.
@@ -84,6 +87,10 @@ std::vector<std::string> ordner_inhalt(const std::filesystem::path& ordner);
 
 // Every running process whose command line names something below `ordner`, as "pid: line".
 std::vector<std::string> prozesse_mit(const std::filesystem::path& ordner);
+
+// A processor job's settings as the page sends them, with the page's values for a new job (the
+// record of pruefung::einstellungen(Codec::av1, Geraet::cpu)).
+Json neue_einstellungen_json();
 
 // A job's settings as the page sends them: a quick processor encode with the fixed quality 30,
 // every sound track kept, written into `ordner`.

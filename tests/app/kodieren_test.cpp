@@ -16,6 +16,7 @@
 #include "hilfen.h"
 #include "kern/lesen.h"
 #include "kern/schreiben.h"
+#include "pruefstandprozess.h"
 #include "tests/hilfen/fixturen.h"
 #include "tests/kern/auftrag_daten.h"
 
@@ -135,38 +136,22 @@ double dauer_von(const fs::path& datei) {
   return std::stod(probe["format"]["duration"].get<std::string>());
 }
 
-class Kodieren : public ::testing::Test {
+class Kodieren : public test::Pruefstandprozess {
  protected:
-  test::Ordner o;
   const fs::path bin = o / "bin";
   const fs::path laeufe = o / "laeufe";
   const fs::path halt = bin / "anhalten";  // while it exists, each ffmpeg stops before it starts
-  std::unique_ptr<test::Kind> host;
   std::unique_ptr<Ereignisleser> ereignisse;
-  int port = 0;
-  std::string schluessel;
 
   void SetUp() override {
     fs::create_directories(laeufe);
-    // The ffmpeg on PATH notes its arguments and execs the real one under limits, keeping its
-    // process id, so the core's kill and exit code are ffmpeg's own.
-    test::skript_schreiben(
-        bin / "ffmpeg", "printf '%s\\n' \"$@\" > '" + laeufe.string() + "/'$$.neu\nmv '" +
-                            laeufe.string() + "/'$$.neu '" + laeufe.string() +
-                            "/'$$\nulimit -v 16777216\n" + "ulimit -t 300\n[ -e '" + halt.string() +
-                            "' ] && kill -STOP $$\nexec /usr/bin/ffmpeg \"$@\"\n");
+    // The ffmpeg on PATH notes its arguments in a file named by its process id and execs the real
+    // one under limits, keeping that id, so the core's kill and exit code are ffmpeg's own.
+    pruefung::begrenztes_werkzeug(bin, "ffmpeg", 300, 16384,
+                                  test::argumente_notieren("'" + laeufe.string() + "/'$$") +
+                                      "[ -e '" + halt.string() + "' ] && kill -STOP $$\n");
     pruefung::begrenztes_werkzeug(bin, "ffprobe", 60, 1024);
-    host = std::make_unique<test::Kind>(
-        test::programm("zarvik-pruefstand"), std::vector<std::string>{},
-        std::map<std::string, std::string>{{"XDG_DATA_HOME", (o / "daten").string()},
-                                           {"PATH", bin.string() + ":/usr/bin:/bin"}});
-    const auto zeile = host->zeile();
-    ASSERT_TRUE(zeile);
-    const std::size_t doppelpunkt = zeile->rfind(':');
-    const std::size_t gleich = zeile->find('=');
-    ASSERT_NE(gleich, std::string::npos) << *zeile;
-    port = std::stoi(zeile->substr(doppelpunkt + 1));
-    schluessel = zeile->substr(gleich + 1);
+    ASSERT_NO_FATAL_FAILURE(starten({}, {{"PATH", bin.string() + ":/usr/bin:/bin"}}));
     ereignisse = std::make_unique<Ereignisleser>(port, schluessel);
   }
 
@@ -176,10 +161,7 @@ class Kodieren : public ::testing::Test {
   }
 
   httplib::Result rufen(const std::string& name, const Json& argumente) const {
-    httplib::Client c("127.0.0.1", port);
-    c.set_read_timeout(300, 0);
-    return c.Post(("/rufe/" + name).c_str(), {{"Authorization", "Bearer " + schluessel}},
-                  argumente.dump(), "application/json");
+    return Pruefstandprozess::rufen(name, argumente.dump(), 300);
   }
   Json antwort(const std::string& name, const Json& argumente) const {
     const auto r = rufen(name, argumente);
@@ -236,13 +218,6 @@ class Kodieren : public ::testing::Test {
   void nichts_uebrig(const fs::path& ziel) const {
     EXPECT_EQ(test::ordner_inhalt(ziel), std::vector<std::string>{});
     EXPECT_EQ(test::prozesse_mit(o.pfad()), std::vector<std::string>{});
-  }
-
-  int zerstoeren() const {
-    httplib::Client c("127.0.0.1", port);
-    const auto r =
-        c.Post(("/fenster/zerstoert?schluessel=" + schluessel).c_str(), "", "text/plain");
-    return r ? r->status : -1;
   }
 };
 

@@ -10,6 +10,7 @@
 
 #include "app/src/ereignisse.h"
 #include "hilfen.h"
+#include "pruefstandprozess.h"
 #include "tests/hilfen/fixturen.h"
 
 namespace zarvik {
@@ -18,42 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::Ordner;
 
-// One test host process with its own data folder.
-class Pruefstandprozess : public ::testing::Test {
- protected:
-  Ordner o;
-  std::unique_ptr<test::Kind> host;
-  std::string schluessel;
-  int port = 0;
-
-  void starten(std::vector<std::string> argumente = {},
-               std::map<std::string, std::string> umgebung = {}) {
-    umgebung.emplace("XDG_DATA_HOME", (o / "daten").string());
-    host = std::make_unique<test::Kind>(test::programm("zarvik-pruefstand"), argumente, umgebung);
-    const auto zeile = host->zeile();
-    ASSERT_TRUE(zeile);
-    const std::string anfang = "http://127.0.0.1:";
-    const auto mitte = zeile->find("/?schluessel=");
-    ASSERT_TRUE(zeile->starts_with(anfang) && mitte != std::string::npos) << *zeile;
-    port = std::stoi(zeile->substr(anfang.size(), mitte - anfang.size()));
-    schluessel = zeile->substr(mitte + 13);
-    EXPECT_EQ(anfang + std::to_string(port) + "/?schluessel=" + schluessel, *zeile);
-    EXPECT_EQ(schluessel.size(), 64u);
-    EXPECT_EQ(schluessel.find_first_not_of("0123456789abcdef"), std::string::npos);
-  }
-
-  httplib::Client client() const {
-    httplib::Client c("127.0.0.1", port);
-    c.set_read_timeout(60, 0);
-    return c;
-  }
-
-  httplib::Headers mit_schluessel() const { return {{"Authorization", "Bearer " + schluessel}}; }
-
-  httplib::Result rufen(const std::string& name, const std::string& koerper) {
-    return client().Post(("/rufe/" + name).c_str(), mit_schluessel(), koerper, "application/json");
-  }
-};
+using test::Pruefstandprozess;
 
 TEST_F(Pruefstandprozess, EveryRequestNeedsTheKey) {
   starten();
@@ -141,7 +107,7 @@ TEST_F(Pruefstandprozess, ThePageComesWithItsGlobalObjectAndItsContentRules) {
   ASSERT_TRUE(skript);
   EXPECT_EQ(skript->status, 200);
   EXPECT_EQ(skript->get_header_value("Content-Type"), "text/javascript; charset=utf-8");
-  EXPECT_EQ(skript->body, test::datei_lesen(fs::path(ZARVIK_QUELLORDNER) / "ui/app.js"));
+  EXPECT_EQ(skript->body, test::datei_lesen(pruefung::quell_ordner() / "ui/app.js"));
   auto objekt = c.Get("/huelle.js", mit_keks);
   ASSERT_TRUE(objekt);
   EXPECT_NE(objekt->body.find("fetch(\"/rufe/\""), std::string::npos);
@@ -181,8 +147,8 @@ TEST_F(Pruefstandprozess, AbspielenHandsAPreviewToTheDefaultPlayer) {
   // A default player for video/mp4, as the desktop's settings name one.
   const fs::path spieler = o / "spieler.sh";
   const fs::path protokoll = o / "spieler.txt";
-  test::skript_schreiben(spieler, "printf '%s\\n' \"$@\" > '" + protokoll.string() + ".neu'\nmv '" +
-                                      protokoll.string() + ".neu' '" + protokoll.string() + "'\n");
+  pruefung::skript_schreiben(
+      spieler, "#!/bin/sh\n" + test::argumente_notieren("'" + protokoll.string() + "'"));
   test::datei_schreiben(o / "daten/applications/zarvik-testspieler.desktop",
                         "[Desktop Entry]\nType=Application\nName=Testspieler\nExec=" +
                             spieler.string() + " %f\nMimeType=video/mp4;\n");
@@ -217,10 +183,7 @@ TEST_F(Pruefstandprozess, FindsTheToolsAndAnalysesAFile) {
   ASSERT_TRUE(r);
   EXPECT_EQ(r->status, 422);
   EXPECT_EQ(r->body, "ffmpeg fehlt noch.");
-  ASSERT_EQ(client()
-                .Post(("/fenster/zerstoert?schluessel=" + schluessel).c_str(), "", "text/plain")
-                ->status,
-            204);
+  ASSERT_EQ(zerstoeren(), 204);
   EXPECT_EQ(host->warten(), 0);
 
   starten({}, {{"PATH", "/usr/bin:/bin"}});

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "hilfen.h"
+#include "tests/hilfen/fixturen.h"
 
 namespace zarvik {
 namespace {
@@ -12,7 +13,7 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(Seiten, EveryFileOfUiIsEmbeddedByteForByte) {
-  const fs::path ui = fs::path(ZARVIK_QUELLORDNER) / "ui";
+  const fs::path ui = pruefung::quell_ordner() / "ui";
   std::size_t anzahl = 0;
   for (const auto& eintrag : fs::recursive_directory_iterator(ui)) {
     if (!eintrag.is_regular_file()) continue;

@@ -330,12 +330,13 @@ Ausgang begrenzt_laufen(const std::vector<std::string>& argv, int sekunden,
 }
 
 fs::path begrenztes_werkzeug(const fs::path& ordner, std::string_view name, int sekunden,
-                             std::uint64_t speicher_mb) {
+                             std::uint64_t speicher_mb, std::string_view vorher) {
   const auto echt = plattform::programm_finden(name);
   if (!echt) throw std::runtime_error("not on PATH: " + std::string(name));
-  return skript_schreiben(
-      ordner / name, "#!/bin/sh\nulimit -v " + std::to_string(speicher_mb * 1024) + "\nulimit -t " +
-                         std::to_string(sekunden) + "\nexec '" + echt->string() + "' \"$@\"\n");
+  return skript_schreiben(ordner / name, "#!/bin/sh\nulimit -v " +
+                                             std::to_string(speicher_mb * 1024) + "\nulimit -t " +
+                                             std::to_string(sekunden) + "\n" + std::string(vorher) +
+                                             "exec '" + echt->string() + "' \"$@\"\n");
 }
 
 Wachhund::Wachhund(int sekunden) {

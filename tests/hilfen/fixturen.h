@@ -44,10 +44,11 @@ Ausgang begrenzt_laufen(const std::vector<std::string>& argv, int sekunden = 120
 
 // A wrapper `ordner/name` that execs the real tool under a CPU-time and an address-space limit.
 // For code under test that starts the tool itself: the wrapper keeps the process id, so kills
-// and exit codes are the tool's own.
+// and exit codes are the tool's own. `vorher`: shell lines run under the limits before the exec.
 std::filesystem::path begrenztes_werkzeug(const std::filesystem::path& ordner,
                                           std::string_view name, int sekunden = 60,
-                                          std::uint64_t speicher_mb = 4096);
+                                          std::uint64_t speicher_mb = 4096,
+                                          std::string_view vorher = {});
 
 // Ends the test process with a message when its scope is not left within the time: a deadlock
 // fails the test instead of hanging it. Not a speed check; give it generous time.
