@@ -63,6 +63,8 @@ inline constexpr Textpaar spanne_leer{
 inline constexpr Textpaar nur_vorschaudateien{
     "Abspielen geht nur mit Vorschaudateien aus dem Arbeitsordner.",
     "Only preview files from the work folder can be played."};
+inline constexpr Textpaar nicht_eigener_ordner{"{} gehört nicht diesem Benutzer",
+                                               "{} is not this user's own folder"};
 inline constexpr Textpaar pfad_nicht_absolut{"Kein vollständiger Pfad", "Not a full path"};
 inline constexpr Textpaar auftrag_ungueltig{"Ungültige Auftragskennung", "Invalid job id"};
 

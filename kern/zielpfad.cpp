@@ -15,8 +15,7 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path ordner_waehlen(const Info& info, const Einstellungen& e) {
-  // Only the test for blankness trims; a given folder is used as it is.
-  if (e.ordner && !trimmen(*e.ordner).empty()) return fs::path(*e.ordner);
+  if (const auto ordner = gewaehlter_ordner(e)) return fs::path(*ordner);
   return fs::path(info.pfad).parent_path();
 }
 
@@ -65,6 +64,12 @@ fs::path teilpfad(const fs::path& ziel) {
   fs::path teil = ziel;
   teil += ".teil";
   return teil;
+}
+
+std::optional<std::string> gewaehlter_ordner(const Einstellungen& e) {
+  // Only the test for blankness trims; a given folder is used as it is.
+  if (e.ordner && !trimmen(*e.ordner).empty()) return e.ordner;
+  return std::nullopt;
 }
 
 fs::path zielpfad_finden(const Info& info, const Einstellungen& e) {

@@ -43,8 +43,7 @@ Ergebnis<fs::path> ausweichordner() {
   struct stat info {};
   if (::lstat(ordner.c_str(), &info) != 0) return ordner_fehler(errno);
   if (!S_ISDIR(info.st_mode) || info.st_uid != geteuid())
-    return ordner_fehler(text_waehlen(ordner.string() + " gehört nicht diesem Benutzer",
-                                      ordner.string() + " is not this user's own folder"));
+    return ordner_fehler(einsetzen(text_waehlen(texte::nicht_eigener_ordner), {ordner.string()}));
   if ((info.st_mode & 07777) != 0700 && ::chmod(ordner.c_str(), 0700) != 0)
     return ordner_fehler(errno);
   return ordner;

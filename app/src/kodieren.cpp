@@ -10,7 +10,7 @@
 #include "kern/befehl/regeln.h"
 #include "kern/lauf/kodieren.h"
 #include "kern/schreiben.h"
-#include "kern/text.h"
+#include "kern/zielpfad.h"
 
 namespace zarvik {
 
@@ -25,7 +25,8 @@ Ergebnis<void> pfade_pruefen(const Info& info, const Einstellungen& e) {
     if (e.intro) pfade.push_back(e.intro->pfad);
     if (e.outro) pfade.push_back(e.outro->pfad);
   }
-  if (e.ordner && !trimmen(*e.ordner).empty()) pfade.push_back(*e.ordner);
+  const auto ordner = gewaehlter_ordner(e);
+  if (ordner) pfade.push_back(*ordner);
   for (const std::string_view pfad : pfade)
     if (auto absolut = absoluter_pfad(pfad); !absolut) return Fehler{absolut.fehler()};
   return {};
