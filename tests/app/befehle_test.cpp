@@ -335,6 +335,46 @@ TEST_F(Befehle, PlanenShowsTheEncodeOfTheJob) {
   EXPECT_TRUE(fehler("planen", leer).starts_with("Der gewählte Abschnitt hat keine Länge"));
 }
 
+TEST_F(Befehle, PlanenShowsTheDefaultQualityInTargetModeAndTheFixedValueRoundedToEven) {
+  Werkzeug w = system_werkzeug();
+  w.kann.av1Nvenc = w.kann.hevcNvenc = w.kann.h264Nvenc = w.kann.nvenc10bit = true;
+  werkzeug_setzen(w);
+  Info info = pruefung::quelle(1920, 1080, 25, 60);
+  info.pfad = (o / "quelle.mkv").string();
+  const Json info_json = Json::parse(json_text(info));
+  struct Fall {
+    const char* codec;
+    const char* geraet;
+    Json qualitaet;
+    const char* erwartet;
+  };
+  const Fall faelle[] = {
+      {"av1", "gpu", {{"art", "ziel"}, {"vmaf", 95}}, " -cq 30 "},
+      {"av1", "cpu", {{"art", "ziel"}, {"vmaf", 95}}, " -crf 32 "},
+      {"hevc", "gpu", {{"art", "ziel"}, {"vmaf", 90}}, " -cq 26 "},
+      {"hevc", "cpu", {{"art", "ziel"}, {"vmaf", 99}}, " -crf 24 "},
+      {"h264", "gpu", {{"art", "ziel"}, {"vmaf", 95}}, " -cq 24 "},
+      {"h264", "cpu", {{"art", "ziel"}, {"vmaf", 95}}, " -crf 22 "},
+      {"hevc", "cpu", {{"art", "fest"}, {"wert", 27.5}}, " -crf 28 "},
+      {"hevc", "cpu", {{"art", "fest"}, {"wert", 26.5}}, " -crf 26 "},
+  };
+  for (const Fall& f : faelle) {
+    Json e = test::neue_einstellungen_json();
+    e["codec"] = f.codec;
+    e["geraet"] = f.geraet;
+    e["qualitaet"] = f.qualitaet;
+    const std::string befehl = antwort("planen", {{"info", info_json}, {"e", e}})["befehl"];
+    EXPECT_NE(befehl.find(f.erwartet), std::string::npos)
+        << f.codec << " " << f.geraet << ": " << befehl;
+  }
+  // A source without a known height keeps its width.
+  info.hoehe = 0;
+  const Json plan = antwort(
+      "planen", {{"info", Json::parse(json_text(info))}, {"e", test::neue_einstellungen_json()}});
+  EXPECT_EQ(plan["hoehe"], 0);
+  EXPECT_EQ(plan["breite"], 1920);
+}
+
 TEST_F(Befehle, AbbrechenCancelsTheJobUnderItsIdOnly) {
   Zustand& z = huelle.app.zustand();
   Anmeldung eins(z, "j1");
