@@ -68,6 +68,17 @@ inline constexpr Textpaar nicht_eigener_ordner{"{} gehört nicht diesem Benutzer
 inline constexpr Textpaar pfad_nicht_absolut{"Kein vollständiger Pfad", "Not a full path"};
 inline constexpr Textpaar auftrag_ungueltig{"Ungültige Auftragskennung", "Invalid job id"};
 
+// The shell's dialogs and its opener. Button labels carry GTK's mnemonic mark "_".
+inline constexpr Textpaar knopf_ok{"_OK", "_OK"};
+inline constexpr Textpaar knopf_abbrechen{"_Abbrechen", "_Cancel"};
+inline constexpr Textpaar knopf_oeffnen{"_Öffnen", "_Open"};
+inline constexpr Textpaar knopf_auswaehlen{"_Auswählen", "_Select"};
+inline constexpr Textpaar verweis_abgelehnt{
+    "Nur Links mit mailto, tel, http oder https lassen sich öffnen.",
+    "Only mailto, tel, http and https links can be opened."};
+inline constexpr Textpaar verweis_nicht_geoeffnet{"Link nicht geöffnet", "Link not opened"};
+inline constexpr Textpaar ordner_nicht_gezeigt{"Ordner nicht geöffnet", "Folder not opened"};
+
 // Steps of the quality search.
 inline constexpr Textpaar proben_ausschneiden{"Proben ausschneiden", "Cutting samples"};
 inline constexpr Textpaar stufe_testen{"Teste Stufe {} – Probe {}/{}",
