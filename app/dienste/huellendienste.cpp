@@ -13,10 +13,14 @@ constexpr std::array<lesen::Wert<Meldungsart>, 3> meldungsarten{{
     {"fehler", Meldungsart::fehler},
 }};
 
+constexpr std::array<lesen::Feld<Dateifilter>, 2> dateifilter_felder{{
+    {"name", lesen::Sorte::pflicht, [](const Json& w, Dateifilter& f) { f.name = lesen::text(w); }},
+    {"endungen", lesen::Sorte::pflicht,
+     [](const Json& w, Dateifilter& f) { f.endungen = lesen::liste(w, lesen::text); }},
+}};
+
 Dateifilter dateifilter(const Json& wert) {
-  const Argumente a(dienst::dialog_oeffnen, wert);
-  return {a.lesen("name", lesen::text),
-          a.lesen("endungen", [](const Json& w) { return lesen::liste(w, lesen::text); })};
+  return lesen::record(wert, "struct Dateifilter", dateifilter_felder);
 }
 
 }  // namespace

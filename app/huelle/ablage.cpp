@@ -20,10 +20,13 @@ bool bringt_dateien(GdkDragContext* ziehen) {
 std::vector<std::filesystem::path> pfade_aus_uris(const std::vector<std::string>& uris) {
   std::vector<std::filesystem::path> pfade;
   for (const std::string& uri : uris) {
-    gchar* pfad = g_filename_from_uri(uri.c_str(), nullptr, nullptr);
-    if (pfad == nullptr) continue;
-    pfade.emplace_back(pfad);
+    gchar* rechner = nullptr;
+    gchar* pfad = g_filename_from_uri(uri.c_str(), &rechner, nullptr);
+    // A file of another machine is no path here.
+    const bool hier = rechner == nullptr || g_strcmp0(rechner, "localhost") == 0;
+    if (pfad != nullptr && hier) pfade.emplace_back(pfad);
     g_free(pfad);
+    g_free(rechner);
   }
   return pfade;
 }

@@ -13,7 +13,8 @@
 
 namespace zarvik {
 
-// The local paths of the URIs of a dropped file list; other URIs are left out.
+// The local paths of the URIs of a dropped file list; other URIs (other schemes, files of other
+// machines) are left out.
 std::vector<std::filesystem::path> pfade_aus_uris(const std::vector<std::string>& uris);
 
 class Ablage {

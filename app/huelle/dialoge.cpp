@@ -83,8 +83,8 @@ std::string endungsmuster(std::string_view endung) {
     const bool gross = c >= 'A' && c <= 'Z';
     if (klein || gross) {
       muster += '[';
-      muster += static_cast<char>(klein ? c - 'a' + 'A' : c);
       muster += static_cast<char>(gross ? c - 'A' + 'a' : c);
+      muster += static_cast<char>(klein ? c - 'a' + 'A' : c);
       muster += ']';
     } else if (c == '*' || c == '?' || c == '[' || c == ']' || c == '\\') {
       muster += '[';  // the character itself, not its meaning in a pattern
