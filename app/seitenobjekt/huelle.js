@@ -37,7 +37,8 @@
 //   address that answers 404. The address serves byte ranges, so the player can seek and loop.
 //   video.src = huelle.dateiAdresse("/home/ich/.local/share/de.talvorinsketmarude.zarvik/vorschau/neu-1.mp4");
 //
-// The rejections of every operation below are texts, as with invoke.
+// The rejections of every operation below are texts, as with invoke; arguments of the wrong kind
+// are refused as a command's are.
 //
 // huelle.dialog.oeffnen({titel, mehrere, ordner, filter}) → Promise   "dialog.oeffnen"
 //   The native open dialog. `filter`: [{name, endungen: ["mp4", …]}], the endings matched
@@ -160,18 +161,18 @@ const huelle = Object.freeze({
       return dienst("dialog.oeffnen", optionen);
     },
     meldung(text, optionen) {
-      return dienst("dialog.meldung", { ...optionen, text: String(text) });
+      return dienst("dialog.meldung", { ...optionen, text });
     },
     frage(text, optionen) {
-      return dienst("dialog.frage", { ...optionen, text: String(text) });
+      return dienst("dialog.frage", { ...optionen, text });
     },
   }),
   oeffner: Object.freeze({
     verweisOeffnen(adresse) {
-      return dienst("oeffner.verweisOeffnen", { adresse: String(adresse) });
+      return dienst("oeffner.verweisOeffnen", { adresse });
     },
     imOrdnerZeigen(pfad) {
-      return dienst("oeffner.imOrdnerZeigen", { pfad: String(pfad) });
+      return dienst("oeffner.imOrdnerZeigen", { pfad });
     },
   }),
   fenster: Object.freeze({
@@ -179,7 +180,7 @@ const huelle = Object.freeze({
       return dienst("fenster.zerstoeren");
     },
     vollbild(an) {
-      return dienst("fenster.vollbild", { an: Boolean(an) });
+      return dienst("fenster.vollbild", { an });
     },
     maximierenUmschalten() {
       return dienst("fenster.maximierenUmschalten");
