@@ -27,9 +27,7 @@ Fensterdienste::~Fensterdienste() {
 void Fensterdienste::rufen(const std::string& name, const Json& argumente, Antwort antwort) {
   try {
     ausfuehren(name, argumente, antwort);
-  } catch (const ArgumentFehler& f) {
-    antwort.geben(Fehler{f.what()});
-  } catch (const std::exception& f) {
+  } catch (const std::exception& f) {  // the argument errors among them
     antwort.geben(Fehler{f.what()});
   }
 }

@@ -67,16 +67,12 @@ void sprachen_setzen(WebKitWebContext* web) {
   webkit_web_context_set_preferred_languages(web, liste.data());
 }
 
+// Without it the window opens without a default icon; its own pair follows at once.
 void standardsymbol_setzen(std::string_view png) {
-  GdkPixbufLoader* leser = gdk_pixbuf_loader_new_with_type("png", nullptr);
-  if (leser == nullptr) return;
-  if (gdk_pixbuf_loader_write(leser, reinterpret_cast<const guchar*>(png.data()), png.size(),
-                              nullptr) &&
-      gdk_pixbuf_loader_close(leser, nullptr)) {
-    if (GdkPixbuf* bild = gdk_pixbuf_loader_get_pixbuf(leser); bild != nullptr)
-      gtk_window_set_default_icon(bild);
-  }
-  g_object_unref(leser);
+  GdkPixbuf* bild = bild_aus_png(png);
+  if (bild == nullptr) return;
+  gtk_window_set_default_icon(bild);
+  g_object_unref(bild);
 }
 
 // What the window's transport needs of the file server: `const dateiserver = {...};`.

@@ -7,22 +7,18 @@
 
 namespace zarvik {
 
-namespace {
-
-GdkPixbuf* png_lesen(std::string_view png) {
+GdkPixbuf* bild_aus_png(std::string_view png) {
   if (png.empty()) return nullptr;
   GdkPixbufLoader* leser = gdk_pixbuf_loader_new_with_type("png", nullptr);
   if (leser == nullptr) return nullptr;
-  const bool gelesen = gdk_pixbuf_loader_write(leser, reinterpret_cast<const guchar*>(png.data()),
-                                               png.size(), nullptr) &&
-                       gdk_pixbuf_loader_close(leser, nullptr);
-  GdkPixbuf* bild = gelesen ? gdk_pixbuf_loader_get_pixbuf(leser) : nullptr;
+  const bool geschrieben = gdk_pixbuf_loader_write(
+      leser, reinterpret_cast<const guchar*>(png.data()), png.size(), nullptr);
+  const bool geschlossen = gdk_pixbuf_loader_close(leser, nullptr);  // always, even after a failure
+  GdkPixbuf* bild = geschrieben && geschlossen ? gdk_pixbuf_loader_get_pixbuf(leser) : nullptr;
   if (bild != nullptr) g_object_ref(bild);
   g_object_unref(leser);
   return bild;
 }
-
-}  // namespace
 
 std::string_view symbol_png(int groesse) {
   const std::string name = ganzzahl_text(groesse) + "x" + ganzzahl_text(groesse) + ".png";
@@ -38,7 +34,7 @@ Symbolpaar symbolpaar_fuer(int skala) {
 GdkPixbuf* symbol_laden(int groesse) {
   const auto vorlage = std::lower_bound(symbolgroessen.begin(), symbolgroessen.end(), groesse);
   const int quelle = vorlage == symbolgroessen.end() ? symbolgroessen.back() : *vorlage;
-  GdkPixbuf* bild = png_lesen(symbol_png(quelle));
+  GdkPixbuf* bild = bild_aus_png(symbol_png(quelle));
   if (bild == nullptr || quelle == groesse) return bild;
   GdkPixbuf* passend = gdk_pixbuf_scale_simple(bild, groesse, groesse, GDK_INTERP_HYPER);
   g_object_unref(bild);

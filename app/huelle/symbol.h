@@ -31,6 +31,9 @@ struct Symbolpaar {
 // The sizes in device pixels for a scale factor: 32 × scale and 16 × scale, each at least 16.
 Symbolpaar symbolpaar_fuer(int skala);
 
+// An embedded PNG decoded; nullptr when it cannot be. The caller owns the reference.
+GdkPixbuf* bild_aus_png(std::string_view png);
+
 // The icon drawn at exactly `groesse` pixels: the embedded image of that size, else the next
 // larger one (the largest when none is larger) scaled to it. nullptr when it cannot be decoded.
 // The caller owns the reference.
