@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <future>
 
 #include "app/src/analysieren.h"
+#include "app/src/befehle.h"
 #include "app/src/eingaben.h"
 #include "app/src/fenster_ereignis.h"
 #include "app/src/planen.h"
@@ -420,6 +423,38 @@ TEST_F(Befehle, TheWindowsEndAlsoReachesAJobWhoseIdWasTakenOver) {
   EXPECT_TRUE(dann.griff().abbruch);
   fenster_ereignis(huelle.app, FensterEreignis::zerstoert);
   EXPECT_TRUE(erst.griff().abbruch);
+}
+
+TEST_F(Befehle, ACancelRightAfterKodierenAlwaysReachesIt) {
+  pruefung::Wachhund hund(240);
+  Werkzeug w = system_werkzeug();
+  w.ffmpeg = pruefung::begrenztes_werkzeug(o / "bin", "ffmpeg", 120, 4096);
+  werkzeug_setzen(w);
+  const Json info = antwort("analysieren", {{"pfad", fixtur(Fixtur::lang).string()}});
+  const fs::path ziel = o / "aus";
+  for (int versuch = 0; versuch < 10; ++versuch) {
+    const std::string id = "j" + std::to_string(versuch);
+    std::promise<Rueckgabe> kodiert;
+    Aufruf kodieren{"kodieren",
+                    {{"id", id},
+                     {"info", info},
+                     {"e", test::einstellungen_json("h264", "mkv", ziel)},
+                     {"q", 30}},
+                    Antwort([&](Rueckgabe r) { kodiert.set_value(std::move(r)); })};
+    ASSERT_TRUE(aufruf_verteilen(huelle.app, kodieren));
+    // At once, on the same thread, as the window hands the page's next call on.
+    Rueckgabe abgesagt = Fehler{"(no answer)"};
+    Aufruf abbrechen{"abbrechen", {{"id", id}}, Antwort([&](Rueckgabe r) { abgesagt = r; })};
+    ASSERT_TRUE(aufruf_verteilen(huelle.app, abbrechen));
+    EXPECT_EQ(abgesagt.ok() ? abgesagt.wert() : abgesagt.fehler(), "null");
+    const Rueckgabe r = kodiert.get_future().get();
+    EXPECT_EQ(r.ok() ? r.wert() : r.fehler(), "abgebrochen") << versuch;
+  }
+  huelle.app.hintergrund().abwarten();
+  // Each encode was stopped, whether before or after its ffmpeg started, and left nothing.
+  EXPECT_EQ(test::prozesse_mit(o.pfad()), std::vector<std::string>{});
+  EXPECT_EQ(test::ordner_inhalt(ziel), std::vector<std::string>{});
+  EXPECT_TRUE(huelle.app.zustand().laeufe.mit([](Laufliste& l) { return l.griffe.empty(); }));
 }
 
 TEST(Eingaben, JobIdsMustBePlainNames) {
