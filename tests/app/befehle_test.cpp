@@ -457,6 +457,43 @@ TEST_F(Befehle, ACancelRightAfterKodierenAlwaysReachesIt) {
   EXPECT_TRUE(huelle.app.zustand().laeufe.mit([](Laufliste& l) { return l.griffe.empty(); }));
 }
 
+TEST_F(Befehle, AHungProbeRunFailsAfterItsTimeLimitInBothLanguages) {
+  pruefung::Wachhund hund(120);
+  const fs::path bin = o / "bin";
+  for (const char* name : {"ffmpeg", "ffprobe"})
+    pruefung::skript_schreiben(bin / name, "#!/bin/sh\nexec /bin/sleep 600\n");
+  Umgebungswert pfad{"PATH", bin.string()};
+  const std::chrono::seconds eine(1);
+  huelle.app.fristen() = {eine, eine, eine, eine};
+  Werkzeug w = system_werkzeug();
+  w.ffprobe = bin / "ffprobe";
+  const std::string video = fixtur(Fixtur::zwei_ton).string();
+  for (const bool en : {false, true}) {
+    englisch_setzen(en);
+    const auto text = [en](const std::string& name) {
+      return name + (en ? " did not answer within 1 s and was stopped."
+                        : " hat in 1 s nicht geantwortet und wurde beendet.");
+    };
+    werkzeug_setzen(w);
+    EXPECT_EQ(fehler("analysieren", {{"pfad", video}}), text("ffprobe"));
+    EXPECT_EQ(fehler("clip_lesen", {{"pfad", video}}), text("ffprobe"));
+    const Json u = antwort("umgebung", {{"neu", true}});
+    EXPECT_TRUE(u["werkzeug"].is_null());
+    EXPECT_EQ(u["fehler"], text("ffmpeg"));
+  }
+}
+
+TEST_F(Befehle, AProbeAfterTheWindowsEndStartsNothing) {
+  const fs::path log = o / "starts.log";
+  protokollierend(o / "bin", "ffprobe", log);
+  Werkzeug w = system_werkzeug();
+  w.ffprobe = o / "bin" / "ffprobe";
+  werkzeug_setzen(w);
+  fenster_ereignis(huelle.app, FensterEreignis::zerstoert);
+  EXPECT_EQ(fehler("analysieren", {{"pfad", fixtur(Fixtur::zwei_ton).string()}}), "abgebrochen");
+  EXPECT_EQ(zeilen(log), 0u);
+}
+
 TEST(Eingaben, JobIdsMustBePlainNames) {
   for (const char* id : {"j1", "jkx3b2f-7", "j1-v", "a.b", "Ümlaut", "..."})
     EXPECT_TRUE(auftrag_id_pruefen(id).ok()) << id;
