@@ -174,7 +174,7 @@ TEST(BefehlBauen, SvtAv1ToneMappedHdr) {
                 "-svtav1-params", "keyint=250:enable-overlays=1:scd=1:scm=2",
                 "-pix_fmt", "yuv420p10le",
                 "-color_primaries", "bt709", "-color_trc", "bt709", "-colorspace", "bt709",
-                "-map", "0:a:0", "-c:a:0", "flac",
+                "-map", "0:a:0", "-c:a:0", "flac", "-strict", "experimental",
                 "-map_metadata", "0", "-map_chapters", "0", "-max_muxing_queue_size", "4096",
                 "-movflags", "+faststart", "-f", "mp4", "/aus/x.mp4"}}));
 }
