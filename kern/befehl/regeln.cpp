@@ -1,6 +1,7 @@
 #include "kern/befehl/regeln.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "kern/befehl/argumente.h"
 #include "kern/texte.h"
@@ -36,6 +37,17 @@ double ausgabe_fps(const Info& info, const Einstellungen& e) {
   const double quelle = info.fps > 0.0 ? info.fps : 30.0;
   if (e.fpsMax && *e.fpsMax > 0.0 && quelle > *e.fpsMax + 0.5) return *e.fpsMax;
   return quelle;
+}
+
+bool bildrate_gesenkt(const Info& info, const Einstellungen& e) {
+  return info.fps > 0.0 && ausgabe_fps(info, e) < info.fps - 0.5;
+}
+
+bool bildrate_schwankt(const Info& info) {
+  if (info.vfr) return true;
+  if (!(info.fps > 0.0)) return false;
+  const auto ganz = [](double wert) { return std::fabs(wert - std::round(wert)) < 1e-6; };
+  return !ganz(info.fps * 2.0) && !ganz(info.fps * 1.001);
 }
 
 bool zehn_bit_entscheiden(const Info& info, const Einstellungen& e, const Kann& kann) {

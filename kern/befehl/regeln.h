@@ -36,6 +36,14 @@ double ausgabe_dauer(const Info& info, const Einstellungen& e);
 // end" and "atrim=duration=0" as "no limit", so every command checks this before it builds.
 Ergebnis<void> spanne_pruefen(const Info& info, const Einstellungen& e);
 
+// The output rate lies half a frame per second or more below the source's known rate: the
+// picture filter chain then sets it.
+bool bildrate_gesenkt(const Info& info, const Einstellungen& e);
+// The source's average rate is not its nominal one (a variable-rate phone recording, a dropped
+// frame). Info keeps only the average, so besides `vfr` a rate counts as nominal when it is a
+// multiple of half a frame per second or a whole rate times 1000/1001 (29.97, 23.976).
+bool bildrate_schwankt(const Info& info);
+
 // hoeheMax asks for a smaller picture than the source's.
 bool wird_verkleinert(const Info& info, const Einstellungen& e);
 // The filter chain maps an HDR source to SDR (needs zscale).
