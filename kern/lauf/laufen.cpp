@@ -84,9 +84,7 @@ void fortschritt_lesen(plattform::Rohr& aus, double dauer, const FortschrittMeld
 // Its closing line says only that it failed.
 bool ist_fehlerzeile(std::string_view zeile) {
   if (trimmen(zeile) == "Conversion failed!") return false;
-  std::string klein(zeile);
-  for (char& c : klein)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  const std::string klein = ascii_klein(zeile);
   for (const std::string_view wort : {"error", "failed", "invalid", "not supported", "could not",
                                       "cannot", "unable", "no space left"})
     if (klein.find(wort) != std::string::npos) return true;
