@@ -200,7 +200,7 @@ TEST_F(Pruefstandprozess, AConnectionWithoutAWholeRequestIsClosed) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
   }
   langsam.lesen_bis_zu(2, &geschlossen);
-  EXPECT_TRUE(geschlossen || !langsam.senden("X-Mehr: 1\r\n"));
+  EXPECT_TRUE(geschlossen);
 }
 
 // In-process, so the test sees the host's own end of a connection and can emit events.
