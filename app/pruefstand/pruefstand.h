@@ -18,7 +18,8 @@
 //   POST /attrappe/schliessen  the user asks to close: the page's close handlers run when it has
 //                         any, else the window is destroyed as by POST /fenster/zerstoert
 //
-// Every request carries the key as ?schluessel=KEY or "Authorization: Bearer KEY", else 403.
+// Every request carries the key as ?schluessel=KEY or "Authorization: Bearer KEY", else 403. A body
+// carries its length (411 otherwise) and holds at most `koerper_hoechstens` bytes (413 otherwise).
 
 #include <httplib.h>
 
@@ -30,6 +31,7 @@
 #include "app/pruefstand/attrappe.h"
 #include "app/pruefstand/ereignisstrom.h"
 #include "app/pruefstand/fensterfaden.h"
+#include "app/pruefstand/verbindungen.h"
 #include "app/src/anwendung.h"
 #include "kern/ergebnis.h"
 
@@ -71,7 +73,7 @@ class Pruefstand {
   Attrappe attrappe_;
   Anwendung app_;
   Fensterfaden fenster_;
-  httplib::Server server_;
+  Pruefserver server_;
   std::once_flag ende_begonnen_;
   std::thread ende_;
 };
