@@ -16,6 +16,9 @@ after(async () => {
   await browser?.close();
 });
 
+// Each test within a minute, so a hang shows as the failure of its test.
+const frist = { timeout: 60000 };
+
 async function mitSeite(arbeit) {
   const pruefstand = await Pruefstand.starten();
   try {
@@ -27,7 +30,7 @@ async function mitSeite(arbeit) {
   }
 }
 
-test("queued dialog answers reach the page and every call is recorded", () =>
+test("queued dialog answers reach the page and every call is recorded", frist, () =>
   mitSeite(async (pruefstand, seite) => {
     const vorgegeben = await pruefstand.antwortenVorgeben([
       ["/v/a.mp4", "/v/B.MKV"],
@@ -92,7 +95,7 @@ test("queued dialog answers reach the page and every call is recorded", () =>
     );
   }));
 
-test("played drops reach the page's drop handler with their paths", () =>
+test("played drops reach the page's drop handler with their paths", frist, () =>
   mitSeite(async (pruefstand, seite) => {
     await seite.evaluate(() => {
       window.ablage = [];
@@ -115,7 +118,7 @@ test("played drops reach the page's drop handler with their paths", () =>
     assert.equal(await seite.evaluate(() => ablage.length), 3);
   }));
 
-test("the page's close handler holds the close while it asks, then lets it go", () =>
+test("the page's close handler holds the close while it asks, then lets it go", frist, () =>
   mitSeite(async (pruefstand, seite) => {
     await seite.evaluate(async () => {
       window.gefragt = 0;
@@ -133,7 +136,7 @@ test("the page's close handler holds the close while it asks, then lets it go", 
     assert.equal(await pruefstand.ende, 0);  // OK: the page destroyed the window
   }));
 
-test("local files load only from below vorschau, with byte ranges", () =>
+test("local files load only from below vorschau, with byte ranges", frist, () =>
   mitSeite(async (pruefstand, seite) => {
     const vorschau = join(pruefstand.arbeitsordner, "vorschau");
     mkdirSync(join(vorschau, "j1"), { recursive: true });
