@@ -1,5 +1,6 @@
 // The shell's services in the real window under Xvfb, driven through WebKit's automation: local
-// previews play and seek, the close request, the native dialogs, the icons, drops, links and
+// previews play and seek, the close request, the native dialogs, full screen and maximising, the
+// icons, drops, links and
 // revealing files with the desktop's programs, and the web view's language.
 
 #include <gio/gio.h>
@@ -127,7 +128,7 @@ TEST(FensterDienste, ThePageHoldsTheCloseRequestWhileItAsksThenDestroysTheWindow
   EXPECT_EQ(lauf.warten(), 0);
 }
 
-TEST(FensterDienste, TheNativeDialogsAndTheWindowActionsAnswer) {
+TEST(FensterDienste, TheNativeDialogsAnswerWhenClosedAndMalformedCallsAreRefused) {
   Ordner o;
   Fensterlauf lauf(o / "daten", {});
   ASSERT_TRUE(lauf.verbinden());
@@ -163,14 +164,35 @@ TEST(FensterDienste, TheNativeDialogsAndTheWindowActionsAnswer) {
         .then(fertig, (f) => fertig(f.message));)",
                             true),
             "unknown shell operation `fenster.schliessen`");
-  // Without a window manager nothing shows the new state; the calls are answered.
-  EXPECT_EQ(lauf.ausfuehren(std::string(fertig) +
-                                "Promise.all([huelle.fenster.vollbild(true), "
-                                "huelle.fenster.vollbild(false), "
-                                "huelle.fenster.maximierenUmschalten()]).then(fertig, fertig);",
-                            true),
-            Json::array({nullptr, nullptr, nullptr}));
   EXPECT_EQ(lauf.schliessen(), 0);
+}
+
+// Full screen and maximising need a window manager that does them: jwm on the test's X server.
+TEST(FensterDienste, FullScreenAndMaximisedFollowThePage) {
+  if (!fs::exists("/usr/bin/jwm")) GTEST_SKIP() << "jwm is missing (scripts/einrichten.sh)";
+  Ordner o;
+  test::datei_schreiben(o / "jwmrc", "<?xml version=\"1.0\"?><JWM></JWM>\n");
+  test::Kind fensterverwaltung("/usr/bin/jwm", {"-f", (o / "jwmrc").string()});
+  Fensterlauf lauf(o / "daten", {});
+  ASSERT_TRUE(lauf.verbinden());
+  ASSERT_TRUE(lauf.seite_bereit());
+  const auto groesse_nach = [&](const std::string& aufruf, const std::string& bedingung) {
+    EXPECT_EQ(lauf.ausfuehren(std::string(fertig) + aufruf + ".then(fertig, fertig);", true),
+              nullptr)
+        << aufruf;
+    EXPECT_TRUE(lauf.warten_bis(bedingung)) << aufruf << ": " << bedingung;
+    return lauf.ausfuehren("return [innerWidth, innerHeight]");
+  };
+  EXPECT_EQ(groesse_nach("huelle.fenster.vollbild(true)", "innerWidth === 1920"),
+            Json::array({1920, 1080}));
+  EXPECT_EQ(groesse_nach("huelle.fenster.vollbild(false)", "innerWidth === 1320"),
+            Json::array({1320, 880}));
+  const Json maximiert = groesse_nach("huelle.fenster.maximierenUmschalten()", "innerWidth > 1320");
+  EXPECT_GT(maximiert[1].get<int>(), 880) << maximiert;
+  EXPECT_EQ(groesse_nach("huelle.fenster.maximierenUmschalten()", "innerWidth === 1320"),
+            Json::array({1320, 880}));
+  lauf.ausfuehren("huelle.fenster.zerstoeren(); return 0;");
+  EXPECT_EQ(lauf.warten(), 0);
 }
 
 TEST(FensterDienste, TheIconsFitTheScale) {
