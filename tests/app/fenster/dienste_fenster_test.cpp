@@ -1,7 +1,7 @@
 // The shell's services in the real window under Xvfb, driven through WebKit's automation: local
 // previews play and seek, the close request, the native dialogs, full screen and maximising, the
-// icons, drops, links and
-// revealing files with the desktop's programs, and the web view's language.
+// icons, drops, links and revealing files with the desktop's programs, and the web view's
+// language.
 
 #include <gio/gio.h>
 #include <gtest/gtest.h>
