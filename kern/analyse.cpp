@@ -195,12 +195,12 @@ Ergebnis<Info> antwort_lesen(const std::string& pfad, const Json& antwort) {
 
 Ergebnis<Info> video_analysieren(const std::filesystem::path& ffprobe, const std::string& pfad,
                                  LaufGriff& griff, std::chrono::milliseconds frist) {
-  plattform::Befehl befehl = plattform::werkzeug_befehl(ffprobe);
-  befehl.argumente = {"-v", "error", "-print_format", "json", "-show_format", "-show_streams",
-                      pfad};
-  befehl.aus = plattform::Ausgabe::rohr;
-  befehl.fehler = plattform::Ausgabe::rohr;
-  const auto [lauf, gestoppt] = einmal_laufen(befehl, griff, frist);
+  plattform::Startangaben angaben = plattform::werkzeug_befehl(ffprobe);
+  angaben.argumente = {"-v", "error", "-print_format", "json", "-show_format", "-show_streams",
+                       pfad};
+  angaben.aus = plattform::Umleitung::rohr;
+  angaben.fehler = plattform::Umleitung::rohr;
+  const auto [lauf, gestoppt] = einmal_laufen(angaben, griff, frist);
   if (gestoppt) return Fehler{lauf.fehler()};
   if (!lauf) {
     return Fehler{text_waehlen(texte::ffprobe_startet_nicht) + ": " + lauf.fehler()};

@@ -7,7 +7,7 @@
 
 #include "kern/ergebnis.h"
 #include "kern/info.h"
-#include "kern/lauf/griff.h"
+#include "kern/lauf/laeufe.h"
 
 namespace zarvik {
 

@@ -14,10 +14,10 @@ namespace {
 // A run that keeps standard output only.
 Einmalausgang ausgabe_laufen(const fs::path& programm, std::vector<std::string> argumente,
                              LaufGriff& griff, std::chrono::milliseconds frist) {
-  plattform::Befehl befehl = plattform::werkzeug_befehl(programm);
-  befehl.argumente = std::move(argumente);
-  befehl.aus = plattform::Ausgabe::rohr;
-  return einmal_laufen(befehl, griff, frist);
+  plattform::Startangaben angaben = plattform::werkzeug_befehl(programm);
+  angaben.argumente = std::move(argumente);
+  angaben.aus = plattform::Umleitung::rohr;
+  return einmal_laufen(angaben, griff, frist);
 }
 
 std::string_view erste_zeile(std::string_view text) {
@@ -75,12 +75,12 @@ bool liste_enthaelt(std::string_view liste, std::string_view name) {
 
 bool testkodierung(const fs::path& ffmpeg, const std::vector<std::string>& encoder,
                    LaufGriff& griff, std::chrono::milliseconds frist) {
-  plattform::Befehl befehl = plattform::werkzeug_befehl(ffmpeg);
-  befehl.argumente = {
+  plattform::Startangaben angaben = plattform::werkzeug_befehl(ffmpeg);
+  angaben.argumente = {
       "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i", "testsrc2=s=320x240:r=30:d=0.34"};
-  befehl.argumente.insert(befehl.argumente.end(), encoder.begin(), encoder.end());
-  befehl.argumente.insert(befehl.argumente.end(), {"-f", "null", "-"});
-  const auto lauf = einmal_laufen(befehl, griff, frist).lauf;
+  angaben.argumente.insert(angaben.argumente.end(), encoder.begin(), encoder.end());
+  angaben.argumente.insert(angaben.argumente.end(), {"-f", "null", "-"});
+  const auto lauf = einmal_laufen(angaben, griff, frist).lauf;
   return lauf && lauf.wert().ende.erfolgreich();
 }
 

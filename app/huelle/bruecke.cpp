@@ -3,8 +3,8 @@
 #include <memory>
 #include <utility>
 
-#include "app/src/befehle.h"
 #include "app/src/seiten.h"
+#include "app/src/verteilen.h"
 
 namespace zarvik {
 
@@ -16,16 +16,16 @@ struct GFree {
   void operator()(char* p) const { g_free(p); }
 };
 
-// The page sends [name, argument JSON text] as one JSON text.
-bool aufruf_lesen(JSCValue* wert, std::string& name, Json& argumente) {
+// The page sends [name, parameter JSON text] as one JSON text.
+bool aufruf_lesen(JSCValue* wert, std::string& name, Json& parameter) {
   if (!jsc_value_is_string(wert)) return false;
   std::unique_ptr<char, GFree> text(jsc_value_to_string(wert));
   const Json teile = Json::parse(text.get(), nullptr, false);
   if (!teile.is_array() || teile.size() != 2 || !teile[0].is_string() || !teile[1].is_string())
     return false;
   name = teile[0].get<std::string>();
-  argumente = Json::parse(teile[1].get<std::string>(), nullptr, false);
-  return !argumente.is_discarded();
+  parameter = Json::parse(teile[1].get<std::string>(), nullptr, false);
+  return !parameter.is_discarded();
 }
 
 }  // namespace
@@ -80,15 +80,16 @@ gboolean Bruecke::nachricht(WebKitUserContentManager*, JSCValue* wert,
 void Bruecke::aufruf_annehmen(JSCValue* wert, WebKitScriptMessageReply* antwort) {
   if (app_ == nullptr) return;
   std::string name;
-  Json argumente;
-  if (!aufruf_lesen(wert, name, argumente)) {
+  Json parameter;
+  if (!aufruf_lesen(wert, name, parameter)) {
     webkit_script_message_reply_return_error_message(antwort, "malformed call");
     return;
   }
   const std::uint64_t nummer = naechste_nummer_++;
   offen_.emplace(nummer, webkit_script_message_reply_ref(antwort));
-  Aufruf aufruf{name, std::move(argumente), antwort_fuer(nummer)};
-  if (!aufruf_verteilen(*app_, aufruf)) aufruf.antwort.geben(Fehler{unbekannter_befehl_text(name)});
+  Aufruf aufruf{name, std::move(parameter), antwort_fuer(nummer)};
+  if (!aufruf_verteilen(*app_, aufruf))
+    aufruf.antwort.geben(Fehler{unbekanntes_kommando_text(name)});
 }
 
 Antwort Bruecke::antwort_fuer(std::uint64_t nummer) {

@@ -59,7 +59,7 @@ std::string anzeige_fehler() {
 
 }  // namespace
 
-Ergebnis<int> huelle_laufen(const Kontext& kontext, std::vector<std::string> argumente) {
+Ergebnis<int> huelle_ausfuehren(const Kontext& kontext, std::vector<std::string> argumente) {
   if (!gtk_init_check(nullptr, nullptr)) return Fehler{anzeige_fehler()};
   Hauptkontext haupt(g_main_context_default());
   Bruecke bruecke(haupt);

@@ -1,5 +1,5 @@
 #pragma once
-// One call of the page: the command name, its JSON arguments and the means to answer it once.
+// One call of the page: the command name, its JSON parameters and the means to answer it once.
 
 #include <functional>
 #include <string>
@@ -33,7 +33,7 @@ class Antwort {
 
 struct Aufruf {
   std::string name;
-  Json argumente;
+  Json parameter;
   Antwort antwort;
 };
 

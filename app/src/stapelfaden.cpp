@@ -4,7 +4,7 @@
 
 #include <exception>
 
-#include "app/src/systemfehler.h"
+#include "kern/plattform/prozess.h"
 
 namespace zarvik {
 
@@ -29,13 +29,13 @@ void* ausfuehren(void* daten) {
 
 Ergebnis<void> mit_grossem_stapel(const std::function<void()>& arbeit) {
   pthread_attr_t attribute;
-  if (const int f = pthread_attr_init(&attribute); f != 0) return systemfehler(f);
+  if (const int f = pthread_attr_init(&attribute); f != 0) return plattform::systemfehler(f);
   Auftrag auftrag{&arbeit, nullptr};
   pthread_t faden;
   int fehler = pthread_attr_setstacksize(&attribute, grosser_stapel);
   if (fehler == 0) fehler = pthread_create(&faden, &attribute, ausfuehren, &auftrag);
   pthread_attr_destroy(&attribute);
-  if (fehler != 0) return systemfehler(fehler);
+  if (fehler != 0) return plattform::systemfehler(fehler);
   pthread_join(faden, nullptr);
   if (auftrag.ausnahme) std::rethrow_exception(auftrag.ausnahme);
   return {};

@@ -100,15 +100,15 @@ bool ausgabe_gescheitert(std::string_view fehlerausgabe) {
   return false;
 }
 
-plattform::Befehl ffmpeg_befehl(const std::filesystem::path& ffmpeg,
-                                const std::vector<std::string>& argumente,
-                                const std::optional<std::filesystem::path>& ordner) {
-  plattform::Befehl befehl = plattform::werkzeug_befehl(ffmpeg);
-  befehl.argumente = argumente;
-  befehl.ordner = ordner;
-  befehl.aus = plattform::Ausgabe::rohr;
-  befehl.fehler = plattform::Ausgabe::rohr;
-  return befehl;
+plattform::Startangaben ffmpeg_angaben(const std::filesystem::path& ffmpeg,
+                                       const std::vector<std::string>& argumente,
+                                       const std::optional<std::filesystem::path>& ordner) {
+  plattform::Startangaben angaben = plattform::werkzeug_befehl(ffmpeg);
+  angaben.argumente = argumente;
+  angaben.ordner = ordner;
+  angaben.aus = plattform::Umleitung::rohr;
+  angaben.fehler = plattform::Umleitung::rohr;
+  return angaben;
 }
 
 }  // namespace
@@ -119,7 +119,7 @@ Ergebnis<std::string> laufen(const std::filesystem::path& ffmpeg,
                              const std::optional<std::filesystem::path>& ordner,
                              plattform::Starter& starter) {
   if (griff.abbruch.load()) return Fehler{std::string(texte::abgebrochen)};
-  auto gestartet = starter.starten(ffmpeg_befehl(ffmpeg, argumente, ordner));
+  auto gestartet = starter.starten(ffmpeg_angaben(ffmpeg, argumente, ordner));
   if (!gestartet) {
     return Fehler{text_waehlen(texte::ffmpeg_startet_nicht) + ": " + gestartet.fehler()};
   }

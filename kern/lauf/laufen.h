@@ -11,7 +11,7 @@
 
 #include "kern/antworten.h"
 #include "kern/ergebnis.h"
-#include "kern/lauf/griff.h"
+#include "kern/lauf/laeufe.h"
 #include "kern/plattform/prozess.h"
 
 namespace zarvik {

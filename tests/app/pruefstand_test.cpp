@@ -260,7 +260,7 @@ TEST(Pruefstand, TheEventStreamDeliversEveryEventInOrder) {
   ASSERT_TRUE(port.ok()) << port.fehler();
   const std::string adresse = pruefstand.adresse();
   const std::string schluessel = adresse.substr(adresse.find('=') + 1);
-  std::thread lauf([&] { pruefstand.laufen(); });
+  std::thread lauf([&] { pruefstand.bedienen(); });
 
   std::mutex m;
   std::condition_variable cv;

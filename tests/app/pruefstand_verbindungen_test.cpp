@@ -212,7 +212,7 @@ class PruefstandImProzess : public ::testing::Test {
     port = gebunden.wert();
     const std::string adresse = pruefstand.adresse();
     schluessel = adresse.substr(adresse.find('=') + 1);
-    lauf = std::thread([this] { pruefstand.laufen(); });
+    lauf = std::thread([this] { pruefstand.bedienen(); });
   }
   void TearDown() override {
     pruefstand.anhalten();

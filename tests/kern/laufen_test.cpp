@@ -180,12 +180,12 @@ TEST(Laufen, HandsTheCommandToTheStarter) {
   (void)laufen(
       "/opt/ffmpeg", {"-i", "a b.mkv"}, 0, griff, [](const Fortschritt&) {}, ordner, starter);
   ASSERT_EQ(starter.starts(), 1u);
-  const plattform::Befehl b = starter.befehle()[0];
+  const plattform::Startangaben b = starter.angaben()[0];
   EXPECT_EQ(b.programm, "/opt/ffmpeg");
   EXPECT_EQ(b.argumente, (std::vector<std::string>{"-i", "a b.mkv"}));
   EXPECT_EQ(b.ordner, ordner);
-  EXPECT_EQ(b.aus, plattform::Ausgabe::rohr);
-  EXPECT_EQ(b.fehler, plattform::Ausgabe::rohr);
+  EXPECT_EQ(b.aus, plattform::Umleitung::rohr);
+  EXPECT_EQ(b.fehler, plattform::Umleitung::rohr);
 }
 
 TEST(Laufen, CancelBeforeTheStartStartsNothing) {
