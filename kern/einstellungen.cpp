@@ -1,5 +1,7 @@
 #include "kern/einstellungen.h"
 
+#include "kern/codec.h"
+
 #include "kern/texte.h"
 
 namespace zarvik::lesen {

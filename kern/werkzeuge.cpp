@@ -1,5 +1,6 @@
 #include "kern/werkzeuge.h"
 
+#include "kern/codec.h"
 #include "kern/lauf/einmal.h"
 #include "kern/plattform/suchpfad.h"
 #include "kern/text.h"
@@ -123,19 +124,21 @@ Ergebnis<Werkzeug> faehigkeiten_pruefen(const fs::path& ffmpeg, const fs::path& 
   const auto gelistet_und_geht = [&](std::string_view name, std::vector<std::string> argumente) {
     return liste_enthaelt(encoder.wert(), name) && test(argumente);
   };
-  kann.av1Nvenc = gelistet_und_geht("av1_nvenc", {"-c:v", "av1_nvenc"});
-  kann.hevcNvenc = gelistet_und_geht("hevc_nvenc", {"-c:v", "hevc_nvenc"});
-  kann.h264Nvenc = gelistet_und_geht("h264_nvenc", {"-c:v", "h264_nvenc"});
-  kann.nvenc10bit = kann.av1Nvenc && test({"-pix_fmt", "p010le", "-c:v", "av1_nvenc"});
+  for (const CodecEintrag& c : codecs)
+    kann.*c.kann_nvenc = gelistet_und_geht(c.nvenc, {"-c:v", std::string(c.nvenc)});
+  const std::string av1_nvenc(codec_eintrag(Codec::av1).nvenc);
+  const std::string hevc_nvenc(codec_eintrag(Codec::hevc).nvenc);
+  kann.nvenc10bit = kann.av1Nvenc && test({"-pix_fmt", "p010le", "-c:v", av1_nvenc});
   if (!kann.nvenc10bit && kann.hevcNvenc) {
-    kann.nvenc10bit = test({"-pix_fmt", "p010le", "-c:v", "hevc_nvenc", "-profile:v", "main10"});
+    kann.nvenc10bit = test({"-pix_fmt", "p010le", "-c:v", hevc_nvenc, "-profile:v", "main10"});
   }
   kann.av1NvencBframes =
-      kann.av1Nvenc && test({"-c:v", "av1_nvenc", "-bf", "3", "-b_ref_mode", "middle"});
-  kann.svtav1 = gelistet_und_geht("libsvtav1", {"-c:v", "libsvtav1", "-preset", "12"});
-  kann.x265 = gelistet_und_geht(
-      "libx265", {"-c:v", "libx265", "-preset", "ultrafast", "-x265-params", "log-level=none"});
-  kann.x264 = gelistet_und_geht("libx264", {"-c:v", "libx264", "-preset", "ultrafast"});
+      kann.av1Nvenc && test({"-c:v", av1_nvenc, "-bf", "3", "-b_ref_mode", "middle"});
+  for (const CodecEintrag& c : codecs) {
+    std::vector<std::string> argumente = {"-c:v", std::string(c.prozessor)};
+    argumente.insert(argumente.end(), c.prozessor_test.begin(), c.prozessor_test.end());
+    kann.*c.kann_prozessor = gelistet_und_geht(c.prozessor, std::move(argumente));
+  }
   kann.grafikkarte = grafikkarte_lesen(griff, fristen.grafikkarte);
   // Cancelled on the way, the flags that are left untested say nothing.
   if (griff.abbruch) return Fehler{std::string(texte::abgebrochen)};

@@ -4,6 +4,7 @@
 #include "kern/befehl/befehl.h"
 #include "kern/befehl/regeln.h"
 #include "kern/befehl/ton_plan.h"
+#include "kern/codec.h"
 #include "kern/info.h"
 #include "kern/schreiben.h"
 #include "kern/zielpfad.h"
@@ -12,16 +13,7 @@ namespace zarvik {
 
 float plan_qualitaet(const Einstellungen& e) {
   if (const auto* fest = std::get_if<Fest>(&e.qualitaet)) return fest->wert;
-  const bool gpu = e.geraet == Geraet::gpu;
-  switch (e.codec) {
-    case Codec::av1:
-      return gpu ? 30.0f : 32.0f;
-    case Codec::hevc:
-      return gpu ? 26.0f : 24.0f;
-    case Codec::h264:
-      return gpu ? 24.0f : 22.0f;
-  }
-  return 0.0f;
+  return vorgabe_qualitaet(e.codec, e.geraet);
 }
 
 std::string befehl_text(const std::vector<std::string>& argumente) {
