@@ -201,7 +201,7 @@ Ergebnis<Info> video_analysieren(const std::filesystem::path& ffprobe, const std
   angaben.aus = plattform::Umleitung::rohr;
   angaben.fehler = plattform::Umleitung::rohr;
   const auto [lauf, gestoppt] = einmal_laufen(angaben, griff, frist);
-  if (gestoppt) return Fehler{lauf.fehler()};
+  if (gestoppt) return lauf.fehlschlag();
   if (!lauf) {
     return Fehler{text_waehlen(texte::ffprobe_startet_nicht) + ": " + lauf.fehler()};
   }

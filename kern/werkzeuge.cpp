@@ -62,7 +62,7 @@ std::optional<std::pair<fs::path, fs::path>> werkzeuge_im_suchpfad() {
 Ergebnis<std::string> werkzeug_liste(const fs::path& ffmpeg, const std::string& argument,
                                      LaufGriff& griff, std::chrono::milliseconds frist) {
   const auto [lauf, gestoppt] = ausgabe_laufen(ffmpeg, {"-hide_banner", argument}, griff, frist);
-  if (gestoppt) return Fehler{lauf.fehler()};
+  if (gestoppt) return lauf.fehlschlag();
   return lauf ? utf8_verlustig(lauf.wert().aus) : std::string();
 }
 
@@ -102,7 +102,7 @@ std::string version_text(std::string_view ausgabe) {
 Ergebnis<Werkzeug> faehigkeiten_pruefen(const fs::path& ffmpeg, const fs::path& ffprobe,
                                         LaufGriff& griff, const Fristen& fristen) {
   const auto [version, gestoppt] = ausgabe_laufen(ffmpeg, {"-version"}, griff, fristen.auskunft);
-  if (gestoppt) return Fehler{version.fehler()};
+  if (gestoppt) return version.fehlschlag();
   if (!version) {
     return Fehler{text_waehlen(texte::ffmpeg_startet_nicht) + ": " + version.fehler()};
   }
@@ -141,7 +141,7 @@ Ergebnis<Werkzeug> faehigkeiten_pruefen(const fs::path& ffmpeg, const fs::path& 
   }
   kann.grafikkarte = grafikkarte_lesen(griff, fristen.grafikkarte);
   // Cancelled on the way, the flags that are left untested say nothing.
-  if (griff.abbruch) return Fehler{std::string(texte::abgebrochen)};
+  if (griff.abbruch) return abbruch();
   return werkzeug;
 }
 

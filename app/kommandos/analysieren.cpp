@@ -29,13 +29,13 @@ Ergebnis<Clip> clip_aus_info(const Info& info) {
 
 Rueckgabe analysieren(Anwendung& app, const Parameter& parameter) {
   auto info = analyse(app, parameter);
-  if (!info) return Fehler{info.fehler()};
+  if (!info) return info.fehlschlag();
   return json_text(info.wert());
 }
 
 Rueckgabe clip_lesen(Anwendung& app, const Parameter& parameter) {
   auto info = analyse(app, parameter);
-  if (!info) return Fehler{info.fehler()};
+  if (!info) return info.fehlschlag();
   auto clip = clip_aus_info(info.wert());
   if (!clip) return Fehler{clip.fehler()};
   return json_text(clip.wert());

@@ -69,7 +69,7 @@ Rueckgabe kodieren(Anwendung& app, const Parameter& parameter) {
   anmeldung.abmelden();
   if (!lauf) {
     teil.loeschen();
-    return Fehler{lauf.fehler()};
+    return lauf.fehlschlag();
   }
   if (auto eingesetzt = teil.einsetzen(); !eingesetzt) return Fehler{eingesetzt.fehler()};
   return json_text(Ausgabe{teil.ziel(), groesse(teil.ziel())});

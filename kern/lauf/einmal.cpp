@@ -7,8 +7,8 @@ namespace zarvik {
 
 namespace {
 
-Einmalausgang gestoppt(std::string text) {
-  return {Fehler{std::move(text)}, true};
+Einmalausgang gestoppt(Fehler fehler) {
+  return {std::move(fehler), true};
 }
 
 std::string keine_antwort(const plattform::Startangaben& angaben, std::chrono::milliseconds frist) {
@@ -21,7 +21,7 @@ std::string keine_antwort(const plattform::Startangaben& angaben, std::chrono::m
 
 Einmalausgang einmal_laufen(const plattform::Startangaben& angaben, LaufGriff& griff,
                             std::chrono::milliseconds frist) {
-  if (griff.abbruch) return gestoppt(std::string(texte::abgebrochen));
+  if (griff.abbruch) return gestoppt(abbruch());
   auto lauf = plattform::einmal_laufen(angaben, frist, [&griff](const auto& kind) {
     std::lock_guard sperre(griff.kind_sperre);
     griff.kind = kind;
@@ -31,8 +31,8 @@ Einmalausgang einmal_laufen(const plattform::Startangaben& angaben, LaufGriff& g
     std::lock_guard sperre(griff.kind_sperre);
     griff.kind.reset();
   }
-  if (griff.abbruch) return gestoppt(std::string(texte::abgebrochen));
-  if (lauf && lauf.wert().zeit_um) return gestoppt(keine_antwort(angaben, frist));
+  if (griff.abbruch) return gestoppt(abbruch());
+  if (lauf && lauf.wert().zeit_um) return gestoppt(Fehler{keine_antwort(angaben, frist)});
   return {std::move(lauf), false};
 }
 

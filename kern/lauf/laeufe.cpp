@@ -2,7 +2,13 @@
 
 #include <utility>
 
+#include "kern/texte.h"
+
 namespace zarvik {
+
+Fehler abbruch() {
+  return Fehler{std::string(texte::abgebrochen), true};
+}
 
 void lauf_abbrechen(LaufGriff& griff) {
   griff.abbruch.exchange(true);

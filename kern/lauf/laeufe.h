@@ -24,6 +24,9 @@ struct LaufGriff {
   std::shared_ptr<plattform::Kind> kind;  // the child running now; guarded by kind_sperre
 };
 
+// The result of a cancelled job: "abgebrochen", marked as a cancel.
+Fehler abbruch();
+
 // Sets the flag, then kills the child in the slot, which stays there for the runner to reap.
 // Returns at once; a child that has just ended is no error.
 void lauf_abbrechen(LaufGriff& griff);

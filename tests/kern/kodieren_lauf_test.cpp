@@ -65,6 +65,7 @@ TEST(KodierenLauf, KeepsAwakeOnEveryPath) {
     if (f.fehler) {
       EXPECT_EQ(ergebnis.fehler(), f.fehler) << f.was;
     }
+    EXPECT_EQ(ergebnis.abgebrochen(), f.vorher_abbrechen || f.im_lauf_abbrechen) << f.was;
     EXPECT_EQ(im_lauf_wach, f.vorher_abbrechen ? 0 : 1) << f.was;
     EXPECT_EQ(wach.gehalten, 1) << f.was;
     EXPECT_EQ(wach.losgelassen, 1) << f.was;
