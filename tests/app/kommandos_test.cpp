@@ -17,8 +17,6 @@
 #include "app/src/zustand.h"
 #include "hilfen.h"
 #include "huellen_double.h"
-#include "kern/befehl/befehl.h"
-#include "kern/befehl/ton_plan.h"
 #include "kern/schreiben.h"
 #include "kern/sprache.h"
 #include "tests/hilfen/fixturen.h"
@@ -34,10 +32,10 @@ using test::Huellendouble;
 using test::Ordner;
 using test::Umgebungswert;
 
-// A stand-in for a tool that logs each start and then runs the real one.
+// A stand-in for a tool that logs each start and then runs the real one under the limits.
 void protokollierend(const fs::path& ordner, const std::string& name, const fs::path& log) {
-  pruefung::skript_schreiben(ordner / name, "#!/bin/sh\necho \"$0 $*\" >> '" + log.string() +
-                                                "'\nexec /usr/bin/" + name + " \"$@\"\n");
+  pruefung::begrenztes_werkzeug(ordner, name, 120, 4096,
+                                "echo \"$0 $*\" >> '" + log.string() + "'\n");
 }
 
 std::size_t zeilen(const fs::path& datei) {
@@ -46,20 +44,25 @@ std::size_t zeilen(const fs::path& datei) {
   return static_cast<std::size_t>(std::count(inhalt.begin(), inhalt.end(), '\n'));
 }
 
-Werkzeug system_werkzeug() {
+Werkzeug begrenzte_system_werkzeuge(const fs::path& ordner) {
   Werkzeug w;
-  w.ffmpeg = "/usr/bin/ffmpeg";
-  w.ffprobe = "/usr/bin/ffprobe";
+  w.ffmpeg = pruefung::begrenztes_werkzeug(ordner, "ffmpeg", 120, 4096);
+  w.ffprobe = pruefung::begrenztes_werkzeug(ordner, "ffprobe", 60, 1024);
   w.version = "5.1";
   w.kann.x264 = w.kann.x265 = w.kann.svtav1 = w.kann.zscale = true;
   return w;
 }
 
-class Befehle : public ::testing::Test {
+class Kommandos : public ::testing::Test {
  protected:
   Ordner o;
   Umgebungswert daten{"XDG_DATA_HOME", (o / "daten").string()};
   Huellendouble huelle;
+
+  // Debian's tools under the limits of every real run in the tests, as a probe would find them;
+  // made before a test changes PATH.
+  const Werkzeug system_werkzeug_ = begrenzte_system_werkzeuge(o / "werkzeug");
+  Werkzeug system_werkzeug() const { return system_werkzeug_; }
 
   void TearDown() override { englisch_setzen(false); }
 
@@ -79,7 +82,7 @@ class Befehle : public ::testing::Test {
   fs::path arbeitsordner() const { return o / "daten" / "de.talvorinsketmarude.zarvik"; }
 };
 
-TEST_F(Befehle, EveryCommandThatNeedsTheToolsFailsBeforeUmgebungFoundThem) {
+TEST_F(Kommandos, EveryCommandThatNeedsTheToolsFailsBeforeUmgebungFoundThem) {
   const Json info = Json::parse(json_text(pruefung::quelle(1920, 1080, 25, 60)));
   const Json e = test::neue_einstellungen_json();
   const std::string pfad = fixtur(Fixtur::zwei_ton).string();
@@ -99,7 +102,7 @@ TEST_F(Befehle, EveryCommandThatNeedsTheToolsFailsBeforeUmgebungFoundThem) {
             "invalid args `e` for command `planen`: missing field `e`");
 }
 
-TEST_F(Befehle, UmgebungSearchesOnceAndThenAnswersFromTheCache) {
+TEST_F(Kommandos, UmgebungSearchesOnceAndThenAnswersFromTheCache) {
   const fs::path bin = o / "bin";
   const fs::path log = o / "starts.log";
   protokollierend(bin, "ffmpeg", log);
@@ -131,7 +134,7 @@ TEST_F(Befehle, UmgebungSearchesOnceAndThenAnswersFromTheCache) {
             "boolean");
 }
 
-TEST_F(Befehle, ToolsInTheWorkFolderWinOverPath) {
+TEST_F(Kommandos, ToolsInTheWorkFolderWinOverPath) {
   const fs::path eigene = arbeitsordner() / "ffmpeg" / "bin";
   const fs::path bin = o / "bin";
   for (const char* name : {"ffmpeg", "ffprobe"}) {
@@ -185,7 +188,7 @@ TEST(WerkzeugeSuchen, PathComesBeforeTheProgramsFolderWithOrWithoutAWorkFolder) 
   }
 }
 
-TEST_F(Befehle, NothingFoundEmptiesTheCache) {
+TEST_F(Kommandos, NothingFoundEmptiesTheCache) {
   werkzeug_setzen(system_werkzeug());
   Umgebungswert pfad{"PATH", (o / "leer").string()};
   for (const bool en : {false, true}) {
@@ -199,7 +202,7 @@ TEST_F(Befehle, NothingFoundEmptiesTheCache) {
             "ffmpeg fehlt noch.");
 }
 
-TEST_F(Befehle, AnFfmpegThatCannotStartIsReportedInFehler) {
+TEST_F(Kommandos, AnFfmpegThatCannotStartIsReportedInFehler) {
   const fs::path bin = o / "bin";
   pruefung::skript_schreiben(bin / "ffprobe", "#!/bin/sh\nexit 0\n");
   test::datei_schreiben(bin / "ffmpeg", "#!/gibt/es/nicht\n");
@@ -212,7 +215,7 @@ TEST_F(Befehle, AnFfmpegThatCannotStartIsReportedInFehler) {
   EXPECT_FALSE(werkzeug_holen(huelle.app.zustand()).ok());
 }
 
-TEST_F(Befehle, AnalysierenAndClipLesenOnRealFiles) {
+TEST_F(Kommandos, AnalysierenAndClipLesenOnRealFiles) {
   werkzeug_setzen(system_werkzeug());
   const std::string video = fixtur(Fixtur::zwei_ton).string();
   const Json info = antwort("analysieren", {{"pfad", video}});
@@ -239,7 +242,7 @@ TEST_F(Befehle, AnalysierenAndClipLesenOnRealFiles) {
   EXPECT_FALSE(fehler("analysieren", {{"pfad", fixtur(Fixtur::kein_video).string()}}).empty());
 }
 
-TEST_F(Befehle, PathsForTheToolsMustBeAbsolute) {
+TEST_F(Kommandos, PathsForTheToolsMustBeAbsolute) {
   werkzeug_setzen(system_werkzeug());
   for (const char* pfad : {"-i", "zwei-ton.mkv", "pipe:0", ""}) {
     EXPECT_EQ(fehler("analysieren", {{"pfad", pfad}}),
@@ -249,7 +252,7 @@ TEST_F(Befehle, PathsForTheToolsMustBeAbsolute) {
   EXPECT_EQ(fehler("clip_lesen", {{"pfad", "a.mkv"}}), "Not a full path: a.mkv");
 }
 
-TEST_F(Befehle, APathOrNameWithANulIsAnArgumentErrorInEveryCommand) {
+TEST_F(Kommandos, APathOrNameWithANulIsAnArgumentErrorInEveryCommand) {
   werkzeug_setzen(system_werkzeug());
   const std::string nul("\0", 1);
   const std::string video = fixtur(Fixtur::zwei_ton).string();
@@ -296,7 +299,7 @@ TEST_F(Befehle, APathOrNameWithANulIsAnArgumentErrorInEveryCommand) {
             "NUL character.");
 }
 
-TEST_F(Befehle, TheNameAdditionMayHoldNoSlashAndNoNul) {
+TEST_F(Kommandos, TheNameAdditionMayHoldNoSlashAndNoNul) {
   werkzeug_setzen(system_werkzeug());
   Info info = pruefung::quelle(320, 240, 25, 3);
   info.pfad = (o / "v.mkv").string();
@@ -327,7 +330,7 @@ TEST_F(Befehle, TheNameAdditionMayHoldNoSlashAndNoNul) {
             "NUL character.");
 }
 
-TEST_F(Befehle, ABackslashIsPartOfTheFileName) {
+TEST_F(Kommandos, ABackslashIsPartOfTheFileName) {
   werkzeug_setzen(system_werkzeug());
   const fs::path quelle = o / "a\\b.mkv";
   fs::copy_file(fixtur(Fixtur::zwei_ton), quelle);
@@ -338,7 +341,7 @@ TEST_F(Befehle, ABackslashIsPartOfTheFileName) {
   EXPECT_EQ(plan["zielpfad"], (o / "a\\b (Zarvik AV1).mp4").string());
 }
 
-TEST_F(Befehle, PlanenRefusesQualityValuesAndSpansThatMakeNoEncode) {
+TEST_F(Kommandos, PlanenRefusesQualityValuesAndSpansThatMakeNoEncode) {
   werkzeug_setzen(system_werkzeug());
   Info info = pruefung::quelle(1920, 1080, 25, 60);
   info.pfad = (o / "quelle.mkv").string();
@@ -445,18 +448,14 @@ TEST(BefehlText, QuotesOnlyArgumentsWithABlank) {
   EXPECT_EQ(befehl_text({}), "ffmpeg");
 }
 
-TEST_F(Befehle, PlanenShowsTheEncodeOfTheJob) {
+TEST_F(Kommandos, PlanenShowsTheEncodeOfTheJob) {
   Werkzeug w = system_werkzeug();
   werkzeug_setzen(w);
   Info info = pruefung::quelle(1920, 1080, 50, 60);
   info.pfad = (o / "mein urlaub.mov").string();
   info.name = "mein urlaub.mov";
   info.ton = {pruefung::tonspur(0, "aac", 2, 128, "Kamera")};
-  Einstellungen e = pruefung::einstellungen(Codec::hevc, Geraet::cpu);
-  e.qualitaet = Fest{27.5f};
-  e.hoeheMax = 720;
-  e.fpsMax = 30;
-  // The same settings as the page sends them.
+  // A processor HEVC job with a fixed quality, limited in height and rate, as the page sends it.
   Json e_seite = test::neue_einstellungen_json();
   e_seite["codec"] = "hevc";
   e_seite["qualitaet"] = {{"art", "fest"}, {"wert", 27.5}};
@@ -470,14 +469,20 @@ TEST_F(Befehle, PlanenShowsTheEncodeOfTheJob) {
   EXPECT_EQ(plan["breite"], 1280);
   EXPECT_EQ(plan["fps"], 30.0);
   EXPECT_EQ(plan["zehnBit"], true);
-  EXPECT_EQ(plan["ton"], Json::parse(json_text(ton_planen_auftrag(info, e))));
-  // The shown line is the encode's own list with the fixed value rounded to even.
-  const auto liste = befehl_fuer_auftrag(info, e, w.kann, 27.5f, ziel.string());
-  EXPECT_EQ(plan["befehl"], befehl_text(liste));
-  const std::string befehl = plan["befehl"];
-  EXPECT_NE(befehl.find(" -crf 28 "), std::string::npos) << befehl;
-  EXPECT_NE(befehl.find(" -i \"" + info.pfad + "\" "), std::string::npos) << befehl;
-  EXPECT_TRUE(befehl.ends_with(" \"" + ziel.string() + "\"")) << befehl;
+  // The source's AAC track is copied into mp4 under its own title.
+  EXPECT_EQ(plan["ton"], Json::parse(R"j({"spuren":[["Kamera · AAC (übernommen)",128]],)j"
+                                     R"j("args":["-map","0:a:0","-c:a:0","copy"],)j"
+                                     R"j("filterComplex":null,"einzeln":null})j"));
+  // The encode's own list: x265 at the most thorough preset, the fixed value rounded to even,
+  // five seconds between keyframes at 30 fps, 10 bit, scaled and slowed to the limits.
+  EXPECT_EQ(plan["befehl"],
+            "ffmpeg -hide_banner -nostdin -y -nostats -progress pipe:1 -i \"" + info.pfad +
+                "\" -map 0:0 -vf scale=-2:720:flags=lanczos,fps=30 -c:v libx265 -preset veryslow "
+                "-crf 28 -x265-params log-level=error:keyint=150:rc-lookahead=32:aq-mode=3:"
+                "aq-strength=1.0 -pix_fmt yuv420p10le -profile:v main10 -tag:v hvc1 -map 0:a:0 "
+                "-c:a:0 copy -map_metadata 0 -map_chapters 0 -max_muxing_queue_size 4096 -movflags "
+                "+faststart -f mp4 \"" +
+                ziel.string() + "\"");
 
   // A trimmed span of no length has no command line.
   Json leer = args;
@@ -486,7 +491,7 @@ TEST_F(Befehle, PlanenShowsTheEncodeOfTheJob) {
   EXPECT_TRUE(fehler("planen", leer).starts_with("Der gewählte Abschnitt hat keine Länge"));
 }
 
-TEST_F(Befehle, PlanenShowsTheDefaultQualityInTargetModeAndTheFixedValueRoundedToEven) {
+TEST_F(Kommandos, PlanenShowsTheDefaultQualityInTargetModeAndTheFixedValueRoundedToEven) {
   Werkzeug w = system_werkzeug();
   w.kann.av1Nvenc = w.kann.hevcNvenc = w.kann.h264Nvenc = w.kann.nvenc10bit = true;
   werkzeug_setzen(w);
@@ -526,7 +531,7 @@ TEST_F(Befehle, PlanenShowsTheDefaultQualityInTargetModeAndTheFixedValueRoundedT
   EXPECT_EQ(plan["breite"], 1920);
 }
 
-TEST_F(Befehle, AbbrechenCancelsTheJobUnderItsIdOnly) {
+TEST_F(Kommandos, AbbrechenCancelsTheJobUnderItsIdOnly) {
   Zustand& z = huelle.app.zustand();
   Anmeldung eins(z.laeufe, "j1");
   Anmeldung zwei(z.laeufe, "j2");
@@ -539,7 +544,7 @@ TEST_F(Befehle, AbbrechenCancelsTheJobUnderItsIdOnly) {
             "invalid args `id` for command `abbrechen`: missing field `id`");
 }
 
-TEST_F(Befehle, AJobEndsItsOwnRegistrationOnly) {
+TEST_F(Kommandos, AJobEndsItsOwnRegistrationOnly) {
   Zustand& z = huelle.app.zustand();
   auto alt = std::make_unique<Anmeldung>(z.laeufe, "j1");
   Anmeldung neu(z.laeufe, "j1");  // replaces the entry of the older job
@@ -550,7 +555,7 @@ TEST_F(Befehle, AJobEndsItsOwnRegistrationOnly) {
   EXPECT_TRUE(z.laeufe.anzahl() == 0);
 }
 
-TEST_F(Befehle, TheWindowsEndCancelsEveryJobAndEveryLaterOne) {
+TEST_F(Kommandos, TheWindowsEndCancelsEveryJobAndEveryLaterOne) {
   Zustand& z = huelle.app.zustand();
   Anmeldung frueh(z.laeufe, "j1");
   fenster_ereignis(huelle.app, FensterEreignis::schliessen_angefragt);
@@ -562,7 +567,7 @@ TEST_F(Befehle, TheWindowsEndCancelsEveryJobAndEveryLaterOne) {
   EXPECT_TRUE(spaet.griff().abbruch);
 }
 
-TEST_F(Befehle, TheWindowsEndAlsoReachesAJobWhoseIdWasTakenOver) {
+TEST_F(Kommandos, TheWindowsEndAlsoReachesAJobWhoseIdWasTakenOver) {
   Zustand& z = huelle.app.zustand();
   Anmeldung erst(z.laeufe, "j1");
   Anmeldung dann(z.laeufe, "j1");  // the id now names the newer job only
@@ -573,7 +578,7 @@ TEST_F(Befehle, TheWindowsEndAlsoReachesAJobWhoseIdWasTakenOver) {
   EXPECT_TRUE(erst.griff().abbruch);
 }
 
-TEST_F(Befehle, ACancelRightAfterKodierenAlwaysReachesIt) {
+TEST_F(Kommandos, ACancelRightAfterKodierenAlwaysReachesIt) {
   pruefung::Wachhund hund(240);
   Werkzeug w = system_werkzeug();
   w.ffmpeg = pruefung::begrenztes_werkzeug(o / "bin", "ffmpeg", 120, 4096);
@@ -605,7 +610,7 @@ TEST_F(Befehle, ACancelRightAfterKodierenAlwaysReachesIt) {
   EXPECT_TRUE(huelle.app.zustand().laeufe.anzahl() == 0);
 }
 
-TEST_F(Befehle, AHungProbeRunFailsAfterItsTimeLimitInBothLanguages) {
+TEST_F(Kommandos, AHungProbeRunFailsAfterItsTimeLimitInBothLanguages) {
   pruefung::Wachhund hund(120);
   const fs::path bin = o / "bin";
   for (const char* name : {"ffmpeg", "ffprobe"})
@@ -631,7 +636,7 @@ TEST_F(Befehle, AHungProbeRunFailsAfterItsTimeLimitInBothLanguages) {
   }
 }
 
-TEST_F(Befehle, AProbeAfterTheWindowsEndStartsNothing) {
+TEST_F(Kommandos, AProbeAfterTheWindowsEndStartsNothing) {
   const fs::path log = o / "starts.log";
   protokollierend(o / "bin", "ffprobe", log);
   Werkzeug w = system_werkzeug();

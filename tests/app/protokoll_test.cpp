@@ -155,7 +155,7 @@ TEST_F(Protokoll, WerkzeugHolenCopiesTheCacheOrFailsWithTheTextOfTheMoment) {
   EXPECT_FALSE(werkzeug_holen(z).ok());
 }
 
-// Background commands for the frame; the protocol's own arrive with their Parts.
+// Stand-in background commands under the protocol's names, for the frame alone.
 Rueckgabe pfad_lesen(Anwendung&, const Parameter& parameter) {
   return "\"" + parameter.lesen("pfad", lesen::text) + "\"";
 }
