@@ -53,9 +53,9 @@ Rueckgabe kodieren(Anwendung& app, const Parameter& parameter) {
   if (auto spanne = spanne_pruefen(info, e); !spanne) return Fehler{spanne.fehler()};
   if (auto gueltig = qualitaet_pruefen(e, q); !gueltig) return Fehler{gueltig.fehler()};
 
-  auto ausgabe = ziel_beanspruchen(info, e);
-  if (!ausgabe) return Fehler{ausgabe.fehler()};
-  Teildatei& teil = ausgabe.wert();
+  auto beansprucht = ziel_beanspruchen(info, e);
+  if (!beansprucht) return Fehler{beansprucht.fehler()};
+  Teildatei& teil = beansprucht.wert();
   Anmeldung& anmeldung = parameter.anmeldung();
 
   // The list that planen shows, writing the partial file.

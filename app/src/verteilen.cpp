@@ -14,39 +14,40 @@ namespace zarvik {
 namespace {
 
 // A background call on its way to the pool, with the job's registration when it has one.
-struct Auftrag {
+struct Hintergrundaufruf {
   Aufruf aufruf;
   std::optional<Anmeldung> anmeldung;
 };
 
 // Registers the job under its `id`. An id that cannot be read or registered is left to the
 // command, which refuses it before it needs the registration.
-void anmelden(Anwendung& app, const Kommando& kommando, Auftrag& auftrag) {
+void anmelden(Anwendung& app, const Kommando& kommando, Hintergrundaufruf& unterwegs) {
   std::string id;
   try {
-    id = Parameter(kommando.name, auftrag.aufruf.parameter).lesen("id", lesen::text);
+    id = Parameter(kommando.name, unterwegs.aufruf.parameter).lesen("id", lesen::text);
   } catch (const ParameterFehler&) {
     return;
   }
-  if (auftrag_id_pruefen(id)) auftrag.anmeldung.emplace(app.zustand().laeufe, std::move(id));
+  if (auftrag_id_pruefen(id)) unterwegs.anmeldung.emplace(app.zustand().laeufe, std::move(id));
 }
 
 void im_hintergrund_starten(Anwendung& app, const Kommando& kommando, Aufruf& aufruf) {
   // Shared, because the pool's task must be copyable and the call must stay reachable here.
-  auto auftrag = std::make_shared<Auftrag>(std::move(aufruf));
-  if (kommando.ablauf == Ablauf::abbrechbar) anmelden(app, kommando, *auftrag);
+  auto unterwegs = std::make_shared<Hintergrundaufruf>(std::move(aufruf));
+  if (kommando.ablauf == Ablauf::abbrechbar) anmelden(app, kommando, *unterwegs);
   // The job leaves the registry before the page hears of its end.
-  const auto antworten = [](Auftrag& a, Rueckgabe r) {
+  const auto antworten = [](Hintergrundaufruf& a, Rueckgabe r) {
     a.anmeldung.reset();
     a.aufruf.antwort.geben(std::move(r));
   };
   try {
-    app.hintergrund().starten([&app, &kommando, auftrag, antworten] {
-      Anmeldung* anmeldung = auftrag->anmeldung ? &*auftrag->anmeldung : nullptr;
-      antworten(*auftrag, kommando_ausfuehren(app, kommando, auftrag->aufruf.parameter, anmeldung));
+    app.hintergrund().starten([&app, &kommando, unterwegs, antworten] {
+      Anmeldung* anmeldung = unterwegs->anmeldung ? &*unterwegs->anmeldung : nullptr;
+      antworten(*unterwegs,
+                kommando_ausfuehren(app, kommando, unterwegs->aufruf.parameter, anmeldung));
     });
   } catch (const std::system_error& f) {
-    antworten(*auftrag, Fehler{"cannot start the background task: " + std::string(f.what())});
+    antworten(*unterwegs, Fehler{"cannot start the background task: " + std::string(f.what())});
   }
 }
 

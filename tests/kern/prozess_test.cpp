@@ -43,6 +43,14 @@ std::vector<std::string> zeilen(const std::string& text) {
   return aus;
 }
 
+// What a descriptor of this process names ("pipe:[123]"), as a child would list it.
+std::string fd_ziel(int fd) {
+  std::array<char, 64> ziel{};
+  const auto n =
+      readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), ziel.data(), ziel.size() - 1);
+  return n > 0 ? std::string(ziel.data(), static_cast<std::size_t>(n)) : std::string();
+}
+
 TEST(Prozess, CollectsBothOutputsAndTheExitCode) {
   const fs::path s = skript_schreiben(test_ordner() / "s", R"(#!/bin/sh
 printf 'aus %s|' "$@"
@@ -152,11 +160,8 @@ for f in /proc/$$/fd/*; do readlink "$f"; done
 )");
   std::array<int, 2> offen{};
   ASSERT_EQ(pipe(offen.data()), 0);  // deliberately without close-on-exec
-  std::array<char, 64> ziel{};
-  const auto n =
-      readlink(("/proc/self/fd/" + std::to_string(offen[1])).c_str(), ziel.data(), ziel.size() - 1);
-  ASSERT_GT(n, 0);
-  const std::string geleckt(ziel.data(), static_cast<std::size_t>(n));
+  const std::string geleckt = fd_ziel(offen[1]);
+  ASSERT_FALSE(geleckt.empty());
 
   Startangaben b = beide_rohre(s);
   b.ordner = o;
@@ -192,11 +197,8 @@ TEST(Prozess, ADetachedProgramInheritsNoDescriptor) {
           "'\n");
   std::array<int, 2> offen{};
   ASSERT_EQ(pipe(offen.data()), 0);  // deliberately without close-on-exec
-  std::array<char, 64> name{};
-  const auto n =
-      readlink(("/proc/self/fd/" + std::to_string(offen[1])).c_str(), name.data(), name.size() - 1);
-  ASSERT_GT(n, 0);
-  const std::string geleckt(name.data(), static_cast<std::size_t>(n));
+  const std::string geleckt = fd_ziel(offen[1]);
+  ASSERT_FALSE(geleckt.empty());
   const auto gestartet = abgeloest_starten(s, {});
   close(offen[0]);
   close(offen[1]);
