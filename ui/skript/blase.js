@@ -37,8 +37,7 @@ function blaseUmschalten(knopf) {
 // Left edge at the button's less 20 pixels, kept 12 pixels inside the window; below the button,
 // or above it when it would reach past the window's bottom.
 function blasePlatzieren(blase, knopf) {
-  const breite = blase.offsetWidth;
-  const hoehe = blase.offsetHeight;
+  const { width: breite, height: hoehe } = blase.getBoundingClientRect();
   const links = Math.max(12, Math.min(knopf.left - 20, innerWidth - breite - 12));
   let oben = knopf.bottom + 8;
   if (oben + hoehe > innerHeight) oben = knopf.top - 8 - hoehe;

@@ -119,7 +119,7 @@ function leereAnsicht() {
 
 // The head of the job view: the still frames, the file name and where the result will go.
 function jobAnsicht(job) {
-  const ziel = job.plan ? `<p class="ziel">${tx("kopf.ziel", { p: esc(job.plan.pfad) })}</p>` : "";
+  const ziel = job.plan ? `<p class="ziel">${tx("kopf.ziel", { p: esc(job.plan.zielpfad) })}</p>` : "";
   return (
     `<section class="videokopf"><div class="streifen"></div>` +
     `<div class="videodaten"><h1>${esc(job.name)}</h1>${ziel}</div></section>`
