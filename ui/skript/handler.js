@@ -20,7 +20,7 @@ const TATEN = {
   neupruefen: { tun: () => umgebung(true).catch(() => {}) },
 };
 
-// The changes that depend on the selected job, the input and change handlers by attribute.
+// The input and change handlers by attribute; each acts on the selected job.
 const EINGABEN = [];
 const AENDERUNGEN = [];
 
