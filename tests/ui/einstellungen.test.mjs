@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 
 import { browserStarten, Pruefstand } from "./pruefstand.mjs";
-import { karteVorgeben, seiteOeffnen, videoMachen } from "./seite.mjs";
+import { karteVorgeben, seiteMitSprache, videoMachen } from "./seite.mjs";
 
 let browser;
 let stand;
@@ -67,13 +67,13 @@ async function gelesenerJob(seite, pfad = video) {
 
 describe("defaults of a new job", () => {
   test("with nothing stored and an NVIDIA card: exactly the built-in defaults", async () => {
-    const seite = await seiteOeffnen(browser, stand, { vorher: (s) => karteVorgeben(s, NVENC) });
+    const seite = await seiteMitSprache(browser, stand, { vorher: (s) => karteVorgeben(s, NVENC) });
     assert.deepEqual(await seite.evaluate(() => standard()), { e: GRUND, stufe: "ausgewogen" });
     await ohneFehler(seite);
   });
 
   test("on this machine without NVENC a new job encodes on the processor", async () => {
-    const seite = await seiteOeffnen(browser, stand);
+    const seite = await seiteMitSprache(browser, stand);
     const { kann, e } = await seite.evaluate(() => ({ kann: kann(), e: standard().e }));
     assert.equal(kann.av1Nvenc, false);
     assert.equal(kann.svtav1, true);
@@ -91,7 +91,7 @@ describe("defaults of a new job", () => {
   ];
   for (const fall of geraete) {
     test(fall.name, async () => {
-      const seite = await seiteOeffnen(browser, stand, { vorher: (s) => karteVorgeben(s, fall.kann) });
+      const seite = await seiteMitSprache(browser, stand, { vorher: (s) => karteVorgeben(s, fall.kann) });
       const e = await seite.evaluate(({ codec, geraet }) => {
         speichern({ vorgaben: { e: { codec, geraet }, stufe: "makellos" } });
         return standard();
@@ -102,7 +102,7 @@ describe("defaults of a new job", () => {
   }
 
   test("remembered defaults carry over, except trim, picture copy and the tracks", async () => {
-    const seite = await seiteOeffnen(browser, stand);
+    const seite = await seiteMitSprache(browser, stand);
     const r = await seite.evaluate(() => {
       const gemerkt = { ...standard().e, codec: "hevc", start: 30, ende: 90, bildKopieren: true,
         ordner: "/ziel", zusatz: "klein", hoeheMax: 720, unbekannt: 1 };
@@ -123,7 +123,7 @@ describe("defaults of a new job", () => {
   });
 
   test("a remembered size limit the source does not reach is cleared when it is read", async () => {
-    const seite = await seiteOeffnen(browser, stand);
+    const seite = await seiteMitSprache(browser, stand);
     await seite.evaluate(() =>
       speichern({ vorgaben: { e: { hoeheMax: 240, fpsMax: 30 }, stufe: "ausgewogen" } }));
     const id = await gelesenerJob(seite);
@@ -134,7 +134,7 @@ describe("defaults of a new job", () => {
 });
 
 test("the range of a fixed quality value per codec and device", async () => {
-  const seite = await seiteOeffnen(browser, stand);
+  const seite = await seiteMitSprache(browser, stand);
   const faelle = [
     ["av1", "gpu", [14, 48, 30]], ["av1", "cpu", [16, 55, 32]],
     ["hevc", "gpu", [14, 40, 26]], ["hevc", "cpu", [14, 38, 24]],
@@ -148,7 +148,7 @@ test("the range of a fixed quality value per codec and device", async () => {
 
 describe("changing a setting", () => {
   test("each kind keeps or drops the estimate, readies a finished job and plans again", async () => {
-    const seite = await seiteOeffnen(browser, stand);
+    const seite = await seiteMitSprache(browser, stand);
     const id = await gelesenerJob(seite);
     const faelle = [
       { art: "bild", status: "bereit", behaelter: "mkv", ergebnis: null },
@@ -180,7 +180,7 @@ describe("changing a setting", () => {
   });
 
   test("an audio change with measurements asks for a fresh loudness report", async () => {
-    const seite = await seiteOeffnen(browser, stand);
+    const seite = await seiteMitSprache(browser, stand);
     const id = await gelesenerJob(seite);
     const rufe = await seite.evaluate(async (i) => {
       const gerufen = [];
@@ -204,7 +204,7 @@ describe("changing a setting", () => {
 
   for (const status of ["sucht", "kodiert"]) {
     test(`refused while the job ${status === "sucht" ? "searches" : "encodes"}: nothing changes`, async () => {
-      const seite = await seiteOeffnen(browser, stand);
+      const seite = await seiteMitSprache(browser, stand);
       const id = await gelesenerJob(seite);
       const r = await seite.evaluate(async ({ i, status }) => {
         const job = jobVon(i);
@@ -230,7 +230,7 @@ describe("changing a setting", () => {
   }
 
   test("a plan lands on its own job after the selection moved on", async () => {
-    const seite = await seiteOeffnen(browser, stand);
+    const seite = await seiteMitSprache(browser, stand);
     const zweites = videoMachen(stand.ordner, "zweites.mp4");
     const a = await gelesenerJob(seite);
     const b = await gelesenerJob(seite, zweites);
@@ -250,7 +250,7 @@ describe("changing a setting", () => {
   });
 
   test("a failed plan shows its error and keeps the former plan", async () => {
-    const seite = await seiteOeffnen(browser, stand);
+    const seite = await seiteMitSprache(browser, stand);
     const id = await gelesenerJob(seite);
     const r = await seite.evaluate(async (i) => {
       const job = jobVon(i);
@@ -267,7 +267,7 @@ describe("changing a setting", () => {
   });
 
   test("choices through their buttons: device follows the codec, a fixed value its range", async () => {
-    const seite = await seiteOeffnen(browser, stand, {
+    const seite = await seiteMitSprache(browser, stand, {
       vorher: (s) => karteVorgeben(s, { ...NVENC, av1Nvenc: true, hevcNvenc: true, x265: false }),
     });
     const id = await gelesenerJob(seite);

@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 
 import { browserStarten, Pruefstand } from "./pruefstand.mjs";
-import { gestartet, seiteOeffnen, videoMachen } from "./seite.mjs";
+import { gestartet, seiteMitSprache, videoMachen } from "./seite.mjs";
 
 let browser;
 let stand;
@@ -36,7 +36,7 @@ describe("language", () => {
     test(`${fall.sprache} ${fall.argumente.join(" ")} gives ${fall.erwartet}`, async () => {
       const eigener = fall.argumente.length ? await Pruefstand.starten(fall.argumente) : stand;
       try {
-        const seite = await seiteOeffnen(browser, eigener, { sprache: fall.sprache });
+        const seite = await seiteMitSprache(browser, eigener, { sprache: fall.sprache });
         const stand = await seite.evaluate(() => ({
           lang: document.documentElement.lang,
           hinzu: document.getElementById("hinzu").textContent,
@@ -71,7 +71,7 @@ describe("language", () => {
     ]) {
       const eigener = await Pruefstand.starten(["--theme", theme]);
       try {
-        const seite = await seiteOeffnen(browser, eigener);
+        const seite = await seiteMitSprache(browser, eigener);
         assert.deepEqual(
           await seite.evaluate(() => [
             document.documentElement.dataset.theme,
@@ -89,7 +89,7 @@ describe("language", () => {
 
 describe("texts", () => {
   test("German and English have the same keys in the same order, and 26 help entries", async () => {
-    const seite = await seiteOeffnen(browser, stand);
+    const seite = await seiteMitSprache(browser, stand);
     const { de, en, hilfeDe, hilfeEn } = await seite.evaluate(() => ({
       de: Object.keys(TEXTE.de),
       en: Object.keys(TEXTE.en),
@@ -112,7 +112,7 @@ describe("texts", () => {
   });
 
   test("tx falls back from English to German to the key; missing values give nothing", async () => {
-    const seite = await seiteOeffnen(browser, stand, { sprache: "en-GB" });
+    const seite = await seiteMitSprache(browser, stand, { sprache: "en-GB" });
     const r = await seite.evaluate(() => {
       delete TEXTE.en["liste.titel"];
       return [
@@ -141,7 +141,7 @@ describe("texts", () => {
 
   test("every fixed text of the frame is set in both languages", async () => {
     for (const sprache of ["de-DE", "en-US"]) {
-      const seite = await seiteOeffnen(browser, stand, { sprache });
+      const seite = await seiteMitSprache(browser, stand, { sprache });
       const leer = await seite.evaluate(() => {
         const fehlt = [];
         for (const el of document.querySelectorAll("[data-t], [data-t-html]"))
@@ -157,7 +157,7 @@ describe("texts", () => {
 
 describe("helpers", () => {
   test("numbers, sizes and times in German and English", async () => {
-    const seite = await seiteOeffnen(browser, stand);
+    const seite = await seiteMitSprache(browser, stand);
     const r = await seite.evaluate(() => {
       const beide = (f) => ["de", "en"].map((s) => ((SPRACHE = s), f()));
       return {
@@ -208,7 +208,7 @@ describe("storage", () => {
   }
 
   test("the former keys are taken over once, never over a newer value", async () => {
-    const seite = await seiteOeffnen(browser, stand);
+    const seite = await seiteMitSprache(browser, stand);
     assert.deepEqual(await neuStarten(seite, { "qvt-encoder-v1": '{"modus":"profi"}',
       "qvt-encoder-abspieler": '{"laut":0.3,"stumm":false}' }), {
       speicher: { "zarvik-abspieler": '{"laut":0.3,"stumm":false}', "zarvik-v1": '{"modus":"profi"}' },
@@ -225,7 +225,7 @@ describe("storage", () => {
   });
 
   test("a stored value that is no object counts as nothing", async () => {
-    const seite = await seiteOeffnen(browser, stand);
+    const seite = await seiteMitSprache(browser, stand);
     for (const kaputt of ["[1,2]", "5", "null", '"profi"', "{nicht json", '{"modus":"PROFI"}']) {
       const r = await neuStarten(seite, { "zarvik-v1": kaputt });
       assert.equal(r.modus, "einfach", kaputt);
@@ -243,7 +243,7 @@ describe("storage", () => {
   });
 
   test("a storage that throws leaves the page running with its defaults", async () => {
-    const seite = await seiteOeffnen(browser, stand, {
+    const seite = await seiteMitSprache(browser, stand, {
       vorher: (s) =>
         s.addInitScript(() => {
           for (const name of ["getItem", "setItem", "removeItem"])
@@ -274,7 +274,7 @@ describe("handlers, bubble and toast", () => {
   }
 
   test("the nearest marked element acts, the help button before anything else", async () => {
-    const seite = await seiteOeffnen(browser, stand);
+    const seite = await seiteMitSprache(browser, stand);
     await mitJob(seite);
     await seite.evaluate(() => {
       const eintrag = document.querySelector("#liste .job");
@@ -306,7 +306,7 @@ describe("handlers, bubble and toast", () => {
   });
 
   test("the view switch is stored and marked; Enter on a queue entry selects it", async () => {
-    const seite = await seiteOeffnen(browser, stand);
+    const seite = await seiteMitSprache(browser, stand);
     await seite.click('[data-modus="profi"]');
     assert.deepEqual(await seite.evaluate(() => [S.modus, laden().modus,
       document.querySelector('[data-modus="einfach"]').getAttribute("aria-checked")]),
@@ -319,7 +319,7 @@ describe("handlers, bubble and toast", () => {
   });
 
   test("the bubble stays inside the window and opens above a button near the bottom", async () => {
-    const seite = await seiteOeffnen(browser, stand, { sprache: "en-US" });
+    const seite = await seiteMitSprache(browser, stand, { sprache: "en-US" });
     const lage = async (links, oben) => {
       await seite.evaluate(([l, o]) => {
         document.getElementById("k")?.remove();
@@ -358,7 +358,7 @@ describe("handlers, bubble and toast", () => {
   });
 
   test("a new toast replaces the old one and gets its own full time", async () => {
-    const seite = await seiteOeffnen(browser, stand, { vorher: (s) => s.clock.install() });
+    const seite = await seiteMitSprache(browser, stand, { vorher: (s) => s.clock.install() });
     const zu = () => seite.evaluate(() => {
       const m = document.getElementById("meldung");
       return [m.textContent, m.classList.contains("da"), m.classList.contains("rot")];
@@ -386,7 +386,7 @@ describe("start", () => {
   // These two cases need the commands to fail, which the real core does not do: their calls are
   // answered with an error here.
   test("a failing vorgaben leaves the web view's language", async () => {
-    const seite = await seiteOeffnen(browser, stand, {
+    const seite = await seiteMitSprache(browser, stand, {
       sprache: "en-US",
       vorher: (s) => s.route("**/rufe/vorgaben", (r) => r.fulfill({ status: 404, body: "" })),
     });
@@ -396,7 +396,7 @@ describe("start", () => {
   });
 
   test("a failing umgebung shows the setup with its error and a missing ffmpeg", async () => {
-    const seite = await seiteOeffnen(browser, stand, {
+    const seite = await seiteMitSprache(browser, stand, {
       vorher: (s) => s.route("**/rufe/umgebung", (r) =>
         r.fulfill({ status: 422, contentType: "text/plain; charset=utf-8", body: "<i>kaputt</i>" })),
     });
@@ -447,7 +447,7 @@ describe("markup from outside", () => {
   test("a file named like markup shows as text wherever it appears", async (t) => {
     const name = "<img src=x onerror=alert(1)>.mkv";
     const pfad = videoMachen(stand.ordner, name);
-    const seite = await seiteOeffnen(browser, stand);
+    const seite = await seiteMitSprache(browser, stand);
     await seite.evaluate(() => (window.alert = (x) => (window.alarm = x)));
     // While it is read.
     await seite.evaluate((p) => {

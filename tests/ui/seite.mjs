@@ -6,7 +6,7 @@ import { join } from "node:path";
 
 // A fresh browser context (its own storage) on the host's page, once the page's start is done.
 // `vorher(seite)` runs before the page loads (routes, init scripts).
-export async function seiteOeffnen(browser, pruefstand, { sprache = "de-DE", vorher } = {}) {
+export async function seiteMitSprache(browser, pruefstand, { sprache = "de-DE", vorher } = {}) {
   const kontext = await browser.newContext({ locale: sprache, viewport: { width: 1320, height: 880 } });
   const seite = await kontext.newPage();
   seite.fehler = [];
