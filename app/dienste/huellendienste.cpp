@@ -1,6 +1,7 @@
 #include "app/dienste/huellendienste.h"
 
-#include "app/src/befehl.h"
+#include "app/src/kommando.h"
+#include "kern/felder.h"
 #include "kern/schreiben.h"
 
 namespace zarvik {
@@ -13,14 +14,17 @@ constexpr std::array<lesen::Wert<Meldungsart>, 3> meldungsarten{{
     {"fehler", Meldungsart::fehler},
 }};
 
-constexpr std::array<lesen::Feld<Dateifilter>, 2> dateifilter_felder{{
-    {"name", lesen::Sorte::pflicht, [](const Json& w, Dateifilter& f) { f.name = lesen::text(w); }},
-    {"endungen", lesen::Sorte::pflicht,
-     [](const Json& w, Dateifilter& f) { f.endungen = lesen::liste(w, lesen::text); }},
+std::vector<std::string> texte(const Json& wert) {
+  return lesen::liste(wert, lesen::text);
+}
+
+constexpr std::array<felder::Feld<Dateifilter>, 2> dateifilter_felder{{
+    felder::feld<&Dateifilter::name, lesen::text>("name", felder::Sorte::pflicht),
+    felder::feld<&Dateifilter::endungen, texte>("endungen", felder::Sorte::pflicht),
 }};
 
 Dateifilter dateifilter(const Json& wert) {
-  return lesen::record(wert, "struct Dateifilter", dateifilter_felder);
+  return felder::lesen(wert, "struct Dateifilter", dateifilter_felder);
 }
 
 }  // namespace
@@ -29,8 +33,8 @@ std::string unbekannter_dienst_text(std::string_view name) {
   return "unknown shell operation `" + std::string(name) + "`";
 }
 
-Dateiwahl dateiwahl_lesen(const Json& argumente) {
-  const Argumente a(dienst::dialog_oeffnen, argumente);
+Dateiwahl dateiwahl_lesen(const Json& parameter) {
+  const Parameter a(dienst::dialog_oeffnen, parameter);
   Dateiwahl wahl;
   wahl.titel = a.optional("titel", lesen::text).value_or("");
   wahl.mehrere = a.optional("mehrere", lesen::wahrheit).value_or(false);
@@ -41,8 +45,8 @@ Dateiwahl dateiwahl_lesen(const Json& argumente) {
   return wahl;
 }
 
-Meldung meldung_lesen(std::string_view name, const Json& argumente) {
-  const Argumente a(name, argumente);
+Meldung meldung_lesen(std::string_view name, const Json& parameter) {
+  const Parameter a(name, parameter);
   Meldung meldung;
   meldung.text = a.lesen("text", lesen::text);
   meldung.titel = a.optional("titel", lesen::text).value_or("");
@@ -51,28 +55,28 @@ Meldung meldung_lesen(std::string_view name, const Json& argumente) {
   return meldung;
 }
 
-std::string adresse_lesen(const Json& argumente) {
-  return Argumente(dienst::verweis_oeffnen, argumente).lesen("adresse", lesen::text);
+std::string adresse_lesen(const Json& parameter) {
+  return Parameter(dienst::verweis_oeffnen, parameter).lesen("adresse", lesen::text);
 }
 
-std::string ordnerziel_lesen(const Json& argumente) {
-  return Argumente(dienst::im_ordner_zeigen, argumente).lesen("pfad", lesen::text);
+std::string ordnerziel_lesen(const Json& parameter) {
+  return Parameter(dienst::im_ordner_zeigen, parameter).lesen("pfad", lesen::text);
 }
 
-bool schalter_lesen(std::string_view name, const Json& argumente) {
-  return Argumente(name, argumente).lesen("an", lesen::wahrheit);
+bool schalter_lesen(std::string_view name, const Json& parameter) {
+  return Parameter(name, parameter).lesen("an", lesen::wahrheit);
 }
 
-Ergebnis<void> dienst_argumente_pruefen(std::string_view name, const Json& argumente) {
+Ergebnis<void> dienst_parameter_pruefen(std::string_view name, const Json& parameter) {
   try {
-    if (name == dienst::dialog_oeffnen) static_cast<void>(dateiwahl_lesen(argumente));
+    if (name == dienst::dialog_oeffnen) static_cast<void>(dateiwahl_lesen(parameter));
     if (name == dienst::dialog_meldung || name == dienst::dialog_frage)
-      static_cast<void>(meldung_lesen(name, argumente));
-    if (name == dienst::verweis_oeffnen) static_cast<void>(adresse_lesen(argumente));
-    if (name == dienst::im_ordner_zeigen) static_cast<void>(ordnerziel_lesen(argumente));
+      static_cast<void>(meldung_lesen(name, parameter));
+    if (name == dienst::verweis_oeffnen) static_cast<void>(adresse_lesen(parameter));
+    if (name == dienst::im_ordner_zeigen) static_cast<void>(ordnerziel_lesen(parameter));
     if (name == dienst::vollbild || name == dienst::schliessen_abfangen)
-      static_cast<void>(schalter_lesen(name, argumente));
-  } catch (const ArgumentFehler& f) {
+      static_cast<void>(schalter_lesen(name, parameter));
+  } catch (const ParameterFehler& f) {
     return Fehler{f.what()};
   }
   return {};

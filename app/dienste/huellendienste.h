@@ -34,7 +34,7 @@ inline constexpr std::array<std::string_view, 9> huellendienste{
 // The error text for a shell operation the shell does not have.
 std::string unbekannter_dienst_text(std::string_view name);
 
-// The arguments of the operations, read as the commands read theirs (an error names the argument
+// The parameters of the operations, read as the commands read theirs (an error names the parameter
 // and the operation). Both shells read them the same way, so a page that calls the test host
 // wrongly is told so as the window would tell it.
 
@@ -50,7 +50,7 @@ struct Dateiwahl {
   bool ordner = false;
   std::vector<Dateifilter> filter;
 };
-Dateiwahl dateiwahl_lesen(const Json& argumente);
+Dateiwahl dateiwahl_lesen(const Json& parameter);
 
 enum class Meldungsart { info, warnung, fehler };
 
@@ -60,16 +60,16 @@ struct Meldung {
   std::string titel;
   std::optional<Meldungsart> art;
 };
-Meldung meldung_lesen(std::string_view name, const Json& argumente);
+Meldung meldung_lesen(std::string_view name, const Json& parameter);
 
-// The one text argument of "oeffner.verweisOeffnen" (adresse) and "oeffner.imOrdnerZeigen" (pfad),
+// The one text parameter of "oeffner.verweisOeffnen" (adresse) and "oeffner.imOrdnerZeigen" (pfad),
 // the one switch of "fenster.vollbild" and "fenster.schliessenAbfangen" (an).
-std::string adresse_lesen(const Json& argumente);
-std::string ordnerziel_lesen(const Json& argumente);
-bool schalter_lesen(std::string_view name, const Json& argumente);
+std::string adresse_lesen(const Json& parameter);
+std::string ordnerziel_lesen(const Json& parameter);
+bool schalter_lesen(std::string_view name, const Json& parameter);
 
-// Reads the arguments of any operation by its name; the error is the argument error.
-Ergebnis<void> dienst_argumente_pruefen(std::string_view name, const Json& argumente);
+// Reads the parameters of any operation by its name; the error is the parameter error.
+Ergebnis<void> dienst_parameter_pruefen(std::string_view name, const Json& parameter);
 
 // The user asks to close the window while the page holds its close request; payload null.
 inline constexpr std::string_view schliessen_ereignis = "huelle:schliessen";

@@ -3,8 +3,8 @@
 #include <memory>
 #include <utility>
 
-#include "app/src/befehle.h"
 #include "app/src/seiten.h"
+#include "app/src/verteilen.h"
 
 namespace zarvik {
 
@@ -17,16 +17,10 @@ struct GFree {
   void operator()(char* p) const { g_free(p); }
 };
 
-// The page sends [name, argument JSON text] as one JSON text.
-bool aufruf_lesen(JSCValue* wert, std::string& name, Json& argumente) {
-  if (!jsc_value_is_string(wert)) return false;
+std::optional<Seitenaufruf> aufruf_lesen(JSCValue* wert) {
+  if (!jsc_value_is_string(wert)) return std::nullopt;
   std::unique_ptr<char, GFree> text(jsc_value_to_string(wert));
-  const Json teile = Json::parse(text.get(), nullptr, false);
-  if (!teile.is_array() || teile.size() != 2 || !teile[0].is_string() || !teile[1].is_string())
-    return false;
-  name = teile[0].get<std::string>();
-  argumente = Json::parse(teile[1].get<std::string>(), nullptr, false);
-  return !argumente.is_discarded();
+  return seitenaufruf_lesen(text.get());
 }
 
 }  // namespace
@@ -93,33 +87,29 @@ gboolean Bruecke::dienst_nachricht(WebKitUserContentManager*, JSCValue* wert,
   return TRUE;
 }
 
-std::optional<Antwort> Bruecke::annehmen(JSCValue* wert, WebKitScriptMessageReply* antwort,
-                                         std::string& name, Json& argumente) {
-  if (!aufruf_lesen(wert, name, argumente)) {
-    webkit_script_message_reply_return_error_message(antwort, "malformed call");
+std::optional<Aufruf> Bruecke::annehmen(JSCValue* wert, WebKitScriptMessageReply* antwort) {
+  auto gelesen = aufruf_lesen(wert);
+  if (!gelesen) {
+    webkit_script_message_reply_return_error_message(antwort,
+                                                     std::string(kaputter_aufruf_text).c_str());
     return std::nullopt;
   }
   const std::uint64_t nummer = naechste_nummer_++;
   offen_.emplace(nummer, webkit_script_message_reply_ref(antwort));
-  return antwort_fuer(nummer);
+  return Aufruf{std::move(gelesen->name), std::move(gelesen->parameter), antwort_fuer(nummer)};
 }
 
 void Bruecke::aufruf_annehmen(JSCValue* wert, WebKitScriptMessageReply* antwort) {
   if (app_ == nullptr) return;
-  std::string name;
-  Json argumente;
-  auto angenommen = annehmen(wert, antwort, name, argumente);
-  if (!angenommen) return;
-  Aufruf aufruf{name, std::move(argumente), std::move(*angenommen)};
-  if (!aufruf_verteilen(*app_, aufruf)) aufruf.antwort.geben(Fehler{unbekannter_befehl_text(name)});
+  auto aufruf = annehmen(wert, antwort);
+  if (aufruf && !aufruf_verteilen(*app_, *aufruf))
+    aufruf->antwort.geben(Fehler{unbekanntes_kommando_text(aufruf->name)});
 }
 
 void Bruecke::dienst_annehmen(JSCValue* wert, WebKitScriptMessageReply* antwort) {
   if (!dienste_) return;
-  std::string name;
-  Json argumente;
-  auto angenommen = annehmen(wert, antwort, name, argumente);
-  if (angenommen) dienste_(name, argumente, std::move(*angenommen));
+  auto aufruf = annehmen(wert, antwort);
+  if (aufruf) dienste_(aufruf->name, aufruf->parameter, std::move(aufruf->antwort));
 }
 
 Antwort Bruecke::antwort_fuer(std::uint64_t nummer) {

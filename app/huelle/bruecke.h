@@ -26,7 +26,7 @@ class Bruecke {
   ~Bruecke();
 
   // Answers one shell operation of the page, exactly once.
-  using Dienstweg = std::function<void(const std::string& name, const Json& argumente, Antwort)>;
+  using Dienstweg = std::function<void(const std::string& name, const Json& parameter, Antwort)>;
 
   // Puts the global object into every page before its scripts, with `vorspann` first in its
   // scope, and hands the page's commands to `app` and its shell operations to `dienste`. Main
@@ -45,9 +45,8 @@ class Bruecke {
                             WebKitScriptMessageReply* antwort, gpointer selbst);
   static gboolean dienst_nachricht(WebKitUserContentManager*, JSCValue* wert,
                                    WebKitScriptMessageReply* antwort, gpointer selbst);
-  // The call as an Antwort of its own, or none (answered at once) when it is malformed.
-  std::optional<Antwort> annehmen(JSCValue* wert, WebKitScriptMessageReply* antwort,
-                                  std::string& name, Json& argumente);
+  // The call with the Antwort that replies to it, or none (refused at once) when it is malformed.
+  std::optional<Aufruf> annehmen(JSCValue* wert, WebKitScriptMessageReply* antwort);
   void aufruf_annehmen(JSCValue* wert, WebKitScriptMessageReply* antwort);
   void dienst_annehmen(JSCValue* wert, WebKitScriptMessageReply* antwort);
   Antwort antwort_fuer(std::uint64_t nummer);

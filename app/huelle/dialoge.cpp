@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "app/src/antwort_json.h"
+#include "app/kommandos/antwort_json.h"
 #include "app/src/identitaet.h"
 #include "kern/schreiben.h"
 #include "kern/texte.h"

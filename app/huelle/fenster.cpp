@@ -39,8 +39,8 @@ Fenster::Fenster(const Fensterwerte& werte, WebKitWebContext* web, Bruecke& brue
   WebKitUserContentManager* inhalte = webkit_user_content_manager_new();
   bruecke_.anschliessen(
       inhalte, app_,
-      [this](const std::string& name, const Json& argumente, Antwort antwort) {
-        dienste_->rufen(name, argumente, std::move(antwort));
+      [this](const std::string& name, const Json& parameter, Antwort antwort) {
+        dienste_->rufen(name, parameter, std::move(antwort));
       },
       vorspann);
   WebKitWebsitePolicies* regeln = abspielregeln();

@@ -3,8 +3,8 @@
 #include "app/dienste/huellendienste.h"
 #include "app/huelle/dialoge.h"
 #include "app/huelle/oeffner.h"
-#include "app/src/antwort_json.h"
-#include "app/src/befehl.h"
+#include "app/kommandos/antwort_json.h"
+#include "app/src/kommando.h"
 
 namespace zarvik {
 
@@ -24,35 +24,35 @@ Fensterdienste::~Fensterdienste() {
     g_object_remove_weak_pointer(G_OBJECT(fenster_), reinterpret_cast<gpointer*>(&fenster_));
 }
 
-void Fensterdienste::rufen(const std::string& name, const Json& argumente, Antwort antwort) {
+void Fensterdienste::rufen(const std::string& name, const Json& parameter, Antwort antwort) {
   try {
-    ausfuehren(name, argumente, antwort);
-  } catch (const std::exception& f) {  // the argument errors among them
+    ausfuehren(name, parameter, antwort);
+  } catch (const std::exception& f) {  // the parameter errors among them
     antwort.geben(Fehler{f.what()});
   }
 }
 
-// Every argument is read before the answer is handed on, so a refusal still finds it here.
-void Fensterdienste::ausfuehren(const std::string& name, const Json& argumente, Antwort& antwort) {
+// Every parameter is read before the answer is handed on, so a refusal still finds it here.
+void Fensterdienste::ausfuehren(const std::string& name, const Json& parameter, Antwort& antwort) {
   if (fenster_ == nullptr) return;  // no page is left to answer; the Antwort says so itself
   if (name == dienst::dialog_oeffnen) {
-    const Dateiwahl wahl = dateiwahl_lesen(argumente);
+    const Dateiwahl wahl = dateiwahl_lesen(parameter);
     return datei_waehlen(fenster_, wahl, std::move(antwort));
   }
   if (name == dienst::dialog_meldung || name == dienst::dialog_frage) {
-    const Meldung meldung = meldung_lesen(name, argumente);
+    const Meldung meldung = meldung_lesen(name, parameter);
     return meldung_zeigen(fenster_, meldung, name == dienst::dialog_frage, std::move(antwort));
   }
   if (name == dienst::verweis_oeffnen) {
-    const std::string adresse = adresse_lesen(argumente);
+    const std::string adresse = adresse_lesen(parameter);
     return verweis_oeffnen(adresse, std::move(antwort));
   }
   if (name == dienst::im_ordner_zeigen) {
-    const std::string pfad = ordnerziel_lesen(argumente);
+    const std::string pfad = ordnerziel_lesen(parameter);
     return im_ordner_zeigen(pfad, std::move(antwort));
   }
   if (name == dienst::vollbild) {
-    if (schalter_lesen(name, argumente))
+    if (schalter_lesen(name, parameter))
       gtk_window_fullscreen(fenster_);
     else
       gtk_window_unfullscreen(fenster_);
@@ -62,12 +62,12 @@ void Fensterdienste::ausfuehren(const std::string& name, const Json& argumente, 
     else
       gtk_window_maximize(fenster_);
   } else if (name == dienst::schliessen_abfangen) {
-    abgefangen_ = schalter_lesen(name, argumente);
+    abgefangen_ = schalter_lesen(name, parameter);
   } else if (name == dienst::zerstoeren) {
     antwort.geben(antwort_json_null());
     return gtk_widget_destroy(GTK_WIDGET(fenster_));
   } else if (automatisiert_ && name == ablage_einspielen) {
-    ablage_.einspielen(Argumente(name, argumente).lesen("uris", [](const Json& w) {
+    ablage_.einspielen(Parameter(name, parameter).lesen("uris", [](const Json& w) {
       return lesen::liste(w, lesen::text);
     }));
   } else {

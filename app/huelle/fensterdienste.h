@@ -1,6 +1,6 @@
 #pragma once
 // The shell's own operations in the window: what huelle.js's dialog, oeffner and fenster parts
-// call (names and arguments in app/dienste/huellendienste.h).
+// call (names and parameters in app/dienste/huellendienste.h).
 
 #include <gtk/gtk.h>
 
@@ -20,9 +20,9 @@ class Fensterdienste {
   Fensterdienste& operator=(const Fensterdienste&) = delete;
   ~Fensterdienste();
 
-  // One call of the page, answered exactly once: unknown names and malformed arguments with
+  // One call of the page, answered exactly once: unknown names and malformed parameters with
   // their error text. Main thread.
-  void rufen(const std::string& name, const Json& argumente, Antwort antwort);
+  void rufen(const std::string& name, const Json& parameter, Antwort antwort);
 
   // Whether the page holds the window's close request ("fenster.schliessenAbfangen").
   bool schliessen_abgefangen() const { return abgefangen_; }
@@ -30,7 +30,7 @@ class Fensterdienste {
   void seite_weg() { abgefangen_ = false; }
 
  private:
-  void ausfuehren(const std::string& name, const Json& argumente, Antwort& antwort);
+  void ausfuehren(const std::string& name, const Json& parameter, Antwort& antwort);
 
   GtkWindow* fenster_;  // a weak pointer: null once the window is gone
   Ablage& ablage_;

@@ -6,8 +6,7 @@
 namespace zarvik {
 
 Kontext kontext_erzeugen() {
-  return Kontext{kennung,      produktname,    produktversion,
-                 beschreibung, Fensterwerte{}, symbol_png(symbolpaar_fuer(1).gross)};
+  return Kontext{produktname, Fensterwerte{}, symbol_png(symbolpaar_fuer(1).gross)};
 }
 
 }  // namespace zarvik

@@ -6,8 +6,8 @@
 #include <system_error>
 
 #include "app/dienste/verweis.h"
-#include "app/src/antwort_json.h"
-#include "app/src/oeffnen.h"
+#include "app/kommandos/antwort_json.h"
+#include "kern/plattform/oeffnen.h"
 #include "kern/plattform/prozess.h"
 #include "kern/texte.h"
 
@@ -31,7 +31,7 @@ Fehler ordner_fehler(const std::string& detail) {
 }
 
 void ordner_oeffnen(std::unique_ptr<Zeigen> zeigen) {
-  auto geoeffnet = mit_standardprogramm_oeffnen(zeigen->ordner);
+  auto geoeffnet = plattform::mit_standardprogramm_oeffnen(zeigen->ordner);
   if (!geoeffnet) return zeigen->antwort.geben(ordner_fehler(geoeffnet.fehler()));
   zeigen->antwort.geben(antwort_json_null());
 }
@@ -65,7 +65,7 @@ void bus_da(GObject*, GAsyncResult* ergebnis, gpointer daten) {
 void verweis_oeffnen(const std::string& adresse, Antwort antwort) {
   if (auto erlaubt = verweis_pruefen(adresse); !erlaubt)
     return antwort.geben(Fehler{erlaubt.fehler()});
-  auto geoeffnet = adresse_mit_standardprogramm_oeffnen(adresse);
+  auto geoeffnet = plattform::adresse_mit_standardprogramm_oeffnen(adresse);
   if (!geoeffnet)
     return antwort.geben(
         Fehler{text_waehlen(texte::verweis_nicht_geoeffnet) + ": " + geoeffnet.fehler()});

@@ -4,7 +4,7 @@
 
 #include "app/dienste/huellendienste.h"
 #include "app/dienste/verweis.h"
-#include "app/src/antwort_json.h"
+#include "app/kommandos/antwort_json.h"
 
 namespace zarvik {
 
@@ -17,15 +17,15 @@ bool ist_fehler(const std::optional<Json>& antwort) {
 
 }  // namespace
 
-std::optional<Rueckgabe> Attrappe::rufen(const std::string& name, const Json& argumente) {
+std::optional<Rueckgabe> Attrappe::rufen(const std::string& name, const Json& parameter) {
   if (std::find(huellendienste.begin(), huellendienste.end(), name) == huellendienste.end())
     return std::nullopt;
   {
     std::lock_guard sperre(mutex_);
     if (!aufrufe_.empty()) aufrufe_ += ',';
-    aufrufe_ += "{\"name\":" + Json(name).dump() + ",\"args\":" + argumente.dump() + "}";
+    aufrufe_ += "{\"name\":" + Json(name).dump() + ",\"args\":" + parameter.dump() + "}";
   }
-  if (auto geprueft = dienst_argumente_pruefen(name, argumente); !geprueft)
+  if (auto geprueft = dienst_parameter_pruefen(name, parameter); !geprueft)
     return Fehler{geprueft.fehler()};
   const bool mit_antwort = name == dienst::dialog_oeffnen || name == dienst::dialog_frage ||
                            name == dienst::im_ordner_zeigen;
@@ -35,11 +35,11 @@ std::optional<Rueckgabe> Attrappe::rufen(const std::string& name, const Json& ar
   if (name == dienst::dialog_frage)
     return std::string(antwort && *antwort == true ? "true" : "false");
   if (name == dienst::verweis_oeffnen) {
-    if (auto geprueft = verweis_pruefen(adresse_lesen(argumente)); !geprueft)
+    if (auto geprueft = verweis_pruefen(adresse_lesen(parameter)); !geprueft)
       return Fehler{geprueft.fehler()};
   }
   if (name == dienst::schliessen_abfangen) {
-    const bool an = schalter_lesen(name, argumente);
+    const bool an = schalter_lesen(name, parameter);
     std::lock_guard sperre(mutex_);
     abgefangen_ = an;
   }

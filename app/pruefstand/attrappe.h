@@ -1,7 +1,7 @@
 #pragma once
 // The test host's stand-in for the shell's own services (huelle.js's dialog, oeffner and fenster
 // operations): the dialogs, the question and revealing a file answer from answers that a test
-// queued beforehand, and every call is recorded with its arguments.
+// queued beforehand, and every call is recorded with its parameters.
 //
 // The queued answers are taken one per call of "dialog.oeffnen", "dialog.frage" and
 // "oeffner.imOrdnerZeigen", in order: {"fehler": TEXT} rejects the call with TEXT; otherwise the
@@ -22,7 +22,7 @@ namespace zarvik {
 class Attrappe {
  public:
   // One shell call of the page by its name; none for a name the shell does not have.
-  std::optional<Rueckgabe> rufen(const std::string& name, const Json& argumente);
+  std::optional<Rueckgabe> rufen(const std::string& name, const Json& parameter);
 
   void antworten_einreihen(const Json& antworten);
   // The recorded calls as a JSON list of {"name", "args"}, oldest first.

@@ -8,9 +8,9 @@
 #include "app/dienste/datei_ausliefern.h"
 #include "app/dienste/huellendienste.h"
 #include "app/dienste/schluessel.h"
-#include "app/src/befehle.h"
 #include "app/src/fenster_ereignis.h"
 #include "app/src/seiten.h"
+#include "app/src/verteilen.h"
 #include "kern/zahlen.h"
 
 namespace zarvik {
@@ -93,7 +93,7 @@ std::string Pruefstand::adresse() const {
   return "http://127.0.0.1:" + ganzzahl_text(port_) + "/?schluessel=" + schluessel_;
 }
 
-void Pruefstand::laufen() {
+void Pruefstand::bedienen() {
   server_.listen_after_bind();
 }
 
@@ -141,15 +141,15 @@ void Pruefstand::rufen(const httplib::Request& anfrage, httplib::Response& antwo
   const std::string name = anfrage.matches[1];
   auto gelesen = koerper_lesen(anfrage, antwort);
   if (!gelesen) return;
-  Json argumente = std::move(*gelesen);
+  Json parameter = std::move(*gelesen);
   auto warten = std::make_shared<Warten>();
   auto zukunft = warten->zusage.get_future();
-  fenster_.einreihen([this, name, argumente = std::move(argumente), warten]() mutable {
-    Aufruf aufruf{name, std::move(argumente),
+  fenster_.einreihen([this, name, parameter = std::move(parameter), warten]() mutable {
+    Aufruf aufruf{name, std::move(parameter),
                   Antwort([warten](Rueckgabe r) { warten->zusage.set_value(std::move(r)); })};
     if (aufruf_verteilen(app_, aufruf)) return;
     warten->unbekannt = true;
-    aufruf.antwort.geben(Fehler{unbekannter_befehl_text(name)});
+    aufruf.antwort.geben(Fehler{unbekanntes_kommando_text(name)});
   });
   const Rueckgabe rueckgabe = zukunft.get();
   if (rueckgabe.ok()) {
@@ -200,9 +200,9 @@ void Pruefstand::zerstoeren() {
 
 void Pruefstand::dienst(const httplib::Request& anfrage, httplib::Response& antwort) {
   const std::string name = anfrage.matches[1];
-  const auto argumente = koerper_lesen(anfrage, antwort);
-  if (!argumente) return;
-  const auto rueckgabe = attrappe_.rufen(name, *argumente);
+  const auto parameter = koerper_lesen(anfrage, antwort);
+  if (!parameter) return;
+  const auto rueckgabe = attrappe_.rufen(name, *parameter);
   if (!rueckgabe) {
     antwort.status = 404;
     antwort.set_content(unbekannter_dienst_text(name), klartext);

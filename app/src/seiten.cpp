@@ -51,6 +51,10 @@ Seitenantwort seite_holen(std::string_view pfad) {
   return {};
 }
 
+Seitenantwort schema_seite(std::string_view adresse, std::string_view pfad) {
+  return im_seitenursprung(adresse) ? seite_holen(pfad) : Seitenantwort{};
+}
+
 std::string inhaltsregeln_mit_medien(std::string_view ursprung) {
   constexpr std::string_view medien = "media-src 'self'";
   std::string regeln(inhaltsregeln);

@@ -162,7 +162,7 @@ TEST(Huellendienste, ArgumentsAreReadAsTheCommandsReadTheirs) {
       {dienst::zerstoeren, "[]", nullptr},
   };
   for (const Fall& f : faelle) {
-    const auto gelesen = dienst_argumente_pruefen(f.name, Json::parse(f.argumente));
+    const auto gelesen = dienst_parameter_pruefen(f.name, Json::parse(f.argumente));
     if (f.fehler == nullptr)
       EXPECT_TRUE(gelesen.ok()) << f.name << " " << f.argumente << ": " << gelesen.fehler();
     else

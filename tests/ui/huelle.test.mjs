@@ -39,6 +39,7 @@ test("queued dialog answers reach the page and every call is recorded", frist, (
       { fehler: "Kein Dateimanager." },
     ]);
     assert.equal(vorgegeben.status, 204);
+    const vorher = (await pruefstand.aufrufe()).length;  // the page's own start calls the shell too
     const ergebnisse = await seite.evaluate(async () => {
       const fang = (p) => p.catch((f) => `Fehler: ${f}`);
       return [
@@ -72,7 +73,7 @@ test("queued dialog answers reach the page and every call is recorded", frist, (
       "Fehler: invalid args `text` for command `dialog.frage`: missing field `text`",
       null,
     ]);
-    const aufrufe = await pruefstand.aufrufe();
+    const aufrufe = (await pruefstand.aufrufe()).slice(vorher);
     assert.deepEqual(aufrufe.slice(0, 3), [
       {
         name: "dialog.oeffnen",

@@ -409,9 +409,8 @@ TEST(FensterDienste, TheWebViewSpeaksTheLanguageOfTheLocale) {
     ASSERT_TRUE(lauf.verbinden());
     ASSERT_TRUE(lauf.seite_bereit());
     EXPECT_EQ(lauf.ausfuehren("return navigator.language"), erwartet) << sprache;
-    // The page took its language from it, and told the core.
-    EXPECT_EQ(lauf.ausfuehren("return document.getElementById('sprache').textContent"),
-              erwartet.substr(0, 2) + " null")
+    // The page took its language from it.
+    EXPECT_EQ(lauf.ausfuehren("return document.documentElement.lang"), erwartet.substr(0, 2))
         << sprache;
     EXPECT_EQ(lauf.schliessen(), 0);
   }
