@@ -16,6 +16,8 @@ import { join, resolve } from "node:path";
 import { performance } from "node:perf_hooks";
 import { setTimeout as schlafen } from "node:timers/promises";
 
+import { median } from "./benchmark_hilfen.mjs";
+
 const runden = Number(process.argv[2] ?? 7);
 const bau = resolve(process.argv[3] ?? "build/benchmark");
 const ordner = mkdtempSync(join(tmpdir(), "zarvik-benchmark-fenster-"));
@@ -77,12 +79,6 @@ async function messen(programm, bereit, runde) {
     fahrer.kill("SIGKILL");
     process.kill(-kind.pid, "SIGKILL");
   }
-}
-
-function median(werte) {
-  const s = [...werte].sort((a, b) => a - b);
-  const m = Math.floor(s.length / 2);
-  return s.length % 2 ? s[m] : (s[m - 1] + s[m]) / 2;
 }
 
 const zarvik = [];
