@@ -8,6 +8,7 @@
 #include "app/src/abspielen.h"
 #include "app/src/analysieren.h"
 #include "app/src/anwendung.h"
+#include "app/src/ffmpeg_laden.h"
 #include "app/src/kodieren.h"
 #include "app/src/planen.h"
 #include "app/src/sprache_vorgaben.h"
@@ -17,8 +18,8 @@ namespace zarvik {
 
 namespace {
 
-// The protocol's commands built so far; ton_bericht, ton_vorschlag, ffmpeg_laden, standbild,
-// suchen, vorschau and ton_messen join as they are built.
+// The protocol's commands built so far; ton_bericht, ton_vorschlag, standbild, suchen, vorschau
+// and ton_messen join as they are built.
 constexpr Befehl tabelle[] = {
     {"planen", Lauf::sofort, planen},
     {"sprache", Lauf::sofort, sprache},
@@ -26,6 +27,7 @@ constexpr Befehl tabelle[] = {
     {"abspielen", Lauf::sofort, abspielen},
     {"abbrechen", Lauf::sofort, abbrechen},
     {"umgebung", Lauf::hintergrund, umgebung},
+    {"ffmpeg_laden", Lauf::hintergrund, ffmpeg_laden},
     {"analysieren", Lauf::hintergrund, analysieren},
     {"clip_lesen", Lauf::hintergrund, clip_lesen},
     {"kodieren", Lauf::hintergrund, kodieren},
