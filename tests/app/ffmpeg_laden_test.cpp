@@ -493,13 +493,13 @@ TEST_F(Pruefstandprozess, TheDownloadedPairIsWhatUmgebungFindsFirst) {
   {
     // The stream is open once its first comment arrived: no event of the download is missed.
     std::unique_lock sperre(m);
-    ASSERT_TRUE(cv.wait_for(sperre, std::chrono::seconds(60), [&] { return !strom.empty(); }));
+    EXPECT_TRUE(cv.wait_for(sperre, std::chrono::seconds(60), [&] { return !strom.empty(); }));
   }
   r = rufen("ffmpeg_laden", "{}");
+  leser.join();  // at "packt aus", or after the client's read time-out
   ASSERT_TRUE(r);
   EXPECT_EQ(r->status, 200) << r->body;
   EXPECT_EQ(r->body, "null");
-  leser.join();
   EXPECT_NE(strom.find("event: laden\ndata: {\"bytes\":" + std::to_string(archiv.size()) +
                        ",\"gesamt\":" + std::to_string(archiv.size()) +
                        ",\"schritt\":\"packt aus\"}\n\n"),
