@@ -12,7 +12,7 @@ import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { performance } from "node:perf_hooks";
-import { createInterface } from "node:readline";
+import { median, pruefstand_starten } from "./benchmark_hilfen.mjs";
 
 const runden = Number(process.argv[2] ?? 7);
 const programm = resolve(process.argv[3] ?? "build/programm/app/zarvik-pruefstand");
@@ -35,14 +35,7 @@ const gemacht = spawnSync("ffmpeg", [
 ]);
 if (gemacht.status !== 0) fehlschlag(`the clip could not be made: ${gemacht.stderr}`);
 
-const host = spawn(programm, [], {
-  env: { ...process.env, XDG_DATA_HOME: join(ordner, "daten") },
-  stdio: ["ignore", "pipe", "inherit"],
-});
-host.on("error", (f) => fehlschlag(`${programm}: ${f.message}`));
-const zeile = await new Promise((fertig) => createInterface({ input: host.stdout }).once("line", fertig));
-const adresse = new URL(zeile);
-const schluessel = adresse.searchParams.get("schluessel");
+const { adresse, schluessel, beenden } = await pruefstand_starten(programm, ordner, fehlschlag);
 
 async function rufen(name, argumente) {
   const antwort = await fetch(new URL(`/rufe/${name}`, adresse), {
@@ -59,11 +52,6 @@ async function rufen(name, argumente) {
 function argumente_von(befehl) {
   const liste = [...befehl.matchAll(/"([^"]*)"|(\S+)/g)].map((t) => t[1] ?? t[2]);
   return liste.slice(1);
-}
-
-function median(werte) {
-  const s = [...werte].sort((a, b) => a - b);
-  return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
 }
 
 // As the core runs ffmpeg: stdin on /dev/null, nice +10, both outputs read to their end.
@@ -114,11 +102,7 @@ for (let i = 0; i < runden; ++i) {
   for (const wie of reihe) zeiten[wie].push(await messen(wie, i));
 }
 
-await fetch(new URL("/fenster/zerstoert", adresse), {
-  method: "POST",
-  headers: { Authorization: `Bearer ${schluessel}` },
-});
-await new Promise((fertig) => host.once("exit", fertig));
+await beenden();
 rmSync(ordner, { recursive: true, force: true });
 
 const k = median(zeiten.kodieren);

@@ -12,7 +12,8 @@
 // against a local server: --ffmpeg-adresse URL (the checksum list is fetched from the same
 // folder) and --ffmpeg-ca FILE (the one certificate authority trusted instead of the system's).
 //
-// Every request carries the key as ?schluessel=KEY or "Authorization: Bearer KEY", else 403.
+// Every request carries the key as ?schluessel=KEY or "Authorization: Bearer KEY", else 403. A body
+// carries its length (411 otherwise) and holds at most `koerper_hoechstens` bytes (413 otherwise).
 
 #include <httplib.h>
 
@@ -23,6 +24,7 @@
 
 #include "app/pruefstand/ereignisstrom.h"
 #include "app/pruefstand/fensterfaden.h"
+#include "app/pruefstand/verbindungen.h"
 #include "app/src/anwendung.h"
 #include "kern/ergebnis.h"
 
@@ -59,7 +61,7 @@ class Pruefstand {
   Ereignisstrom strom_;
   Anwendung app_;
   Fensterfaden fenster_;
-  httplib::Server server_;
+  Pruefserver server_;
   std::once_flag ende_begonnen_;
   std::thread ende_;
 };

@@ -9,6 +9,7 @@
 #include "app/src/ffmpeg_herunterladen.h"
 #include "app/src/hintergrund.h"
 #include "app/src/zustand.h"
+#include "kern/lauf/einmal.h"
 
 namespace zarvik {
 
@@ -28,6 +29,8 @@ class Anwendung {
   const Ladequelle& ladequelle() const { return ladequelle_; }
   // Before the first call only; the test host points the download at a local server.
   void ladequelle_setzen(Ladequelle quelle) { ladequelle_ = std::move(quelle); }
+  // The time limits of the one-shot runs; tests shorten them before the first call.
+  Fristen& fristen() { return fristen_; }
   void ereignis_weitergeben(const std::string& name, const std::string& nutzlast) const {
     ereignisweg_(name, nutzlast);
   }
@@ -37,6 +40,7 @@ class Anwendung {
   Ereignisweg ereignisweg_;
   Ladequelle ladequelle_;
   Zustand zustand_;
+  Fristen fristen_;
   Hintergrund hintergrund_;  // last, so its tasks end while everything they use is still there
 };
 
