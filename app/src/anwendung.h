@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/src/ffmpeg_herunterladen.h"
+#include "app/kommandos/ffmpeg_herunterladen.h"
 #include "app/src/hintergrund.h"
 #include "app/src/zustand.h"
 #include "kern/lauf/einmal.h"

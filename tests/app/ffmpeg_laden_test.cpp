@@ -11,10 +11,10 @@
 #include <mutex>
 #include <thread>
 
-#include "app/src/auspacken.h"
+#include "app/kommandos/auspacken.h"
+#include "app/kommandos/https_abruf.h"
+#include "app/kommandos/pruefsumme.h"
 #include "app/src/fenster_ereignis.h"
-#include "app/src/https_abruf.h"
-#include "app/src/pruefsumme.h"
 #include "hilfen.h"
 #include "huellen_double.h"
 #include "kern/sprache.h"
@@ -76,12 +76,12 @@ std::string anbieten(Ladeserver& s, const std::string& ordner, const std::string
 }
 
 // A chain of `anzahl` redirects in front of the archive.
-std::string umleitungen(Ladeserver& s, int anzahl, const std::string& archiv) {
+std::string weiterleitungen(Ladeserver& s, int anzahl, const std::string& archiv) {
   const auto pfad = [](int n) { return "/weiter/" + std::to_string(n) + "/"; };
   anbieten(s, pfad(0), archiv);
   for (int n = 1; n <= anzahl; ++n)
     s.anbieten(pfad(n) + std::string(archiv_name),
-               {s.adresse(pfad(n - 1) + std::string(archiv_name)), Angebot::Art::umleitung});
+               {s.adresse(pfad(n - 1) + std::string(archiv_name)), Angebot::Art::weiterleitung});
   s.anbieten(pfad(anzahl) + "checksums.sha256", {liste_mit(test::sha256(archiv))});
   return pfad(anzahl) + std::string(archiv_name);
 }
@@ -168,9 +168,9 @@ std::vector<Fall> faelle() {
        "Download failed: The requested URL returned error: 404", Rest::keins, Laenge::genau,
        neues_ffmpeg, true},
       {"five redirects", klein,
-       [](Ladeserver& s, const std::string& a) { return umleitungen(s, 5, a); }, ""},
+       [](Ladeserver& s, const std::string& a) { return weiterleitungen(s, 5, a); }, ""},
       {"six redirects", klein,
-       [](Ladeserver& s, const std::string& a) { return umleitungen(s, 6, a); },
+       [](Ladeserver& s, const std::string& a) { return weiterleitungen(s, 6, a); },
        "Download fehlgeschlagen: Maximum (5) redirects followed", Rest::keins},
       {"a redirect to http", klein,
        [](Ladeserver& s, const std::string& a) {
@@ -179,7 +179,7 @@ std::vector<Fall> faelle() {
          s.anbieten(
              "/nach-http/" + std::string(archiv_name),
              {"http://127.0.0.1:" + std::to_string(s.port()) + "/fall/" + std::string(archiv_name),
-              Angebot::Art::umleitung});
+              Angebot::Art::weiterleitung});
          return "/nach-http/" + std::string(archiv_name);
        },
        "Download fehlgeschlagen: Protocol \"http\" not supported or disabled in libcurl",

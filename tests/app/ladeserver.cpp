@@ -198,7 +198,7 @@ void Ladeserver::antworten(const httplib::Request& anfrage, httplib::Response& a
                                      return false;  // ends the connection
                                    });
       break;
-    case Angebot::Art::umleitung:
+    case Angebot::Art::weiterleitung:
       antwort.set_redirect(*inhalt);
       break;
   }

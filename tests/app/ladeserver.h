@@ -32,7 +32,7 @@ struct Angebot {
     ohne_laenge,    // chunked, no length announced
     abgeschnitten,  // a Content-Length, then the connection ends after half of the body
     haengt,         // half of the body, then nothing more until the server ends
-    umleitung,      // 302 to `inhalt`
+    weiterleitung,  // 302 to `inhalt`
   };
   std::string inhalt;
   Art art = Art::mit_laenge;
