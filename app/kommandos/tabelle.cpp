@@ -5,6 +5,7 @@
 #include "app/kommandos/abbrechen.h"
 #include "app/kommandos/abspielen.h"
 #include "app/kommandos/analysieren.h"
+#include "app/kommandos/ffmpeg_laden.h"
 #include "app/kommandos/kodieren.h"
 #include "app/kommandos/planen.h"
 #include "app/kommandos/sprache_vorgaben.h"
@@ -14,8 +15,8 @@ namespace zarvik {
 
 namespace {
 
-// The protocol's commands built so far; ton_bericht, ton_vorschlag, ffmpeg_laden, standbild,
-// suchen, vorschau and ton_messen join as they are built.
+// The protocol's commands built so far; ton_bericht, ton_vorschlag, standbild, suchen, vorschau
+// and ton_messen join as they are built.
 constexpr Kommando tabelle[] = {
     {"planen", Ablauf::sofort, planen},
     {"sprache", Ablauf::sofort, sprache},
@@ -23,6 +24,7 @@ constexpr Kommando tabelle[] = {
     {"abspielen", Ablauf::sofort, abspielen},
     {"abbrechen", Ablauf::sofort, abbrechen},
     {"umgebung", Ablauf::hintergrund, umgebung},
+    {"ffmpeg_laden", Ablauf::hintergrund, ffmpeg_laden},
     {"analysieren", Ablauf::hintergrund, analysieren},
     {"clip_lesen", Ablauf::hintergrund, clip_lesen},
     {"kodieren", Ablauf::abbrechbar, kodieren},

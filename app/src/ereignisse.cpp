@@ -25,4 +25,8 @@ Ergebnis<void> fortschritt_senden(const Anwendung& app, std::string_view name, s
   return ereignis_senden(app, name, json_text(Fortschrittsmeldung{std::string(id), f}));
 }
 
+Ergebnis<void> ladestand_senden(const Anwendung& app, const Ladestand& stand) {
+  return ereignis_senden(app, "laden", json_text(stand));
+}
+
 }  // namespace zarvik
