@@ -11,6 +11,7 @@
 #include "app/src/kodieren.h"
 #include "app/src/planen.h"
 #include "app/src/sprache_vorgaben.h"
+#include "app/src/suchen.h"
 #include "app/src/umgebung.h"
 
 namespace zarvik {
@@ -18,7 +19,7 @@ namespace zarvik {
 namespace {
 
 // The protocol's commands built so far; ton_bericht, ton_vorschlag, ffmpeg_laden, standbild,
-// suchen, vorschau and ton_messen join as they are built.
+// vorschau and ton_messen join as they are built.
 constexpr Befehl tabelle[] = {
     {"planen", Lauf::sofort, planen},
     {"sprache", Lauf::sofort, sprache},
@@ -28,6 +29,7 @@ constexpr Befehl tabelle[] = {
     {"umgebung", Lauf::hintergrund, umgebung},
     {"analysieren", Lauf::hintergrund, analysieren},
     {"clip_lesen", Lauf::hintergrund, clip_lesen},
+    {"suchen", Lauf::hintergrund, suchen},
     {"kodieren", Lauf::hintergrund, kodieren},
 };
 

@@ -25,4 +25,8 @@ Ergebnis<void> fortschritt_senden(const Anwendung& app, std::string_view name, s
   return ereignis_senden(app, name, json_text(Fortschrittsmeldung{std::string(id), f}));
 }
 
+Ergebnis<void> suche_melden(const Anwendung& app, std::string_view id, const Stand& stand) {
+  return ereignis_senden(app, "suche", json_text(Suchmeldung{std::string(id), stand}));
+}
+
 }  // namespace zarvik

@@ -21,4 +21,7 @@ Ergebnis<void> ereignis_senden(const Anwendung& app, std::string_view name, std:
 Ergebnis<void> fortschritt_senden(const Anwendung& app, std::string_view name, std::string_view id,
                                   const Fortschritt& f);
 
+// {id, stand} under "suche": a snapshot of the search's progress.
+Ergebnis<void> suche_melden(const Anwendung& app, std::string_view id, const Stand& stand);
+
 }  // namespace zarvik

@@ -6,22 +6,14 @@
 #include "kern/befehl/ton_plan.h"
 #include "kern/info.h"
 #include "kern/schreiben.h"
+#include "kern/suche/tabellen.h"
 #include "kern/zielpfad.h"
 
 namespace zarvik {
 
 float plan_qualitaet(const Einstellungen& e) {
   if (const auto* fest = std::get_if<Fest>(&e.qualitaet)) return fest->wert;
-  const bool gpu = e.geraet == Geraet::gpu;
-  switch (e.codec) {
-    case Codec::av1:
-      return gpu ? 30.0f : 32.0f;
-    case Codec::hevc:
-      return gpu ? 26.0f : 24.0f;
-    case Codec::h264:
-      return gpu ? 24.0f : 22.0f;
-  }
-  return 0.0f;
+  return qualitaet_grenzen(e.codec, e.geraet).start;
 }
 
 std::string befehl_text(const std::vector<std::string>& argumente) {

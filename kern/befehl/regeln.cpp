@@ -14,11 +14,6 @@ bool bleibt_hdr(const Info& info, const Einstellungen& e) {
   return info.hdr && !e.hdrZuSdr;
 }
 
-// A length that the command line would write as "0.000" is no length either.
-bool ohne_laenge(double sekunden) {
-  return !(sekunden > 0.0) || sekunden_argument(sekunden) == "0.000";
-}
-
 }  // namespace
 
 Spanne schnitt_spanne(const Info& info, const Einstellungen& e) {
@@ -71,6 +66,10 @@ double ausgabe_dauer(const Info& info, const Einstellungen& e) {
     if (e.outro) dauer += e.outro->dauer;
   }
   return dauer;
+}
+
+bool ohne_laenge(double sekunden) {
+  return !(sekunden > 0.0) || sekunden_argument(sekunden) == "0.000";
 }
 
 Ergebnis<void> spanne_pruefen(const Info& info, const Einstellungen& e) {

@@ -15,6 +15,7 @@
 #include "huellen_double.h"
 #include "kern/befehl/befehl.h"
 #include "kern/befehl/ton_plan.h"
+#include "kern/plattform/kerne.h"
 #include "kern/schreiben.h"
 #include "kern/sprache.h"
 #include "tests/hilfen/fixturen.h"
@@ -112,7 +113,7 @@ TEST_F(Befehle, UmgebungSearchesOnceAndThenAnswersFromTheCache) {
   EXPECT_TRUE(kann["x264"] && kann["x265"] && kann["svtav1"] && kann["zscale"]) << kann.dump();
   EXPECT_FALSE(kann["av1Nvenc"] || kann["vmaf"]) << kann.dump();
   EXPECT_EQ(erste["ordner"], arbeitsordner().string());
-  EXPECT_EQ(erste["kerne"], kerne_zaehlen());
+  EXPECT_EQ(erste["kerne"], plattform::kerne_zaehlen());
   const std::size_t starts = zeilen(log);
   EXPECT_GT(starts, 3u);
 

@@ -25,6 +25,11 @@ enum class Fixtur {
   pcm_bluray,  // m2ts: 320x240 25 fps 1 s, H.264; stereo pcm_bluray (Matroska can't hold it)
   lang,        // mkv: 320x240 25 fps 20 s, H.264; stereo AAC (a slow encode can be cancelled)
   kaputt,      // mkv: zwei_ton with its picture packets scrambled: ffprobe reads it, decoding fails
+  // Three sources of different difficulty for the quality search, each mkv 320x240 25 fps 20 s,
+  // H.264 near lossless, no sound:
+  flach,       // one flat colour (every quality value looks the same)
+  bewegt,      // testsrc2's moving pattern
+  verrauscht,  // testsrc2 under strong moving noise
 };
 
 // The fixture's path; made on first use. Safe when several test processes ask at once.
@@ -49,6 +54,17 @@ std::filesystem::path begrenztes_werkzeug(const std::filesystem::path& ordner,
                                           std::string_view name, int sekunden = 60,
                                           std::uint64_t speicher_mb = 4096,
                                           std::string_view vorher = {});
+
+// Why the "ffmpeg with VMAF" stand-in cannot be made here (the npm package's static ffmpeg or the
+// VMAF model is missing), or empty when it can.
+std::string vmaf_ersatz_fehlt();
+
+// Writes `ordner/ffmpeg`, an ffmpeg with VMAF made of two: every run goes to Debian's ffmpeg
+// except libvmaf graphs, which go to the npm package's static ffmpeg with the model file in place
+// of "model=version=vmaf_v0.6.1"; its filter listing names libvmaf too. Limits and `vorher` as
+// for begrenztes_werkzeug.
+std::filesystem::path vmaf_werkzeug(const std::filesystem::path& ordner, int sekunden = 120,
+                                    std::uint64_t speicher_mb = 4096, std::string_view vorher = {});
 
 // Ends the test process with a message when its scope is not left within the time: a deadlock
 // fails the test instead of hanging it. Not a speed check; give it generous time.
