@@ -12,7 +12,8 @@ import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { performance } from "node:perf_hooks";
-import { createInterface } from "node:readline";
+
+import { median, pruefstand_starten } from "./pruefstand.mjs";
 
 const runden = Number(process.argv[2] ?? 7);
 const programm = resolve(process.argv[3] ?? "build/programm/app/zarvik-pruefstand");
@@ -35,35 +36,13 @@ const gemacht = spawnSync("ffmpeg", [
 ]);
 if (gemacht.status !== 0) fehlschlag(`the clip could not be made: ${gemacht.stderr}`);
 
-const host = spawn(programm, [], {
-  env: { ...process.env, XDG_DATA_HOME: join(ordner, "daten") },
-  stdio: ["ignore", "pipe", "inherit"],
-});
-host.on("error", (f) => fehlschlag(`${programm}: ${f.message}`));
-const zeile = await new Promise((fertig) => createInterface({ input: host.stdout }).once("line", fertig));
-const adresse = new URL(zeile);
-const schluessel = adresse.searchParams.get("schluessel");
-
-async function rufen(name, argumente) {
-  const antwort = await fetch(new URL(`/rufe/${name}`, adresse), {
-    method: "POST",
-    headers: { Authorization: `Bearer ${schluessel}`, "Content-Type": "application/json" },
-    body: JSON.stringify(argumente),
-  });
-  const text = await antwort.text();
-  if (!antwort.ok) fehlschlag(`${name}: ${text}`);
-  return JSON.parse(text);
-}
+const host = await pruefstand_starten(programm, { XDG_DATA_HOME: join(ordner, "daten") }, fehlschlag);
+const rufen = host.rufen;
 
 // planen's display line back into arguments: only arguments with a blank are quoted.
 function argumente_von(befehl) {
   const liste = [...befehl.matchAll(/"([^"]*)"|(\S+)/g)].map((t) => t[1] ?? t[2]);
   return liste.slice(1);
-}
-
-function median(werte) {
-  const s = [...werte].sort((a, b) => a - b);
-  return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
 }
 
 // As the core runs ffmpeg: stdin on /dev/null, nice +10, both outputs read to their end.
@@ -114,11 +93,7 @@ for (let i = 0; i < runden; ++i) {
   for (const wie of reihe) zeiten[wie].push(await messen(wie, i));
 }
 
-await fetch(new URL("/fenster/zerstoert", adresse), {
-  method: "POST",
-  headers: { Authorization: `Bearer ${schluessel}` },
-});
-await new Promise((fertig) => host.once("exit", fertig));
+await host.beenden();
 rmSync(ordner, { recursive: true, force: true });
 
 const k = median(zeiten.kodieren);

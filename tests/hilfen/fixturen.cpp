@@ -382,37 +382,12 @@ fs::path vmaf_werkzeug(const fs::path& ordner, int sekunden, std::uint64_t speic
                        std::string_view vorher) {
   const auto debian = plattform::programm_finden("ffmpeg");
   if (!debian) throw std::runtime_error("not on PATH: ffmpeg");
-  const std::string statisch = "'" + vmaf_ffmpeg().string() + "'";
-  const std::string version = "model=version=vmaf_v0.6.1";
-  const std::string ersatz = "model_path=" + vmaf_modell().string();
-  // POSIX sh has no replacement in expansions: the argument is cut around the model's name.
-  return skript_schreiben(ordner / "ffmpeg",
-                          "#!/bin/sh\n" + begrenzung(sekunden, speicher_mb) + std::string(vorher) +
-                              "case \"$*\" in *libvmaf=" + version +
-                              "*)\n"
-                              "  for a do\n"
-                              "    shift\n"
-                              "    case \"$a\" in *" +
-                              version + "*) a=\"${a%%" + version + "*}" + ersatz + "${a#*" +
-                              version +
-                              "}\" ;; esac\n"
-                              "    set -- \"$@\" \"$a\"\n"
-                              "  done\n"
-                              "  exec " +
-                              statisch +
-                              " \"$@\" ;;\n"
-                              "esac\n"
-                              "case \" $* \" in *' -filters '*)\n"
-                              "  '" +
-                              debian->string() +
-                              "' \"$@\" || exit\n"
-                              "  " +
-                              statisch +
-                              " -hide_banner -filters 2>/dev/null | grep ' libvmaf '\n"
-                              "  exit 0 ;;\n"
-                              "esac\n"
-                              "exec '" +
-                              debian->string() + "' \"$@\"\n");
+  return skript_schreiben(
+      ordner / "ffmpeg",
+      "#!/bin/sh\n" + begrenzung(sekunden, speicher_mb) + std::string(vorher) + "ZARVIK_FFMPEG='" +
+          debian->string() + "' ZARVIK_VMAF_FFMPEG='" + vmaf_ffmpeg().string() +
+          "' ZARVIK_VMAF_MODELL='" + vmaf_modell().string() + "' exec '" +
+          (quell_ordner() / "tests" / "hilfen" / "ffmpeg-mit-vmaf").string() + "' \"$@\"\n");
 }
 
 Wachhund::Wachhund(int sekunden) {

@@ -59,10 +59,9 @@ std::filesystem::path begrenztes_werkzeug(const std::filesystem::path& ordner,
 // VMAF model is missing), or empty when it can.
 std::string vmaf_ersatz_fehlt();
 
-// Writes `ordner/ffmpeg`, an ffmpeg with VMAF made of two: every run goes to Debian's ffmpeg
-// except libvmaf graphs, which go to the npm package's static ffmpeg with the model file in place
-// of "model=version=vmaf_v0.6.1"; its filter listing names libvmaf too. Limits and `vorher` as
-// for begrenztes_werkzeug.
+// Writes `ordner/ffmpeg`, the stand-in tests/hilfen/ffmpeg-mit-vmaf under limits, with the
+// shared model and the npm package's static ffmpeg. Limits and `vorher` as for
+// begrenztes_werkzeug.
 std::filesystem::path vmaf_werkzeug(const std::filesystem::path& ordner, int sekunden = 120,
                                     std::uint64_t speicher_mb = 4096, std::string_view vorher = {});
 
