@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "kern/plattform/prozess.h"
+#include "kern/lauf/einmal.h"
 #include "kern/text.h"
 #include "kern/texte.h"
 #include "kern/zahlen.h"
@@ -70,12 +70,13 @@ const Json* bildstrom(const Json& stroeme) {
   return nullptr;
 }
 
-// Both separators count, "." components are no name, a trailing ".." gives none.
+// Only "/" separates: "\" is an ordinary character of a Linux file name. "." components are
+// no name, a trailing ".." gives none.
 std::string name_von(std::string_view pfad) {
   std::string_view letzte;
   std::size_t anfang = 0;
   while (anfang <= pfad.size()) {
-    std::size_t ende = pfad.find_first_of("/\\", anfang);
+    std::size_t ende = pfad.find('/', anfang);
     if (ende == std::string_view::npos) ende = pfad.size();
     const std::string_view teil = pfad.substr(anfang, ende - anfang);
     if (!teil.empty() && teil != ".") letzte = teil;
@@ -192,13 +193,15 @@ Ergebnis<Info> antwort_lesen(const std::string& pfad, const Json& antwort) {
 
 }  // namespace
 
-Ergebnis<Info> video_analysieren(const std::filesystem::path& ffprobe, const std::string& pfad) {
+Ergebnis<Info> video_analysieren(const std::filesystem::path& ffprobe, const std::string& pfad,
+                                 LaufGriff& griff, std::chrono::milliseconds frist) {
   plattform::Befehl befehl = plattform::werkzeug_befehl(ffprobe);
   befehl.argumente = {"-v", "error", "-print_format", "json", "-show_format", "-show_streams",
                       pfad};
   befehl.aus = plattform::Ausgabe::rohr;
   befehl.fehler = plattform::Ausgabe::rohr;
-  const auto lauf = plattform::einmal_laufen(befehl);
+  const auto [lauf, gestoppt] = einmal_laufen(befehl, griff, frist);
+  if (gestoppt) return Fehler{lauf.fehler()};
   if (!lauf) {
     return Fehler{text_waehlen(texte::ffprobe_startet_nicht) + ": " + lauf.fehler()};
   }

@@ -37,6 +37,9 @@ inline constexpr Textpaar kein_videobild{"Kein Videobild in der Datei gefunden."
                                          "No video picture found in the file."};
 inline constexpr Textpaar kein_video_mit_bild{"Das ist kein Video mit Bild.",
                                               "That’s not a video with a picture."};
+// A tool's one-shot run that hung: the tool's name, its time limit in seconds.
+inline constexpr Textpaar keine_antwort{"{} hat in {} s nicht geantwortet und wurde beendet.",
+                                        "{} did not answer within {} s and was stopped."};
 inline constexpr Textpaar ffmpeg_nicht_gefunden{"ffmpeg nicht gefunden", "ffmpeg not found"};
 inline constexpr Textpaar ffmpeg_fehlt_noch{"ffmpeg fehlt noch.", "ffmpeg is still missing."};
 inline constexpr Textpaar vlc_startet_nicht{"VLC startet nicht", "VLC won’t start"};
@@ -67,6 +70,19 @@ inline constexpr Textpaar nicht_eigener_ordner{"{} gehört nicht diesem Benutzer
                                                "{} is not this user's own folder"};
 inline constexpr Textpaar pfad_nicht_absolut{"Kein vollständiger Pfad", "Not a full path"};
 inline constexpr Textpaar auftrag_ungueltig{"Ungültige Auftragskennung", "Invalid job id"};
+// The system would see such a path cut at the NUL: another file than the one named.
+inline constexpr Textpaar pfad_mit_nul{"Pfade und Namen dürfen kein NUL-Zeichen enthalten.",
+                                       "Paths and names must not contain a NUL character."};
+inline constexpr Textpaar zusatz_ungueltig{
+    "Der Namenszusatz darf weder „/“ noch ein NUL-Zeichen enthalten.",
+    "The name addition must not contain “/” or a NUL character."};
+inline constexpr Textpaar kein_freier_name{"Kein freier Name für die Ausgabedatei gefunden.",
+                                           "No free name found for the output file."};
+// Values that make no encode.
+inline constexpr Textpaar qualitaet_ausserhalb{"Der Qualitätswert muss zwischen 0 und {} liegen.",
+                                               "The quality value must be between 0 and {}."};
+inline constexpr Textpaar clip_ohne_laenge{"Intro oder Outro hat keine gültige Länge.",
+                                           "The intro or outro has no valid length."};
 
 // Steps of the quality search.
 inline constexpr Textpaar proben_ausschneiden{"Proben ausschneiden", "Cutting samples"};

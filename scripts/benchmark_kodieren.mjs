@@ -12,8 +12,7 @@ import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { performance } from "node:perf_hooks";
-
-import { median, pruefstand_starten } from "./pruefstand.mjs";
+import { median, pruefstand_starten } from "./benchmark_hilfen.mjs";
 
 const runden = Number(process.argv[2] ?? 7);
 const programm = resolve(process.argv[3] ?? "build/programm/app/zarvik-pruefstand");
@@ -36,8 +35,7 @@ const gemacht = spawnSync("ffmpeg", [
 ]);
 if (gemacht.status !== 0) fehlschlag(`the clip could not be made: ${gemacht.stderr}`);
 
-const host = await pruefstand_starten(programm, { XDG_DATA_HOME: join(ordner, "daten") }, fehlschlag);
-const rufen = host.rufen;
+const { rufen, beenden } = await pruefstand_starten(programm, ordner, fehlschlag);
 
 // planen's display line back into arguments: only arguments with a blank are quoted.
 function argumente_von(befehl) {
@@ -93,7 +91,7 @@ for (let i = 0; i < runden; ++i) {
   for (const wie of reihe) zeiten[wie].push(await messen(wie, i));
 }
 
-await host.beenden();
+await beenden();
 rmSync(ordner, { recursive: true, force: true });
 
 const k = median(zeiten.kodieren);

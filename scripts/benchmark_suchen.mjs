@@ -18,7 +18,7 @@ import { dirname, join, resolve } from "node:path";
 import { performance } from "node:perf_hooks";
 import { fileURLToPath } from "node:url";
 
-import { median, pruefstand_starten } from "./pruefstand.mjs";
+import { median, pruefstand_starten } from "./benchmark_hilfen.mjs";
 
 const lang = process.argv[2] === "lang";
 const programm = resolve(process.argv[lang ? 3 : 2] ?? "build/programm/app/zarvik-pruefstand");
@@ -57,9 +57,8 @@ for (const q of quellen) {
   if (gemacht.status !== 0) fehlschlag(`${q.name} could not be made: ${gemacht.stderr}`);
 }
 
-const host = await pruefstand_starten(
-  programm, { XDG_DATA_HOME: join(ordner, "daten"), PATH: `${bin}:/usr/bin:/bin` }, fehlschlag);
-const rufen = host.rufen;
+const { rufen, beenden } = await pruefstand_starten(
+  programm, ordner, fehlschlag, { PATH: `${bin}:/usr/bin:/bin` });
 
 // The whole result against the whole source, every frame, as the search compares its samples.
 function vmaf_ganz(kodiert, quelle) {
@@ -102,7 +101,7 @@ for (const q of quellen) {
   rmSync(aus.pfad);
 }
 
-await host.beenden();
+await beenden();
 rmSync(ordner, { recursive: true, force: true });
 
 const f = (x, n = 2) => x.toFixed(n).padStart(7);

@@ -11,11 +11,12 @@ namespace zarvik {
 namespace {
 
 Ergebnis<Info> analyse(Anwendung& app, const Argumente& argumente) {
-  const std::string pfad = argumente.lesen("pfad", lesen::text);
+  const std::string pfad = argumente.lesen("pfad", lesen::pfad);
   auto werkzeug = werkzeug_holen(app.zustand());
   if (!werkzeug) return Fehler{werkzeug.fehler()};
   if (auto absolut = absoluter_pfad(pfad); !absolut) return Fehler{absolut.fehler()};
-  return video_analysieren(werkzeug.wert().ffprobe, pfad);
+  const auto griff = probe_anmelden(app.zustand());
+  return video_analysieren(werkzeug.wert().ffprobe, pfad, *griff, app.fristen().analyse);
 }
 
 }  // namespace

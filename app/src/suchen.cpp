@@ -46,12 +46,15 @@ Rueckgabe suchen(Anwendung& app, const Argumente& argumente) {
   if (auto gueltig = auftrag_id_pruefen(id); !gueltig) return Fehler{gueltig.fehler()};
   if (auto pfad = absoluter_pfad(info.pfad); !pfad) return Fehler{pfad.fehler()};
   if (auto spanne = spanne_pruefen(info, e); !spanne) return Fehler{spanne.fehler()};
+  if (const auto* fest = std::get_if<Fest>(&e.qualitaet)) {
+    if (auto gueltig = qualitaet_pruefen(e, fest->wert); !gueltig) return Fehler{gueltig.fehler()};
+  }
   auto arbeit = arbeitsordner();
   if (!arbeit) return Fehler{arbeit.fehler()};
 
-  // Declared in this order, the folder is deleted before the job leaves the registry.
-  Anmeldung anmeldung(app.zustand(), id);
+  // Deleted when the call ends, before the job leaves the registry.
   const Suchordner ordner(arbeit.wert() / "proben" / id);
+  Anmeldung& anmeldung = argumente.anmeldung();
   const Suchauftrag auftrag{info, e, std::move(werkzeug).wert(), ordner.pfad()};
   const auto melden = [&app, &id](const Stand& stand) { (void)suche_melden(app, id, stand); };
   const auto ergebnis = qualitaet_suchen(auftrag, anmeldung.griff(), melden);

@@ -1,6 +1,8 @@
 #include "kern/befehl/regeln.h"
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
 #include "kern/befehl/argumente.h"
 #include "kern/texte.h"
@@ -12,6 +14,16 @@ namespace {
 
 bool bleibt_hdr(const Info& info, const Einstellungen& e) {
   return info.hdr && !e.hdrZuSdr;
+}
+
+// The end the user gave lies at or before the start: the span would silently run to the end.
+bool ende_vor_start(const Einstellungen& e) {
+  const double start = e.start && *e.start > 0.0 ? *e.start : 0.0;
+  return e.ende && !(*e.ende > start);
+}
+
+bool clip_ohne_laenge(const std::optional<Clip>& clip) {
+  return clip && ohne_laenge(clip->dauer);
 }
 
 }  // namespace
@@ -31,6 +43,17 @@ double ausgabe_fps(const Info& info, const Einstellungen& e) {
   const double quelle = info.fps > 0.0 ? info.fps : 30.0;
   if (e.fpsMax && *e.fpsMax > 0.0 && quelle > *e.fpsMax + 0.5) return *e.fpsMax;
   return quelle;
+}
+
+bool bildrate_gesenkt(const Info& info, const Einstellungen& e) {
+  return info.fps > 0.0 && ausgabe_fps(info, e) < info.fps - 0.5;
+}
+
+bool bildrate_schwankt(const Info& info) {
+  if (info.vfr) return true;
+  if (!(info.fps > 0.0)) return false;
+  const auto ganz = [](double wert) { return std::fabs(wert - std::round(wert)) < 1e-6; };
+  return !ganz(info.fps * 2.0) && !ganz(info.fps * 1.001);
 }
 
 bool zehn_bit_entscheiden(const Info& info, const Einstellungen& e, const Kann& kann) {
@@ -69,15 +92,25 @@ double ausgabe_dauer(const Info& info, const Einstellungen& e) {
 }
 
 bool ohne_laenge(double sekunden) {
-  return !(sekunden > 0.0) || sekunden_argument(sekunden) == "0.000";
+  return !(sekunden > 0.0) || !std::isfinite(sekunden) || sekunden_argument(sekunden) == "0.000";
 }
 
 Ergebnis<void> spanne_pruefen(const Info& info, const Einstellungen& e) {
   const Spanne s = schnitt_spanne(info, e);
   // Untrimmed, the plain way reads to the end by itself; only the join needs the length.
-  const bool leer =
-      s.geschnitten ? ohne_laenge(s.laenge) : clips_genutzt(info, e) && ohne_laenge(info.dauer);
+  const bool leer = s.geschnitten ? ende_vor_start(e) || ohne_laenge(s.laenge)
+                                  : clips_genutzt(info, e) && ohne_laenge(info.dauer);
   if (leer) return Fehler{text_waehlen(texte::spanne_leer)};
+  if (clips_genutzt(info, e) && (clip_ohne_laenge(e.intro) || clip_ohne_laenge(e.outro)))
+    return Fehler{text_waehlen(texte::clip_ohne_laenge)};
+  return {};
+}
+
+Ergebnis<void> qualitaet_pruefen(const Einstellungen& e, float q) {
+  const float hoechster = e.codec == Codec::av1 ? 63.0f : 51.0f;
+  if (!e.bildKopieren && !(q >= 0.0f && q <= hoechster))
+    return Fehler{einsetzen(text_waehlen(texte::qualitaet_ausserhalb),
+                            {ganzzahl_text(static_cast<int>(hoechster))})};
   return {};
 }
 

@@ -51,7 +51,7 @@ Ergebnis<Suchlauf> einzeln_testen(SuchKontext& k, float q, Stand& stand) {
 Ergebnis<Suchlauf> stufen_waehlen(SuchKontext& k, Stand& stand) {
   const Qualitaetsgrenzen g = qualitaet_grenzen(k.e.codec, k.e.geraet);
   if (const auto* fest = std::get_if<Fest>(&k.e.qualitaet)) {
-    // Outside the range of every encoder the value is tested and reported as limited.
+    // suchen refuses a value outside the encoder's range; here it would be tested as limited.
     return einzeln_testen(k, std::clamp(fest->wert, 0.0f, 63.0f), stand);
   }
   if (!k.kann.vmaf) {

@@ -196,8 +196,8 @@ TEST_F(Suchen, ACopiedPictureIsEstimatedWithoutRunOrEvent) {
   EXPECT_FALSE(fs::exists(proben));
 }
 
-// In-process: what is refused leaves an entry already registered under the id as it was.
-TEST(SuchenAbgelehnt, RefusalsComeBeforeAnythingIsRegisteredOrMade) {
+// In-process: a refused call leaves nothing registered and makes no folder.
+TEST(SuchenAbgelehnt, RefusalsComeBeforeAnythingIsMade) {
   test::Ordner o;
   test::Umgebungswert daten{"XDG_DATA_HOME", (o / "daten").string()};
   test::Huellendouble huelle;
@@ -205,16 +205,9 @@ TEST(SuchenAbgelehnt, RefusalsComeBeforeAnythingIsRegisteredOrMade) {
   info.pfad = pruefung::fixtur(Fixtur::bewegt).string();
   const Json e = test::einstellungen_json("h264", "mkv", o / "aus");
   const auto rufen = [&](const std::string& id, const Info& i, const Json& einstellungen) {
-    const auto griff = std::make_shared<LaufGriff>();
-    huelle.app.zustand().laeufe.mit([&](Laufliste& l) { lauf_eintragen(l.griffe, id, griff); });
     const auto r = huelle.rufen(
         "suchen", {{"id", id}, {"info", Json::parse(json_text(i))}, {"e", einstellungen}});
-    huelle.app.zustand().laeufe.mit([&](Laufliste& l) {
-      EXPECT_EQ(l.griffe.size(), 1u);
-      EXPECT_EQ(l.griffe[id], griff) << id;
-      EXPECT_FALSE(griff->abbruch);
-      l.griffe.clear();
-    });
+    EXPECT_TRUE(huelle.app.zustand().laeufe.mit([](Laufliste& l) { return l.griffe.empty(); }));
     EXPECT_EQ(r.antworten, 1);
     return r.rueckgabe.ok() ? std::string("(a reply)") : r.rueckgabe.fehler();
   };
@@ -240,6 +233,9 @@ TEST(SuchenAbgelehnt, RefusalsComeBeforeAnythingIsRegisteredOrMade) {
   EXPECT_EQ(rufen("j1", info, leer),
             "Der gewählte Abschnitt hat keine Länge: Der Start liegt nicht vor dem Ende, oder die "
             "Länge des Videos ist unbekannt.");
+  Json zu_hoch = e;
+  zu_hoch["qualitaet"]["wert"] = 52;
+  EXPECT_EQ(rufen("j1", info, zu_hoch), "Der Qualitätswert muss zwischen 0 und 51 liegen.");
   EXPECT_EQ(test::ordner_inhalt(o / "daten"), std::vector<std::string>{});
   EXPECT_TRUE(huelle.ereignisse().empty());
 }

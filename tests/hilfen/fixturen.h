@@ -25,6 +25,10 @@ enum class Fixtur {
   pcm_bluray,  // m2ts: 320x240 25 fps 1 s, H.264; stereo pcm_bluray (Matroska can't hold it)
   lang,        // mkv: 320x240 25 fps 20 s, H.264; stereo AAC (a slow encode can be cancelled)
   kaputt,      // mkv: zwei_ton with its picture packets scrambled: ffprobe reads it, decoding fails
+  pcm_mov,     // mov: 320x240 25 fps 2 s, H.264; stereo pcm_s16le
+  flac_mkv,    // mkv: 320x240 25 fps 2 s, H.264; stereo FLAC
+  bild_fehlt,  // mp4: 320x240 nominally 30 fps 3 s, H.264, frame 40 dropped (average 89/3); AAC
+  bildrate_vfr,  // mp4: 320x240 30 fps for 2 s, then 15 fps for 2 s (variable rate); AAC
   // Three sources of different difficulty for the quality search, each mkv 320x240 25 fps 20 s,
   // H.264 near lossless, no sound:
   flach,       // one flat colour (every quality value looks the same)
@@ -55,6 +59,22 @@ std::filesystem::path begrenztes_werkzeug(const std::filesystem::path& ordner,
                                           std::uint64_t speicher_mb = 4096,
                                           std::string_view vorher = {});
 
+// A tmpfs of `kilobytes` mounted on `ordner` (created) for the object's life: a real full disk.
+// Needs the right to mount (root); `bereit` says whether the mount worked.
+class KleinesDateisystem {
+ public:
+  KleinesDateisystem(std::filesystem::path ordner, std::uint32_t kilobytes);
+  ~KleinesDateisystem();
+  KleinesDateisystem(const KleinesDateisystem&) = delete;
+  KleinesDateisystem& operator=(const KleinesDateisystem&) = delete;
+  bool bereit() const { return bereit_; }
+  std::string fehler() const { return fehler_; }  // why the mount failed
+
+ private:
+  std::filesystem::path ordner_;
+  bool bereit_ = false;
+  std::string fehler_;
+};
 // Why the "ffmpeg with VMAF" stand-in cannot be made here (the npm package's static ffmpeg or the
 // VMAF model is missing), or empty when it can.
 std::string vmaf_ersatz_fehlt();

@@ -12,6 +12,7 @@
 #include "kern/befehl/argumente.h"
 #include "kern/befehl/befehl.h"
 #include "kern/befehl/regeln.h"
+#include "kern/lauf/einmal.h"
 #include "kern/suche/stufe.h"
 #include "kern/suche/suche.h"
 #include "kern/text.h"
@@ -33,7 +34,8 @@ using pruefung::fixtur;
   } while (false)
 
 Info analyse(Fixtur f) {
-  auto info = video_analysieren("ffprobe", fixtur(f).string());
+  LaufGriff griff;
+  auto info = video_analysieren("ffprobe", fixtur(f).string(), griff, Fristen{}.analyse);
   EXPECT_TRUE(info) << (info ? "" : info.fehler());
   return info ? info.wert() : Info{};
 }
