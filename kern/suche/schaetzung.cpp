@@ -52,17 +52,17 @@ Suchergebnis kopie_schaetzen(const Info& info, const Einstellungen& e) {
   return r;
 }
 
-Suchergebnis schaetzen(const Info& info, const Einstellungen& e, Suchlauf lauf) {
+Suchergebnis schaetzen(const Info& info, const Einstellungen& e, Suchbefund befund) {
   const double spanne = schnitt_spanne(info, e).laenge;
   const double dauer = std::max(ausgabe_dauer(info, e), spanne);
   Punkt gewaehlt;  // none matches a value that was never tested: no bytes, no scores
-  const auto treffer = std::find_if(lauf.punkte.begin(), lauf.punkte.end(),
-                                    [&](const Punkt& p) { return p.q == lauf.q; });
-  if (treffer != lauf.punkte.end()) gewaehlt = *treffer;
+  const auto treffer = std::find_if(befund.punkte.begin(), befund.punkte.end(),
+                                    [&](const Punkt& p) { return p.q == befund.q; });
+  if (treffer != befund.punkte.end()) gewaehlt = *treffer;
 
   Suchergebnis r;
-  r.q = lauf.q;
-  r.ziel = lauf.ziel;
+  r.q = befund.q;
+  r.ziel = befund.ziel;
   r.vmaf = gewaehlt.vmaf;
   r.vmafMin = gewaehlt.vmafMin;
   r.tonKbps = ton_kbps_summe(info, e);
@@ -70,15 +70,16 @@ Suchergebnis schaetzen(const Info& info, const Einstellungen& e, Suchlauf lauf) 
                                                        std::max(spanne, 0.001));
   r.bytes = summe(video, saettigen<std::uint64_t>(ton_bytes(r.tonKbps, dauer)));
   if (dauer > 0.0) r.videoKbps = kbps_von(static_cast<double>(video), dauer);
-  const double tempo = lauf.kodiersekunden > 0.0 ? lauf.kodierbilder / lauf.kodiersekunden : 0.0;
+  const double tempo =
+      befund.kodiersekunden > 0.0 ? befund.kodierbilder / befund.kodiersekunden : 0.0;
   if (tempo > 0.0) r.dauerSek = ausgabe_fps(info, e) * dauer / tempo * 1.05;
   r.quelleBytes = quelle_bytes(info, e);
   r.lohntNicht = r.quelleBytes != 0 &&
                  0.9 * static_cast<double>(r.quelleBytes) <= static_cast<double>(r.bytes);
-  if (lauf.punkte.size() >= 2) punkte_sortieren(lauf.punkte);
-  r.punkte = std::move(lauf.punkte);
-  r.zielVerfehlt = lauf.zielVerfehlt;
-  r.proben = lauf.proben;
+  if (befund.punkte.size() >= 2) punkte_sortieren(befund.punkte);
+  r.punkte = std::move(befund.punkte);
+  r.zielVerfehlt = befund.zielVerfehlt;
+  r.proben = befund.proben;
   return r;
 }
 

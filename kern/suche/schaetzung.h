@@ -12,7 +12,7 @@
 namespace zarvik {
 
 // What the level tests of one search found.
-struct Suchlauf {
+struct Suchbefund {
   float q = 0.0f;  // the chosen value
   bool zielVerfehlt = false;
   float ziel = 0.0f;
@@ -32,6 +32,6 @@ Suchergebnis kopie_schaetzen(const Info& info, const Einstellungen& e);
 // The chosen level's bytes scaled from the span to the whole output (clips included), the
 // audio plan's bitrate on top, the time from the samples' encode speed; `lohntNicht` when the
 // result would save less than 10 % of the source.
-Suchergebnis schaetzen(const Info& info, const Einstellungen& e, Suchlauf lauf);
+Suchergebnis schaetzen(const Info& info, const Einstellungen& e, Suchbefund befund);
 
 }  // namespace zarvik

@@ -45,9 +45,9 @@ fs::path probe_pfad(const fs::path& ordner, std::size_t i) {
   return ordner / ("probe-" + ganzzahl_text(i) + ".mkv");
 }
 
-Ergebnis<std::string> suchlauf_starten(const fs::path& ffmpeg,
-                                       const std::vector<std::string>& argumente,
-                                       LaufGriff& griff) {
+Ergebnis<std::string> ohne_fortschritt_laufen(const fs::path& ffmpeg,
+                                              const std::vector<std::string>& argumente,
+                                              LaufGriff& griff) {
   return laufen(ffmpeg, argumente, 0.0, griff, [](const Fortschritt&) {});
 }
 
@@ -61,7 +61,7 @@ Ergebnis<Punkt> stufe_testen(SuchKontext& k, float q, Stand& stand, std::uint64_
 
     const fs::path ausgabe = probe_pfad(k.ordner, i);
     const auto beginn = std::chrono::steady_clock::now();
-    const auto kodiert = suchlauf_starten(
+    const auto kodiert = ohne_fortschritt_laufen(
         k.ffmpeg, probe_befehl(probe.pfad, k.info, k.e, k.kann, q, ausgabe), k.griff);
     if (!kodiert) return Fehler{kodiert.fehler()};
     const std::chrono::duration<double> dauer = std::chrono::steady_clock::now() - beginn;
@@ -70,7 +70,7 @@ Ergebnis<Punkt> stufe_testen(SuchKontext& k, float q, Stand& stand, std::uint64_
     const std::uint64_t groesse = dateigroesse(ausgabe);
 
     if (k.kann.vmaf) {
-      const auto gemessen = suchlauf_starten(
+      const auto gemessen = ohne_fortschritt_laufen(
           k.ffmpeg,
           vmaf_befehl(ausgabe, probe.pfad, k.hoehe, k.zehn_bit, k.n_subsample, k.n_threads),
           k.griff);

@@ -27,7 +27,7 @@ Ergebnis<std::vector<Ausschnitt>> proben_schneiden(const Suchauftrag& a,
   std::vector<Ausschnitt> proben;
   for (std::size_t i = 0; i < plan.size(); ++i) {
     const fs::path referenz = referenz_pfad(a.ordner, i);
-    const auto lauf = suchlauf_starten(
+    const auto lauf = ohne_fortschritt_laufen(
         a.werkzeug.ffmpeg, referenz_befehl(a.info, a.e, a.werkzeug.kann, plan[i], referenz), griff);
     if (!lauf) return Fehler{lauf.fehler()};
     proben.push_back({referenz, plan[i].laenge});
@@ -39,16 +39,16 @@ Ergebnis<std::vector<Ausschnitt>> proben_schneiden(const Suchauftrag& a,
 
 // One level only, for the estimate: a fixed value, or the formula's value without libvmaf. Its
 // point is not reported as a point of the search.
-Ergebnis<Suchlauf> einzeln_testen(SuchKontext& k, float q, Stand& stand) {
+Ergebnis<Suchbefund> einzeln_testen(SuchKontext& k, float q, Stand& stand) {
   auto punkt = stufe_testen(k, q, stand, 0);
   if (!punkt) return Fehler{punkt.fehler()};
-  Suchlauf lauf;
-  lauf.q = q;
-  lauf.punkte.push_back(punkt.wert());
-  return lauf;
+  Suchbefund befund;
+  befund.q = q;
+  befund.punkte.push_back(punkt.wert());
+  return befund;
 }
 
-Ergebnis<Suchlauf> stufen_waehlen(SuchKontext& k, Stand& stand) {
+Ergebnis<Suchbefund> stufen_waehlen(SuchKontext& k, Stand& stand) {
   const Qualitaetsgrenzen g = qualitaet_grenzen(k.e.codec, k.e.geraet);
   if (const auto* fest = std::get_if<Fest>(&k.e.qualitaet)) {
     // suchen refuses a value outside the encoder's range; here it would be tested as limited.
@@ -68,11 +68,11 @@ Ergebnis<Suchlauf> stufen_waehlen(SuchKontext& k, Stand& stand) {
   });
   if (!punkte) return Fehler{punkte.fehler()};
   const Wahl wahl = stufe_waehlen(punkte.wert(), g);
-  Suchlauf lauf;
-  lauf.q = wahl.q;
-  lauf.zielVerfehlt = wahl.zielVerfehlt;
-  lauf.punkte = std::move(punkte).wert();
-  return lauf;
+  Suchbefund befund;
+  befund.q = wahl.q;
+  befund.zielVerfehlt = wahl.zielVerfehlt;
+  befund.punkte = std::move(punkte).wert();
+  return befund;
 }
 
 void aufraeumen(const fs::path& ordner, std::size_t proben) {
@@ -148,14 +148,14 @@ Ergebnis<Suchergebnis> qualitaet_suchen(const Suchauftrag& a, LaufGriff& griff,
   k.n_subsample = std::max(runden_saettigen<std::uint32_t>(k.proben[0].dauer * k.fps / 90.0), 1u);
   for (const Ausschnitt& probe : k.proben) k.probensekunden += probe.dauer;
 
-  auto lauf = stufen_waehlen(k, stand);
-  if (!lauf) return Fehler{lauf.fehler()};
+  auto befund = stufen_waehlen(k, stand);
+  if (!befund) return Fehler{befund.fehler()};
   aufraeumen(a.ordner, k.proben.size());
-  lauf.wert().ziel = k.ziel;
-  lauf.wert().proben = k.proben.size();
-  lauf.wert().kodiersekunden = k.kodiersekunden;
-  lauf.wert().kodierbilder = k.kodierbilder;
-  Suchergebnis ergebnis = schaetzen(info, e, std::move(lauf).wert());
+  befund.wert().ziel = k.ziel;
+  befund.wert().proben = k.proben.size();
+  befund.wert().kodiersekunden = k.kodiersekunden;
+  befund.wert().kodierbilder = k.kodierbilder;
+  Suchergebnis ergebnis = schaetzen(info, e, std::move(befund).wert());
 
   stand.schritt = text_waehlen(texte::fertig);
   stand.anteil = 1.0;

@@ -82,8 +82,8 @@ class Stufe : public ::testing::Test {
     for (std::size_t i = 0; i < 3; ++i) {
       const Probenstelle stelle{2.0 + 6.0 * static_cast<double>(i), 2.0};
       const fs::path referenz = referenz_pfad(o, i);
-      const auto lauf =
-          suchlauf_starten(ffmpeg, referenz_befehl(info, e, w.kann, stelle, referenz), griff);
+      const auto lauf = ohne_fortschritt_laufen(
+          ffmpeg, referenz_befehl(info, e, w.kann, stelle, referenz), griff);
       ASSERT_TRUE(lauf) << lauf.fehler();
       proben.push_back({referenz, stelle.laenge});
     }

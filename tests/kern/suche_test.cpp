@@ -385,18 +385,18 @@ TEST(Schaetzen, TheChosenLevelScaledToTheWholeOutput) {
   Info info = quelle(1920, 1080, 30, 600);
   info.groesse = 100'000'000;
   Einstellungen e = einstellungen(Codec::av1, Geraet::cpu);
-  Suchlauf lauf;
-  lauf.q = 36;
-  lauf.ziel = 95;
-  lauf.punkte = {{32, 97, 95, 40'000'000, true},
-                 {38, 94, 92, 20'000'000, false},
-                 {36, 95.5f, 93, 30'000'000, true},
-                 {36, 90, 90, 1, false}};
-  lauf.proben = 3;
-  lauf.kodiersekunden = 3;
-  lauf.kodierbilder = 900;
+  Suchbefund befund;
+  befund.q = 36;
+  befund.ziel = 95;
+  befund.punkte = {{32, 97, 95, 40'000'000, true},
+                   {38, 94, 92, 20'000'000, false},
+                   {36, 95.5f, 93, 30'000'000, true},
+                   {36, 90, 90, 1, false}};
+  befund.proben = 3;
+  befund.kodiersekunden = 3;
+  befund.kodierbilder = 900;
 
-  Suchergebnis r = schaetzen(info, e, lauf);
+  Suchergebnis r = schaetzen(info, e, befund);
   EXPECT_EQ(r.q, 36);
   EXPECT_EQ(r.ziel, 95);
   EXPECT_EQ(r.vmaf, 95.5f);  // the first point of the chosen value
@@ -420,7 +420,7 @@ TEST(Schaetzen, TheChosenLevelScaledToTheWholeOutput) {
   info = mit_ton(info, {pruefung::tonspur(0, "aac", 2, 160)});
   const std::uint32_t ton = ton_kbps_summe(info, e);
   ASSERT_GT(ton, 0u);
-  r = schaetzen(info, e, lauf);
+  r = schaetzen(info, e, befund);
   const std::uint64_t video = 310ull * 30'000'000 / 300;
   EXPECT_EQ(r.tonKbps, ton);
   EXPECT_EQ(r.bytes, video + ton * 125ull * 310);
@@ -432,15 +432,15 @@ TEST(Schaetzen, TheChosenLevelScaledToTheWholeOutput) {
   // Less than 10 % saved does not pay off, nor does exactly 10 %.
   info.ton.clear();
   e.intro.reset();
-  lauf.punkte = {{36, 95.5f, 93, 45'000'000, true}};
-  EXPECT_TRUE(schaetzen(info, e, lauf).lohntNicht);
-  lauf.punkte = {{36, 95.5f, 93, 44'999'999, true}};
-  EXPECT_FALSE(schaetzen(info, e, lauf).lohntNicht);
+  befund.punkte = {{36, 95.5f, 93, 45'000'000, true}};
+  EXPECT_TRUE(schaetzen(info, e, befund).lohntNicht);
+  befund.punkte = {{36, 95.5f, 93, 44'999'999, true}};
+  EXPECT_FALSE(schaetzen(info, e, befund).lohntNicht);
 
   // No encode time measured: no time estimate; a source of unknown size never "does not pay".
-  lauf.kodiersekunden = 0;
+  befund.kodiersekunden = 0;
   info.groesse = 0;
-  r = schaetzen(info, e, lauf);
+  r = schaetzen(info, e, befund);
   EXPECT_EQ(r.dauerSek, 0.0);
   EXPECT_FALSE(r.lohntNicht);
   // A single point stays as it is.
