@@ -38,7 +38,7 @@ Ergebnis<std::vector<Punkt>> stufen_suchen(const Qualitaetsgrenzen& grenzen, flo
   float q = grenzen.start;
   while (true) {
     auto punkt = testen(q, punkte.size());
-    if (!punkt) return Fehler{punkt.fehler()};
+    if (!punkt) return punkt.fehlschlag();
     const Punkt& p = punkte.emplace_back(punkt.wert());
     if (p.ok && (!bester_ok || p.q > bester_ok->q)) bester_ok = p;
     if (!p.ok && (!tiefster_fehl || p.q < tiefster_fehl->q)) tiefster_fehl = p;

@@ -6,9 +6,9 @@
 #include <functional>
 #include <vector>
 
+#include "kern/codec.h"
 #include "kern/ergebnis.h"
 #include "kern/messung.h"
-#include "kern/suche/tabellen.h"
 
 namespace zarvik {
 

@@ -56,14 +56,14 @@ Ergebnis<Punkt> stufe_testen(SuchKontext& k, float q, Stand& stand, std::uint64_
   std::vector<float> werte;
   for (std::size_t i = 0; i < k.proben.size(); ++i) {
     const Ausschnitt& probe = k.proben[i];
-    if (k.griff.abbruch.load()) return Fehler{std::string(texte::abgebrochen)};
+    if (k.griff.abbruch.load()) return abbruch();
     fortschritt_melden(k, q, i, stand, vorher);
 
     const fs::path ausgabe = probe_pfad(k.ordner, i);
     const auto beginn = std::chrono::steady_clock::now();
     const auto kodiert = ohne_fortschritt_laufen(
         k.ffmpeg, probe_befehl(probe.pfad, k.info, k.e, k.kann, q, ausgabe), k.griff);
-    if (!kodiert) return Fehler{kodiert.fehler()};
+    if (!kodiert) return kodiert.fehlschlag();
     const std::chrono::duration<double> dauer = std::chrono::steady_clock::now() - beginn;
     k.kodiersekunden += dauer.count();
     k.kodierbilder += k.fps * probe.dauer;
@@ -74,7 +74,7 @@ Ergebnis<Punkt> stufe_testen(SuchKontext& k, float q, Stand& stand, std::uint64_
           k.ffmpeg,
           vmaf_befehl(ausgabe, probe.pfad, k.hoehe, k.zehn_bit, k.n_subsample, k.n_threads),
           k.griff);
-      if (!gemessen) return Fehler{gemessen.fehler()};
+      if (!gemessen) return gemessen.fehlschlag();
       const auto wert = vmaf_lesen(gemessen.wert());
       if (!wert) return Fehler{text_waehlen(texte::vmaf_ohne_wert)};
       werte.push_back(*wert);

@@ -15,7 +15,7 @@
 #include "kern/einstellungen.h"
 #include "kern/ergebnis.h"
 #include "kern/info.h"
-#include "kern/lauf/griff.h"
+#include "kern/lauf/laeufe.h"
 
 namespace zarvik {
 

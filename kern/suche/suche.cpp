@@ -6,6 +6,7 @@
 #include "kern/befehl/argumente.h"
 #include "kern/befehl/bildfilter.h"
 #include "kern/befehl/regeln.h"
+#include "kern/codec.h"
 #include "kern/plattform/kerne.h"
 #include "kern/suche/schaetzung.h"
 #include "kern/suche/schleife.h"
@@ -29,7 +30,7 @@ Ergebnis<std::vector<Ausschnitt>> proben_schneiden(const Suchauftrag& a,
     const fs::path referenz = referenz_pfad(a.ordner, i);
     const auto lauf = ohne_fortschritt_laufen(
         a.werkzeug.ffmpeg, referenz_befehl(a.info, a.e, a.werkzeug.kann, plan[i], referenz), griff);
-    if (!lauf) return Fehler{lauf.fehler()};
+    if (!lauf) return lauf.fehlschlag();
     proben.push_back({referenz, plan[i].laenge});
     stand.anteil = static_cast<double>(i + 1) * 0.15 / static_cast<double>(plan.size());
     melden(stand);
@@ -41,7 +42,7 @@ Ergebnis<std::vector<Ausschnitt>> proben_schneiden(const Suchauftrag& a,
 // point is not reported as a point of the search.
 Ergebnis<Suchbefund> einzeln_testen(SuchKontext& k, float q, Stand& stand) {
   auto punkt = stufe_testen(k, q, stand, 0);
-  if (!punkt) return Fehler{punkt.fehler()};
+  if (!punkt) return punkt.fehlschlag();
   Suchbefund befund;
   befund.q = q;
   befund.punkte.push_back(punkt.wert());
@@ -66,7 +67,7 @@ Ergebnis<Suchbefund> stufen_waehlen(SuchKontext& k, Stand& stand) {
     }
     return punkt;
   });
-  if (!punkte) return Fehler{punkte.fehler()};
+  if (!punkte) return punkte.fehlschlag();
   const Wahl wahl = stufe_waehlen(punkte.wert(), g);
   Suchbefund befund;
   befund.q = wahl.q;
@@ -119,7 +120,7 @@ Ergebnis<Suchergebnis> qualitaet_suchen(const Suchauftrag& a, LaufGriff& griff,
   const Spanne spanne = schnitt_spanne(info, e);
   const std::uint32_t hoehe = ausgabe_aufloesung(info, e).hoehe;
   auto plan = proben_planen(spanne, e.szenario, hoehe);
-  if (!plan) return Fehler{plan.fehler()};
+  if (!plan) return plan.fehlschlag();
   std::error_code fehler;
   fs::create_directories(a.ordner, fehler);
   if (fehler) return Fehler{text_waehlen(texte::arbeitsordner) + ": " + fehler.message()};
@@ -128,7 +129,7 @@ Ergebnis<Suchergebnis> qualitaet_suchen(const Suchauftrag& a, LaufGriff& griff,
   stand.schritt = text_waehlen(texte::proben_ausschneiden);
   melden(stand);
   auto proben = proben_schneiden(a, plan.wert(), griff, stand, melden);
-  if (!proben) return Fehler{proben.fehler()};
+  if (!proben) return proben.fehlschlag();
 
   SuchKontext k{.proben = std::move(proben).wert(),
                 .griff = griff,
@@ -149,7 +150,7 @@ Ergebnis<Suchergebnis> qualitaet_suchen(const Suchauftrag& a, LaufGriff& griff,
   for (const Ausschnitt& probe : k.proben) k.probensekunden += probe.dauer;
 
   auto befund = stufen_waehlen(k, stand);
-  if (!befund) return Fehler{befund.fehler()};
+  if (!befund) return befund.fehlschlag();
   aufraeumen(a.ordner, k.proben.size());
   befund.wert().ziel = k.ziel;
   befund.wert().proben = k.proben.size();

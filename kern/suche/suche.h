@@ -10,7 +10,7 @@
 #include "kern/einstellungen.h"
 #include "kern/ergebnis.h"
 #include "kern/info.h"
-#include "kern/lauf/griff.h"
+#include "kern/lauf/laeufe.h"
 #include "kern/plattform/wach.h"
 #include "kern/suche/probenplan.h"
 #include "kern/suche/stufe.h"

@@ -18,17 +18,4 @@ Suchwerte suchwerte(Szenario s) {
   return {0.0f, 1.5, 6.0f};
 }
 
-Qualitaetsgrenzen qualitaet_grenzen(Codec codec, Geraet geraet) {
-  const bool gpu = geraet == Geraet::gpu;
-  switch (codec) {
-    case Codec::av1:
-      return gpu ? Qualitaetsgrenzen{14, 48, 30} : Qualitaetsgrenzen{16, 55, 32};
-    case Codec::hevc:
-      return gpu ? Qualitaetsgrenzen{14, 40, 26} : Qualitaetsgrenzen{14, 38, 24};
-    case Codec::h264:
-      return gpu ? Qualitaetsgrenzen{14, 38, 24} : Qualitaetsgrenzen{14, 36, 22};
-  }
-  return {14, 48, 30};
-}
-
 }  // namespace zarvik

@@ -1,5 +1,6 @@
 #pragma once
-// The fixed numbers of the quality search: per scenario, and the quality range per encoder.
+// The fixed numbers of the quality search per scenario; the quality range of each encoder is in
+// the codec table (kern/codec.h).
 
 #include "kern/einstellungen.h"
 
@@ -12,15 +13,5 @@ struct Suchwerte {
 };
 
 Suchwerte suchwerte(Szenario s);
-
-// The quality values (CRF or CQ) of one encoder: lower is better and bigger. The page uses the
-// same numbers as the range and default of a fixed value.
-struct Qualitaetsgrenzen {
-  float niedrigste;
-  float hoechste;
-  float start;
-};
-
-Qualitaetsgrenzen qualitaet_grenzen(Codec codec, Geraet geraet);
 
 }  // namespace zarvik

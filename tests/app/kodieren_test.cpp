@@ -9,7 +9,7 @@
 #include <functional>
 #include <future>
 
-#include "app/src/planen.h"
+#include "app/kommandos/planen.h"
 #include "auftragsprozess.h"
 #include "hilfen.h"
 #include "kern/lesen.h"

@@ -207,7 +207,7 @@ TEST(SuchenAbgelehnt, RefusalsComeBeforeAnythingIsMade) {
   const auto rufen = [&](const std::string& id, const Info& i, const Json& einstellungen) {
     const auto r = huelle.rufen(
         "suchen", {{"id", id}, {"info", Json::parse(json_text(i))}, {"e", einstellungen}});
-    EXPECT_TRUE(huelle.app.zustand().laeufe.mit([](Laufliste& l) { return l.griffe.empty(); }));
+    EXPECT_EQ(huelle.app.zustand().laeufe.anzahl(), 0u);
     EXPECT_EQ(r.antworten, 1);
     return r.rueckgabe.ok() ? std::string("(a reply)") : r.rueckgabe.fehler();
   };

@@ -12,6 +12,7 @@
 #include "kern/befehl/argumente.h"
 #include "kern/befehl/befehl.h"
 #include "kern/befehl/regeln.h"
+#include "kern/codec.h"
 #include "kern/lauf/einmal.h"
 #include "kern/suche/stufe.h"
 #include "kern/suche/suche.h"

@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "kern/befehl/ton_plan.h"
+#include "kern/codec.h"
 #include "kern/suche/probenplan.h"
 #include "kern/suche/schaetzung.h"
 #include "kern/suche/schleife.h"
