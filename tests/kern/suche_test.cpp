@@ -137,11 +137,12 @@ TEST(Suchziel, TheScenariosCorrectionWithinEightyToNinetyNineAndAHalf) {
 
 // A scripted quality curve: the VMAF score of each value, the same for every sample.
 struct Kurve {
-  std::map<float, float> werte;
+  std::vector<std::pair<float, float>> werte;  // (q, score)
   float sonst = 0.0f;
   float bei(float q) const {
-    const auto w = werte.find(q);
-    return w == werte.end() ? sonst : w->second;
+    for (const auto& [stufe, wert] : werte)
+      if (stufe == q) return wert;
+    return sonst;
   }
 };
 
@@ -150,7 +151,7 @@ TEST(StufenSuchen, StepsInterpolatesAndStopsOnScriptedCurves) {
   const Qualitaetsgrenzen av1_cpu = qualitaet_grenzen(Codec::av1, Geraet::cpu);
   const auto glatt = [](float q) { return 100.0f - 0.01f * (q - 14.0f) * (q - 14.0f); };
   Kurve glatte_kurve;
-  for (float q = 14; q <= 48; ++q) glatte_kurve.werte[q] = glatt(q);
+  for (float q = 14; q <= 48; ++q) glatte_kurve.werte.emplace_back(q, glatt(q));
   struct Fall {
     const char* was;
     Qualitaetsgrenzen grenzen;
