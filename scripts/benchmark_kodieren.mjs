@@ -35,18 +35,7 @@ const gemacht = spawnSync("ffmpeg", [
 ]);
 if (gemacht.status !== 0) fehlschlag(`the clip could not be made: ${gemacht.stderr}`);
 
-const { adresse, schluessel, beenden } = await pruefstand_starten(programm, ordner, fehlschlag);
-
-async function rufen(name, argumente) {
-  const antwort = await fetch(new URL(`/rufe/${name}`, adresse), {
-    method: "POST",
-    headers: { Authorization: `Bearer ${schluessel}`, "Content-Type": "application/json" },
-    body: JSON.stringify(argumente),
-  });
-  const text = await antwort.text();
-  if (!antwort.ok) fehlschlag(`${name}: ${text}`);
-  return JSON.parse(text);
-}
+const { rufen, beenden } = await pruefstand_starten(programm, ordner, fehlschlag);
 
 // planen's display line back into arguments: only arguments with a blank are quoted.
 function argumente_von(befehl) {

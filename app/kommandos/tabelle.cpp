@@ -9,13 +9,14 @@
 #include "app/kommandos/kodieren.h"
 #include "app/kommandos/planen.h"
 #include "app/kommandos/sprache_vorgaben.h"
+#include "app/kommandos/suchen.h"
 #include "app/kommandos/umgebung.h"
 
 namespace zarvik {
 
 namespace {
 
-// The protocol's commands built so far; ton_bericht, ton_vorschlag, standbild, suchen, vorschau
+// The protocol's commands built so far; ton_bericht, ton_vorschlag, standbild, vorschau
 // and ton_messen join as they are built.
 constexpr Kommando tabelle[] = {
     {"planen", Ablauf::sofort, planen},
@@ -27,6 +28,7 @@ constexpr Kommando tabelle[] = {
     {"ffmpeg_laden", Ablauf::hintergrund, ffmpeg_laden},
     {"analysieren", Ablauf::hintergrund, analysieren},
     {"clip_lesen", Ablauf::hintergrund, clip_lesen},
+    {"suchen", Ablauf::abbrechbar, suchen},
     {"kodieren", Ablauf::abbrechbar, kodieren},
 };
 

@@ -1,0 +1,139 @@
+#include "auftragsprozess.h"
+
+#include <chrono>
+
+#include "hilfen.h"
+#include "kern/text.h"
+
+namespace zarvik::test {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool angehalten(pid_t pid) {
+  const std::string stat = datei_lesen("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t klammer = stat.rfind(')');
+  return klammer != std::string::npos && stat.substr(klammer + 2, 1) == "T";
+}
+
+}  // namespace
+
+Ereignisleser::Ereignisleser(int port, const std::string& schluessel) : client_("127.0.0.1", port) {
+  client_.set_read_timeout(300, 0);
+  faden_ = std::thread([this, pfad = "/ereignisse?schluessel=" + schluessel] {
+    client_.Get(pfad.c_str(), [this](const char* daten, std::size_t n) {
+      std::lock_guard sperre(m_);
+      roh_.append(daten, n);
+      cv_.notify_all();
+      return !aus_;
+    });
+    std::lock_guard sperre(m_);
+    zu_ = true;
+    cv_.notify_all();
+  });
+  std::unique_lock sperre(m_);
+  cv_.wait_for(sperre, std::chrono::seconds(60), [this] { return !roh_.empty() || zu_; });
+}
+
+Ereignisleser::~Ereignisleser() {
+  {
+    std::lock_guard sperre(m_);
+    aus_ = true;
+  }
+  client_.stop();
+  faden_.join();
+}
+
+std::vector<Json> Ereignisleser::nutzlasten(const std::string& name, const std::string& id) {
+  std::lock_guard sperre(m_);
+  return nutzlasten_von(name, id);
+}
+
+bool Ereignisleser::warten_bis(const std::string& name, const std::string& id,
+                               const std::function<bool(const std::vector<Json>&)>& bedingung) {
+  std::unique_lock sperre(m_);
+  return cv_.wait_for(sperre, std::chrono::seconds(60),
+                      [&] { return bedingung(nutzlasten_von(name, id)); });
+}
+
+std::vector<Json> Ereignisleser::nutzlasten_von(const std::string& name,
+                                                const std::string& id) const {
+  std::vector<Json> liste;
+  const std::string anfang = "event: " + name + "\ndata: ";
+  for (std::size_t pos = roh_.find(anfang); pos != std::string::npos;
+       pos = roh_.find(anfang, pos + 1)) {
+    const std::size_t ende = roh_.find("\n\n", pos);
+    if (ende == std::string::npos) break;
+    Json nutzlast = Json::parse(roh_.substr(pos + anfang.size(), ende - pos - anfang.size()));
+    if (nutzlast["id"] == id) liste.push_back(std::move(nutzlast));
+  }
+  return liste;
+}
+
+std::string Auftragsprozess::notieren() const {
+  return argumente_notieren("'" + laeufe.string() + "/'$$");
+}
+
+void Auftragsprozess::host_starten() {
+  fs::create_directories(laeufe);
+  pruefung::begrenztes_werkzeug(bin, "ffprobe", 60, 1024);
+  ASSERT_NO_FATAL_FAILURE(starten({}, {{"PATH", bin.string() + ":/usr/bin:/bin"}}));
+  ereignisse = std::make_unique<Ereignisleser>(port, schluessel);
+}
+
+void Auftragsprozess::TearDown() {
+  host.reset();
+  ereignisse.reset();
+}
+
+httplib::Result Auftragsprozess::rufen(const std::string& name, const Json& argumente) const {
+  return Pruefstandprozess::rufen(name, argumente.dump(), 300);
+}
+
+Json Auftragsprozess::antwort(const std::string& name, const Json& argumente) const {
+  const auto r = rufen(name, argumente);
+  EXPECT_TRUE(r && r->status == 200) << name << ": " << (r ? r->body : "(no answer)");
+  return r && r->status == 200 ? Json::parse(r->body) : Json();
+}
+
+std::string Auftragsprozess::fehler(const std::string& name, const Json& argumente) const {
+  const auto r = rufen(name, argumente);
+  EXPECT_TRUE(r && r->status == 422) << name << ": " << (r ? r->body : "(no answer)");
+  return r ? r->body : "";
+}
+
+std::future<httplib::Result> Auftragsprozess::im_hintergrund(const std::string& name,
+                                                             const Json& argumente) {
+  return std::async(std::launch::async, [this, name, argumente] { return rufen(name, argumente); });
+}
+
+Json Auftragsprozess::info_von(pruefung::Fixtur f) {
+  antwort("umgebung", {{"neu", false}});
+  return antwort("analysieren", {{"pfad", pruefung::fixtur(f).string()}});
+}
+
+std::vector<Werkzeuglauf> Auftragsprozess::werkzeuglaeufe(
+    const std::function<bool(const Werkzeuglauf&)>& passt) const {
+  std::vector<Werkzeuglauf> liste;
+  for (const auto& datei : fs::directory_iterator(laeufe)) {
+    if (datei.path().extension() == ".neu") continue;
+    const std::string argumente = datei_lesen(datei);
+    Werkzeuglauf lauf{std::stoi(datei.path().filename()), {}};
+    for (const std::string_view zeile : zeilen(argumente)) lauf.argv.emplace_back(zeile);
+    if (passt(lauf)) liste.push_back(std::move(lauf));
+  }
+  return liste;
+}
+
+std::optional<Werkzeuglauf> Auftragsprozess::angehaltener_lauf(
+    const std::function<bool(const Werkzeuglauf&)>& passt) const {
+  for (int versuch = 0; versuch < 600; ++versuch) {
+    for (const Werkzeuglauf& lauf : werkzeuglaeufe(passt))
+      if (angehalten(lauf.pid)) return lauf;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return std::nullopt;
+}
+
+}  // namespace zarvik::test
