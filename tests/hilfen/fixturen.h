@@ -25,6 +25,8 @@ enum class Fixtur {
   pcm_bluray,  // m2ts: 320x240 25 fps 1 s, H.264; stereo pcm_bluray (Matroska can't hold it)
   lang,        // mkv: 320x240 25 fps 20 s, H.264; stereo AAC (a slow encode can be cancelled)
   kaputt,      // mkv: zwei_ton with its picture packets scrambled: ffprobe reads it, decoding fails
+  drei_ton,    // mkv: 320x240 25 fps 8 s, H.264; three FLAC tracks: a 440 Hz tone at 1/8 of full
+               // scale, 3 s on and 1 s off (mono); louder pink noise (stereo); digital silence
 };
 
 // The fixture's path; made on first use. Safe when several test processes ask at once.

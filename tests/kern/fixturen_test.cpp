@@ -23,6 +23,7 @@ TEST(Fixturen, HoldWhatTheyPromise) {
       {Fixtur::clip_breit, "codec_type=audio"},
       {Fixtur::clip_stumm, "height=320"},
       {Fixtur::pcm_bluray, "codec_name=pcm_bluray"},
+      {Fixtur::drei_ton, "codec_name=flac"},
   };
   for (const auto& f : faelle) {
     const Ausgang a =
