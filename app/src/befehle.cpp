@@ -11,24 +11,29 @@
 #include "app/src/kodieren.h"
 #include "app/src/planen.h"
 #include "app/src/sprache_vorgaben.h"
+#include "app/src/ton_bericht.h"
+#include "app/src/ton_messen.h"
 #include "app/src/umgebung.h"
 
 namespace zarvik {
 
 namespace {
 
-// The protocol's commands built so far; ton_bericht, ton_vorschlag, ffmpeg_laden, standbild,
-// suchen, vorschau and ton_messen join as they are built.
+// The protocol's commands built so far; ffmpeg_laden, standbild, suchen and vorschau join as they
+// are built.
 constexpr Befehl tabelle[] = {
     {"planen", Lauf::sofort, planen},
     {"sprache", Lauf::sofort, sprache},
     {"vorgaben", Lauf::sofort, vorgaben},
     {"abspielen", Lauf::sofort, abspielen},
     {"abbrechen", Lauf::sofort, abbrechen},
+    {"ton_bericht", Lauf::sofort, ton_bericht},
+    {"ton_vorschlag", Lauf::sofort, ton_vorschlag},
     {"umgebung", Lauf::hintergrund, umgebung},
     {"analysieren", Lauf::hintergrund, analysieren},
     {"clip_lesen", Lauf::hintergrund, clip_lesen},
     {"kodieren", Lauf::hintergrund, kodieren},
+    {"ton_messen", Lauf::hintergrund, ton_messen},
 };
 
 constexpr std::size_t kuerzester_name = 6;

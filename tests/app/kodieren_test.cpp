@@ -6,13 +6,12 @@
 #include <httplib.h>
 #include <signal.h>
 
-#include <condition_variable>
 #include <functional>
 #include <future>
-#include <mutex>
 #include <thread>
 
 #include "app/src/planen.h"
+#include "ereignisleser.h"
 #include "hilfen.h"
 #include "kern/lesen.h"
 #include "kern/schreiben.h"
@@ -26,76 +25,6 @@ namespace {
 namespace fs = std::filesystem;
 using pruefung::Fixtur;
 using pruefung::fixtur;
-
-// The test host's event stream, read on a thread of its own from before the first call.
-class Ereignisleser {
- public:
-  Ereignisleser(int port, const std::string& schluessel) : client_("127.0.0.1", port) {
-    client_.set_read_timeout(300, 0);
-    faden_ = std::thread([this, pfad = "/ereignisse?schluessel=" + schluessel] {
-      client_.Get(pfad.c_str(), [this](const char* daten, std::size_t n) {
-        std::lock_guard sperre(m_);
-        roh_.append(daten, n);
-        cv_.notify_all();
-        return !aus_;
-      });
-      std::lock_guard sperre(m_);
-      zu_ = true;
-      cv_.notify_all();
-    });
-    std::unique_lock sperre(m_);
-    cv_.wait_for(sperre, std::chrono::seconds(60), [this] { return !roh_.empty() || zu_; });
-  }
-  ~Ereignisleser() {
-    {
-      std::lock_guard sperre(m_);
-      aus_ = true;
-    }
-    client_.stop();
-    faden_.join();
-  }
-  Ereignisleser(const Ereignisleser&) = delete;
-  Ereignisleser& operator=(const Ereignisleser&) = delete;
-
-  // The `f` of every "fortschritt" event of the job so far, in order.
-  std::vector<Json> fortschritte(const std::string& id) {
-    std::lock_guard sperre(m_);
-    return fortschritte_von(id);
-  }
-
-  // Waits until a block of the job reports a share strictly between 0 and 1: ffmpeg is encoding.
-  bool mittendrin(const std::string& id) {
-    std::unique_lock sperre(m_);
-    return cv_.wait_for(sperre, std::chrono::seconds(60), [&] {
-      for (const Json& f : fortschritte_von(id))
-        if (f["anteil"] > 0.0 && f["anteil"] < 1.0) return true;
-      return false;
-    });
-  }
-
- private:
-  std::vector<Json> fortschritte_von(const std::string& id) const {
-    std::vector<Json> liste;
-    const std::string anfang = "event: fortschritt\ndata: ";
-    for (std::size_t pos = roh_.find(anfang); pos != std::string::npos;
-         pos = roh_.find(anfang, pos + 1)) {
-      const std::size_t ende = roh_.find("\n\n", pos);
-      if (ende == std::string::npos) break;
-      const Json nutzlast =
-          Json::parse(roh_.substr(pos + anfang.size(), ende - pos - anfang.size()));
-      if (nutzlast["id"] == id) liste.push_back(nutzlast["f"]);
-    }
-    return liste;
-  }
-
-  httplib::Client client_;
-  std::mutex m_;
-  std::condition_variable cv_;
-  std::string roh_;
-  bool aus_ = false;
-  bool zu_ = false;
-  std::thread faden_;
-};
 
 // One encode's argument list as the ffmpeg on PATH received it, and its process id.
 struct Kodierlauf {
@@ -141,7 +70,7 @@ class Kodieren : public test::Pruefstandprozess {
   const fs::path bin = o / "bin";
   const fs::path laeufe = o / "laeufe";
   const fs::path halt = bin / "anhalten";  // while it exists, each ffmpeg stops before it starts
-  std::unique_ptr<Ereignisleser> ereignisse;
+  std::unique_ptr<test::Ereignisleser> ereignisse;
 
   void SetUp() override {
     fs::create_directories(laeufe);
@@ -152,7 +81,7 @@ class Kodieren : public test::Pruefstandprozess {
                                       "[ -e '" + halt.string() + "' ] && kill -STOP $$\n");
     pruefung::begrenztes_werkzeug(bin, "ffprobe", 60, 1024);
     ASSERT_NO_FATAL_FAILURE(starten({}, {{"PATH", bin.string() + ":/usr/bin:/bin"}}));
-    ereignisse = std::make_unique<Ereignisleser>(port, schluessel);
+    ereignisse = std::make_unique<test::Ereignisleser>(port, schluessel);
   }
 
   void TearDown() override {
@@ -160,28 +89,17 @@ class Kodieren : public test::Pruefstandprozess {
     ereignisse.reset();
   }
 
-  httplib::Result rufen(const std::string& name, const Json& argumente) const {
-    return Pruefstandprozess::rufen(name, argumente.dump(), 300);
-  }
-  Json antwort(const std::string& name, const Json& argumente) const {
-    const auto r = rufen(name, argumente);
-    EXPECT_TRUE(r && r->status == 200) << name << ": " << (r ? r->body : "(no answer)");
-    return r && r->status == 200 ? Json::parse(r->body) : Json();
-  }
   std::string fehler(const std::string& name, const Json& argumente) const {
-    const auto r = rufen(name, argumente);
+    const auto r = rufen_json(name, argumente);
     EXPECT_TRUE(r && r->status == 422) << name << ": " << (r ? r->body : "(no answer)");
     return r ? r->body : "";
   }
   std::future<httplib::Result> im_hintergrund(const std::string& name, const Json& argumente) {
     return std::async(std::launch::async,
-                      [this, name, argumente] { return rufen(name, argumente); });
+                      [this, name, argumente] { return rufen_json(name, argumente); });
   }
 
-  Json info_von(Fixtur f) {
-    antwort("umgebung", {{"neu", false}});
-    return antwort("analysieren", {{"pfad", fixtur(f).string()}});
-  }
+  Json info_von(Fixtur f) const { return analysiert(fixtur(f)); }
 
   // The encodes started so far: the runs whose output is a partial file.
   std::vector<Kodierlauf> kodierlaeufe() const {
@@ -210,7 +128,7 @@ class Kodieren : public test::Pruefstandprozess {
     e["gruendlichkeit"] = 7;
     auto antwort = im_hintergrund(
         "kodieren", {{"id", id}, {"info", info_von(Fixtur::lang)}, {"e", e}, {"q", 30}});
-    EXPECT_TRUE(ereignisse->mittendrin(id)) << "no progress while ffmpeg runs";
+    EXPECT_TRUE(ereignisse->mittendrin("fortschritt", id)) << "no progress while ffmpeg runs";
     EXPECT_EQ(test::ordner_inhalt(ziel), std::vector<std::string>{"lang (Zarvik HEVC).mkv.teil"});
     return antwort;
   }
@@ -305,7 +223,7 @@ TEST_F(Kodieren, EncodesEachCodecIntoBothContainersAsPlanned) {
     EXPECT_EQ(bilder, 1u);
     EXPECT_EQ(toene, plan["ton"]["spuren"].size());
 
-    const std::vector<Json> fs = ereignisse->fortschritte(id);
+    const std::vector<Json> fs = ereignisse->fortschritte("fortschritt", id);
     ASSERT_FALSE(fs.empty());
     for (std::size_t i = 1; i < fs.size(); ++i)
       EXPECT_LE(fs[i - 1]["anteil"].get<double>(), fs[i]["anteil"].get<double>());

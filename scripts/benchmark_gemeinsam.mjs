@@ -1,0 +1,98 @@
+// What every benchmark shares: a work folder, the test host started and called, bare ffmpeg runs
+// as the core runs them, alternating timed rounds and the printed medians with their ratio.
+
+import { spawn, spawnSync } from "node:child_process";
+import { mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { performance } from "node:perf_hooks";
+import { createInterface } from "node:readline";
+
+export const ordner = mkdtempSync(join(tmpdir(), "zarvik-benchmark-"));
+
+export function fehlschlag(text) {
+  console.error(text);
+  rmSync(ordner, { recursive: true, force: true });
+  process.exit(1);
+}
+
+// Makes a file with ffmpeg from lavfi inputs; `argumente` follow the quiet common start.
+export function erzeugen(argumente) {
+  const gemacht = spawnSync("ffmpeg", ["-nostdin", "-hide_banner", "-loglevel", "error", "-y", ...argumente]);
+  if (gemacht.status !== 0) fehlschlag(`the clip could not be made: ${gemacht.stderr}`);
+}
+
+// The test host with a data folder of its own; `rufen` fails the benchmark on an error reply.
+export async function pruefstandStarten(programm) {
+  const host = spawn(programm, [], {
+    env: { ...process.env, XDG_DATA_HOME: join(ordner, "daten") },
+    stdio: ["ignore", "pipe", "inherit"],
+  });
+  host.on("error", (f) => fehlschlag(`${programm}: ${f.message}`));
+  const zeile = await new Promise((fertig) => createInterface({ input: host.stdout }).once("line", fertig));
+  const adresse = new URL(zeile);
+  const kopf = { Authorization: `Bearer ${adresse.searchParams.get("schluessel")}` };
+
+  async function rufen(name, argumente) {
+    const antwort = await fetch(new URL(`/rufe/${name}`, adresse), {
+      method: "POST",
+      headers: { ...kopf, "Content-Type": "application/json" },
+      body: JSON.stringify(argumente),
+    });
+    const text = await antwort.text();
+    if (!antwort.ok) fehlschlag(`${name}: ${text}`);
+    return JSON.parse(text);
+  }
+  async function beenden() {
+    await fetch(new URL("/fenster/zerstoert", adresse), { method: "POST", headers: kopf });
+    await new Promise((fertig) => host.once("exit", fertig));
+  }
+  return { rufen, beenden };
+}
+
+// As the core runs ffmpeg: stdin on /dev/null, nice +10, both outputs read to their end.
+export function barLaufen(argv) {
+  return new Promise((fertig) => {
+    const kind = spawn("nice", ["-n", "10", "ffmpeg", ...argv], { stdio: ["ignore", "pipe", "pipe"] });
+    kind.stdout.resume();
+    kind.stderr.resume();
+    kind.on("close", (code) => (code === 0 ? fertig() : fehlschlag(`bare ffmpeg exited with ${code}`)));
+  });
+}
+
+function median(werte) {
+  const s = [...werte].sort((a, b) => a - b);
+  return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
+}
+
+// Times `laeufe.kern` (through the core) and `laeufe.ffmpeg` (bare) `runden` times each after
+// one warm-up of each, each going first every other round so that neither always runs on a
+// warmer machine; prints the times, the medians and their ratio against `ziel`.
+export async function vergleichen(runden, name, laeufe, ziel) {
+  const zeiten = { kern: [], ffmpeg: [] };
+  const messen = async (wie, runde) => {
+    const anfang = performance.now();
+    await laeufe[wie](runde);
+    return performance.now() - anfang;
+  };
+  await messen("kern", "w");
+  await messen("ffmpeg", "w");
+  for (let i = 0; i < runden; ++i) {
+    const reihe = i % 2 === 0 ? ["kern", "ffmpeg"] : ["ffmpeg", "kern"];
+    for (const wie of reihe) zeiten[wie].push(await messen(wie, i));
+  }
+  const k = median(zeiten.kern);
+  const b = median(zeiten.ffmpeg);
+  const sekunden = (liste) => liste.map((t) => (t / 1000).toFixed(2)).join(" ");
+  const breite = name.length + 17;
+  console.log(`runs: ${runden} each, alternating`);
+  console.log(`${`${name} (s):`.padEnd(breite)}${sekunden(zeiten.kern)}`);
+  console.log(`${"ffmpeg (s):".padEnd(breite)}${sekunden(zeiten.ffmpeg)}`);
+  console.log(`${`median ${name}:`.padEnd(breite)}${(k / 1000).toFixed(3)} s`);
+  console.log(`${"median bare ffmpeg:".padEnd(breite)}${(b / 1000).toFixed(3)} s`);
+  console.log(`${`ratio ${name} / ffmpeg:`.padEnd(breite)}${(k / b).toFixed(3)} (goal: at most ${ziel})`);
+}
+
+export function aufraeumen() {
+  rmSync(ordner, { recursive: true, force: true });
+}
