@@ -70,12 +70,13 @@ const Json* bildstrom(const Json& stroeme) {
   return nullptr;
 }
 
-// Both separators count, "." components are no name, a trailing ".." gives none.
+// Only "/" separates: "\" is an ordinary character of a Linux file name. "." components are
+// no name, a trailing ".." gives none.
 std::string name_von(std::string_view pfad) {
   std::string_view letzte;
   std::size_t anfang = 0;
   while (anfang <= pfad.size()) {
-    std::size_t ende = pfad.find_first_of("/\\", anfang);
+    std::size_t ende = pfad.find('/', anfang);
     if (ende == std::string_view::npos) ende = pfad.size();
     const std::string_view teil = pfad.substr(anfang, ende - anfang);
     if (!teil.empty() && teil != ".") letzte = teil;

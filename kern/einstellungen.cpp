@@ -1,10 +1,20 @@
 #include "kern/einstellungen.h"
 
+#include "kern/texte.h"
+
 namespace zarvik::lesen {
 
 namespace {
 
 using S = Sorte;
+
+// Goes into the output's file name: a "/" would write outside the chosen folder.
+std::string namenszusatz(const Json& wert) {
+  std::string t = text(wert);
+  if (t.find_first_of(std::string_view("/\0", 2)) != std::string::npos)
+    throw LeseFehler(text_waehlen(texte::zusatz_ungueltig));
+  return t;
+}
 
 constexpr std::array<Feld<SpurPegel>, 3> spur_pegel_felder{{
     {"nr", S::pflicht, [](const Json& j, SpurPegel& r) { r.nr = u32(j); }},
@@ -21,7 +31,7 @@ constexpr std::array<Feld<Ton>, 5> ton_felder{{
 }};
 
 constexpr std::array<Feld<Clip>, 6> clip_felder{{
-    {"pfad", S::pflicht, [](const Json& j, Clip& r) { r.pfad = text(j); }},
+    {"pfad", S::pflicht, [](const Json& j, Clip& r) { r.pfad = pfad(j); }},
     {"breite", S::pflicht, [](const Json& j, Clip& r) { r.breite = u32(j); }},
     {"hoehe", S::pflicht, [](const Json& j, Clip& r) { r.hoehe = u32(j); }},
     {"dauer", S::pflicht, [](const Json& j, Clip& r) { r.dauer = f64(j); }},
@@ -51,8 +61,8 @@ constexpr std::array<Feld<E>, 23> einstellungen_felder{{
     {"behaelter", S::pflicht,
      [](const Json& j, E& r) { r.behaelter = aufzaehlung(j, behaelter_werte); }},
     {"untertitel", S::pflicht, [](const Json& j, E& r) { r.untertitel = wahrheit(j); }},
-    {"ordner", S::optional, [](const Json& j, E& r) { r.ordner = text(j); }},
-    {"zusatz", S::pflicht, [](const Json& j, E& r) { r.zusatz = text(j); }},
+    {"ordner", S::optional, [](const Json& j, E& r) { r.ordner = pfad(j); }},
+    {"zusatz", S::pflicht, [](const Json& j, E& r) { r.zusatz = namenszusatz(j); }},
     {"intro", S::optional, [](const Json& j, E& r) { r.intro = clip(j); }, true},
     {"outro", S::optional, [](const Json& j, E& r) { r.outro = clip(j); }, true},
     {"bildKopieren", S::vorgabe, [](const Json& j, E& r) { r.bildKopieren = wahrheit(j); }},

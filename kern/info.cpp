@@ -21,8 +21,8 @@ constexpr std::array<Feld<T>, 9> tonspur_felder{{
 
 using I = Info;
 constexpr std::array<Feld<I>, 23> info_felder{{
-    {"pfad", S::pflicht, [](const Json& j, I& r) { r.pfad = text(j); }},
-    {"name", S::pflicht, [](const Json& j, I& r) { r.name = text(j); }},
+    {"pfad", S::pflicht, [](const Json& j, I& r) { r.pfad = pfad(j); }},
+    {"name", S::pflicht, [](const Json& j, I& r) { r.name = pfad(j); }},
     {"groesse", S::pflicht, [](const Json& j, I& r) { r.groesse = u64(j); }},
     {"dauer", S::pflicht, [](const Json& j, I& r) { r.dauer = f64(j); }},
     {"breite", S::pflicht, [](const Json& j, I& r) { r.breite = u32(j); }},

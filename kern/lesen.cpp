@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "kern/text.h"
+#include "kern/texte.h"
 #include "kern/zahlen.h"
 
 namespace zarvik::lesen {
@@ -122,6 +123,12 @@ bool wahrheit(const Json& wert) {
 std::string text(const Json& wert) {
   if (!wert.is_string()) falsche_art(wert, "a string");
   return wert.get<std::string>();
+}
+
+std::string pfad(const Json& wert) {
+  std::string t = text(wert);
+  if (t.find('\0') != std::string::npos) throw LeseFehler(text_waehlen(texte::pfad_mit_nul));
+  return t;
 }
 
 }  // namespace zarvik::lesen

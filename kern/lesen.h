@@ -55,6 +55,8 @@ float f32(const Json& wert);
 double f64(const Json& wert);
 bool wahrheit(const Json& wert);
 std::string text(const Json& wert);
+// A text that names a file or folder: refused when it holds a NUL.
+std::string pfad(const Json& wert);
 
 template <class Leser>
 auto liste(const Json& wert, Leser element) {

@@ -67,6 +67,19 @@ inline constexpr Textpaar nicht_eigener_ordner{"{} gehört nicht diesem Benutzer
                                                "{} is not this user's own folder"};
 inline constexpr Textpaar pfad_nicht_absolut{"Kein vollständiger Pfad", "Not a full path"};
 inline constexpr Textpaar auftrag_ungueltig{"Ungültige Auftragskennung", "Invalid job id"};
+// The system would see such a path cut at the NUL: another file than the one named.
+inline constexpr Textpaar pfad_mit_nul{"Pfade und Namen dürfen kein NUL-Zeichen enthalten.",
+                                       "Paths and names must not contain a NUL character."};
+inline constexpr Textpaar zusatz_ungueltig{
+    "Der Namenszusatz darf weder „/“ noch ein NUL-Zeichen enthalten.",
+    "The name addition must not contain “/” or a NUL character."};
+inline constexpr Textpaar kein_freier_name{"Kein freier Name für die Ausgabedatei gefunden.",
+                                           "No free name found for the output file."};
+// Values that make no encode.
+inline constexpr Textpaar qualitaet_ausserhalb{"Der Qualitätswert muss zwischen 0 und {} liegen.",
+                                               "The quality value must be between 0 and {}."};
+inline constexpr Textpaar clip_ohne_laenge{"Intro oder Outro hat keine gültige Länge.",
+                                           "The intro or outro has no valid length."};
 
 // Steps of the quality search.
 inline constexpr Textpaar proben_ausschneiden{"Proben ausschneiden", "Cutting samples"};

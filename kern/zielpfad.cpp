@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "kern/text.h"
+#include "kern/texte.h"
 #include "kern/zahlen.h"
 
 namespace zarvik {
@@ -13,6 +14,10 @@ namespace zarvik {
 namespace fs = std::filesystem;
 
 namespace {
+
+// Far more than any folder holds of one name; a file system that calls every name taken
+// must not keep the caller searching for good.
+constexpr std::uint64_t hoechster_zaehler = 1000;
 
 fs::path ordner_waehlen(const Info& info, const Einstellungen& e) {
   if (const auto ordner = gewaehlter_ordner(e)) return fs::path(*ordner);
@@ -72,14 +77,16 @@ std::optional<std::string> gewaehlter_ordner(const Einstellungen& e) {
   return std::nullopt;
 }
 
-fs::path zielpfad_finden(const Info& info, const Einstellungen& e) {
+Ergebnis<fs::path> zielpfad_finden(const Info& info, const Einstellungen& e) {
   const fs::path ordner = ordner_waehlen(info, e);
   const fs::path quelle(info.pfad);
   const std::string name = stamm(info.name) + anhang(e);
   const std::string endung = e.behaelter == Behaelter::mkv ? "mkv" : "mp4";
   fs::path kandidat = ordner / (name + "." + endung);
-  for (std::uint64_t n = 2; !frei(kandidat, quelle); ++n)
+  for (std::uint64_t n = 2; !frei(kandidat, quelle); ++n) {
+    if (n > hoechster_zaehler) return Fehler{text_waehlen(texte::kein_freier_name)};
     kandidat = ordner / (name + " (" + ganzzahl_text(n) + ")." + endung);
+  }
   return kandidat;
 }
 

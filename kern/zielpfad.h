@@ -6,6 +6,7 @@
 #include <string>
 
 #include "kern/einstellungen.h"
+#include "kern/ergebnis.h"
 #include "kern/info.h"
 
 namespace zarvik {
@@ -14,7 +15,8 @@ namespace zarvik {
 // when the name is taken. A name is also taken while its partial file exists, so an encode
 // never shares its partial file with another one of the same name. Never the source's own
 // path. Looks at the file system (any failed lookup counts as free) but creates nothing.
-std::filesystem::path zielpfad_finden(const Info& info, const Einstellungen& e);
+// Gives up after a bounded number of names, whatever the file system answers.
+Ergebnis<std::filesystem::path> zielpfad_finden(const Info& info, const Einstellungen& e);
 
 // The folder the user chose: `ordner` when it holds more than white space, as it is.
 std::optional<std::string> gewaehlter_ordner(const Einstellungen& e);

@@ -35,7 +35,7 @@ std::optional<fs::path> vlc_finden() {
 }
 
 Rueckgabe abspielen(Anwendung&, const Argumente& argumente) {
-  const std::string pfad = argumente.lesen("pfad", lesen::text);
+  const std::string pfad = argumente.lesen("pfad", lesen::pfad);
   const bool vlc = argumente.lesen("vlc", lesen::wahrheit);
   const auto datei = vorschau_datei(pfad);
   if (!datei) return Fehler{text_waehlen(texte::nur_vorschaudateien)};

@@ -11,7 +11,7 @@ namespace zarvik {
 namespace {
 
 Ergebnis<Info> analyse(Anwendung& app, const Argumente& argumente) {
-  const std::string pfad = argumente.lesen("pfad", lesen::text);
+  const std::string pfad = argumente.lesen("pfad", lesen::pfad);
   auto werkzeug = werkzeug_holen(app.zustand());
   if (!werkzeug) return Fehler{werkzeug.fehler()};
   if (auto absolut = absoluter_pfad(pfad); !absolut) return Fehler{absolut.fehler()};

@@ -51,6 +51,7 @@ Rueckgabe kodieren(Anwendung& app, const Argumente& argumente) {
   if (auto pfade = pfade_pruefen(info, e); !pfade) return Fehler{pfade.fehler()};
   // A span of no length would run without "-t" to the end or join an endless piece.
   if (auto spanne = spanne_pruefen(info, e); !spanne) return Fehler{spanne.fehler()};
+  if (auto gueltig = qualitaet_pruefen(e, q); !gueltig) return Fehler{gueltig.fehler()};
 
   auto ausgabe = ausgabe_beanspruchen(info, e);
   if (!ausgabe) return Fehler{ausgabe.fehler()};

@@ -46,10 +46,14 @@ Rueckgabe planen(Anwendung& app, const Argumente& argumente) {
   if (!werkzeug) return Fehler{werkzeug.fehler()};
   // No list for a span of no length: it would never end or write an empty file.
   if (auto spanne = spanne_pruefen(info, e); !spanne) return Fehler{spanne.fehler()};
+  const float q = plan_qualitaet(e);
+  if (auto gueltig = qualitaet_pruefen(e, q); !gueltig) return Fehler{gueltig.fehler()};
   const Kann& kann = werkzeug.wert().kann;
 
   Plan plan;
-  plan.zielpfad = zielpfad_finden(info, e);
+  auto zielpfad = zielpfad_finden(info, e);
+  if (!zielpfad) return Fehler{zielpfad.fehler()};
+  plan.zielpfad = std::move(zielpfad).wert();
   const std::string ziel = pfad_text_verlustig(plan.zielpfad);
   const Aufloesung groesse = ausgabe_aufloesung(info, e);
   plan.hoehe = groesse.hoehe;
@@ -57,7 +61,7 @@ Rueckgabe planen(Anwendung& app, const Argumente& argumente) {
   plan.ton = ton_planen_auftrag(info, e);
   plan.zehnBit = zehn_bit_entscheiden(info, e, kann);
   plan.fps = ausgabe_fps(info, e);
-  plan.befehl = befehl_text(befehl_fuer_auftrag(info, e, kann, plan_qualitaet(e), ziel));
+  plan.befehl = befehl_text(befehl_fuer_auftrag(info, e, kann, q, ziel));
   return json_text(plan);
 }
 

@@ -87,13 +87,15 @@ Ergebnis<void> Teildatei::einsetzen() {
 }
 
 Ergebnis<Teildatei> ausgabe_beanspruchen(const Info& info, const Einstellungen& e) {
-  fs::path ziel = zielpfad_finden(info, e);
-  if (auto angelegt = ordner_anlegen(ziel); !angelegt) return Fehler{angelegt.fehler()};
+  auto ziel = zielpfad_finden(info, e);
+  if (!ziel) return Fehler{ziel.fehler()};
+  if (auto angelegt = ordner_anlegen(ziel.wert()); !angelegt) return Fehler{angelegt.fehler()};
   for (int versuch = 1;; ++versuch) {
-    const int f = anlegen(teilpfad(ziel));
-    if (f == 0) return Teildatei(std::move(ziel));
+    const int f = anlegen(teilpfad(ziel.wert()));
+    if (f == 0) return Teildatei(std::move(ziel).wert());
     if (f != EEXIST || versuch == hoechstens_versuche) return zielordner_fehler(f);
     ziel = zielpfad_finden(info, e);  // another job's partial file takes that name now
+    if (!ziel) return Fehler{ziel.fehler()};
   }
 }
 

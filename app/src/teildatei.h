@@ -42,7 +42,7 @@ class Teildatei {
 // Finds the output path, creates its folder with every missing parent and claims the partial
 // file by creating it empty and exclusively (ffmpeg's "-y" then writes into it). A name whose
 // partial file another job claimed a moment ago gives way to the next free name.
-// Errors: "Zielordner: " and the system's text.
+// Errors: "Zielordner: " and the system's text; the name search's own error.
 Ergebnis<Teildatei> ausgabe_beanspruchen(const Info& info, const Einstellungen& e);
 
 }  // namespace zarvik

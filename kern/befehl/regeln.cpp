@@ -1,6 +1,8 @@
 #include "kern/befehl/regeln.h"
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
 #include "kern/befehl/argumente.h"
 #include "kern/texte.h"
@@ -14,9 +16,19 @@ bool bleibt_hdr(const Info& info, const Einstellungen& e) {
   return info.hdr && !e.hdrZuSdr;
 }
 
-// A length that the command line would write as "0.000" is no length either.
+// A length that the command line would write as "0.000" is no length either, nor an endless one.
 bool ohne_laenge(double sekunden) {
-  return !(sekunden > 0.0) || sekunden_argument(sekunden) == "0.000";
+  return !(sekunden > 0.0) || !std::isfinite(sekunden) || sekunden_argument(sekunden) == "0.000";
+}
+
+// The end the user gave lies at or before the start: the span would silently run to the end.
+bool ende_vor_start(const Einstellungen& e) {
+  const double start = e.start && *e.start > 0.0 ? *e.start : 0.0;
+  return e.ende && !(*e.ende > start);
+}
+
+bool clip_ohne_laenge(const std::optional<Clip>& clip) {
+  return clip && ohne_laenge(clip->dauer);
 }
 
 }  // namespace
@@ -76,9 +88,19 @@ double ausgabe_dauer(const Info& info, const Einstellungen& e) {
 Ergebnis<void> spanne_pruefen(const Info& info, const Einstellungen& e) {
   const Spanne s = schnitt_spanne(info, e);
   // Untrimmed, the plain way reads to the end by itself; only the join needs the length.
-  const bool leer =
-      s.geschnitten ? ohne_laenge(s.laenge) : clips_genutzt(info, e) && ohne_laenge(info.dauer);
+  const bool leer = s.geschnitten ? ende_vor_start(e) || ohne_laenge(s.laenge)
+                                  : clips_genutzt(info, e) && ohne_laenge(info.dauer);
   if (leer) return Fehler{text_waehlen(texte::spanne_leer)};
+  if (clips_genutzt(info, e) && (clip_ohne_laenge(e.intro) || clip_ohne_laenge(e.outro)))
+    return Fehler{text_waehlen(texte::clip_ohne_laenge)};
+  return {};
+}
+
+Ergebnis<void> qualitaet_pruefen(const Einstellungen& e, float q) {
+  const float hoechster = e.codec == Codec::av1 ? 63.0f : 51.0f;
+  if (!e.bildKopieren && !(q >= 0.0f && q <= hoechster))
+    return Fehler{einsetzen(text_waehlen(texte::qualitaet_ausserhalb),
+                            {ganzzahl_text(static_cast<int>(hoechster))})};
   return {};
 }
 

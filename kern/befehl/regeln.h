@@ -31,10 +31,15 @@ bool clips_genutzt(const Info& info, const Einstellungen& e);
 // Trimmed length plus the joined clips: what progress and size estimates measure against.
 double ausgabe_dauer(const Info& info, const Einstellungen& e);
 
-// Refuses a job whose used piece of the source has no length (start not before the end, or a
-// trimmed or joined source of unknown duration). ffmpeg would read "-t" left out as "to the
-// end" and "atrim=duration=0" as "no limit", so every command checks this before it builds.
+// Refuses a job whose used piece of the source has no length (a start not before the given
+// end, or a trimmed or joined source of unknown duration) and a used intro or outro without a
+// finite length. ffmpeg would read "-t" left out as "to the end" and "atrim=duration=0" as "no
+// limit", so every command checks this before it builds.
 Ergebnis<void> spanne_pruefen(const Info& info, const Einstellungen& e);
+
+// Refuses a quality value that is not finite or lies outside the encoders' range for the
+// codec (0..63 for AV1, 0..51 for HEVC and H.264); a copied picture uses none.
+Ergebnis<void> qualitaet_pruefen(const Einstellungen& e, float q);
 
 // hoeheMax asks for a smaller picture than the source's.
 bool wird_verkleinert(const Info& info, const Einstellungen& e);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "app/src/analysieren.h"
 #include "app/src/eingaben.h"
@@ -243,6 +244,153 @@ TEST_F(Befehle, PathsForTheToolsMustBeAbsolute) {
   }
   englisch_setzen(true);
   EXPECT_EQ(fehler("clip_lesen", {{"pfad", "a.mkv"}}), "Not a full path: a.mkv");
+}
+
+TEST_F(Befehle, APathOrNameWithANulIsAnArgumentErrorInEveryCommand) {
+  werkzeug_setzen(system_werkzeug());
+  const std::string nul("\0", 1);
+  const std::string video = fixtur(Fixtur::zwei_ton).string();
+  // The system would see the path cut at the NUL: an existing folder, so no name is ever free.
+  const std::string ordner_mit_nul = o.pfad().string() + nul + "x";
+  const std::string meldung = "Pfade und Namen dürfen kein NUL-Zeichen enthalten.";
+  const auto argumentfehler = [&](const char* schluessel, const char* befehl) {
+    return "invalid args `" + std::string(schluessel) + "` for command `" + befehl +
+           "`: " + meldung;
+  };
+  for (const char* befehl : {"analysieren", "clip_lesen"})
+    EXPECT_EQ(fehler(befehl, {{"pfad", video + nul + ".mkv"}}), argumentfehler("pfad", befehl));
+  EXPECT_EQ(fehler("abspielen", {{"pfad", video + nul}, {"vlc", false}}),
+            argumentfehler("pfad", "abspielen"));
+
+  Info info = pruefung::quelle(320, 240, 25, 3);
+  info.pfad = video;
+  info.name = "zwei-ton.mkv";
+  const Json info_json = Json::parse(json_text(info));
+  Json intro = antwort("clip_lesen", {{"pfad", fixtur(Fixtur::clip_breit).string()}});
+  struct Fall {
+    const char* was;
+    const char* schluessel;
+    std::function<void(Json&)> aendern;
+  };
+  const Fall faelle[] = {
+      {"source path", "info", [&](Json& a) { a["info"]["pfad"] = ordner_mit_nul + "/v.mkv"; }},
+      {"source name", "info", [&](Json& a) { a["info"]["name"] = "v" + nul + ".mkv"; }},
+      {"chosen folder", "e", [&](Json& a) { a["e"]["ordner"] = ordner_mit_nul; }},
+      {"intro path", "e",
+       [&](Json& a) {
+         intro["pfad"] = video + nul;
+         a["e"]["intro"] = intro;
+       }},
+  };
+  for (const Fall& f : faelle) {
+    Json args = {{"info", info_json}, {"e", test::neue_einstellungen_json()}};
+    f.aendern(args);
+    EXPECT_EQ(fehler("planen", args), argumentfehler(f.schluessel, "planen")) << f.was;
+  }
+  englisch_setzen(true);
+  EXPECT_EQ(fehler("analysieren", {{"pfad", nul}}),
+            "invalid args `pfad` for command `analysieren`: Paths and names must not contain a "
+            "NUL character.");
+}
+
+TEST_F(Befehle, TheNameAdditionMayHoldNoSlashAndNoNul) {
+  werkzeug_setzen(system_werkzeug());
+  Info info = pruefung::quelle(320, 240, 25, 3);
+  info.pfad = (o / "v.mkv").string();
+  info.name = "v.mkv";
+  const Json info_json = Json::parse(json_text(info));
+  const auto mit_zusatz = [&](const std::string& zusatz) {
+    Json e = test::neue_einstellungen_json();
+    e["zusatz"] = zusatz;
+    return Json{{"info", info_json}, {"e", e}};
+  };
+  for (const std::string& zusatz :
+       std::vector<std::string>{"/../../x", "a/b", "..", std::string("a\0b", 3)}) {
+    const Json args = mit_zusatz(zusatz);
+    if (zusatz == "..") {
+      // No separator, so no way out of the folder: an odd but harmless name.
+      EXPECT_EQ(antwort("planen", args)["zielpfad"], (o / "v ...mp4").string());
+      continue;
+    }
+    EXPECT_EQ(fehler("planen", args),
+              "invalid args `e` for command `planen`: Der Namenszusatz darf weder „/“ noch ein "
+              "NUL-Zeichen enthalten.")
+        << zusatz;
+  }
+  EXPECT_FALSE(fs::exists(o / "x"));
+  englisch_setzen(true);
+  EXPECT_EQ(fehler("planen", mit_zusatz("a/b")),
+            "invalid args `e` for command `planen`: The name addition must not contain “/” or a "
+            "NUL character.");
+}
+
+TEST_F(Befehle, ABackslashIsPartOfTheFileName) {
+  werkzeug_setzen(system_werkzeug());
+  const fs::path quelle = o / "a\\b.mkv";
+  fs::copy_file(fixtur(Fixtur::zwei_ton), quelle);
+  const Json info = antwort("analysieren", {{"pfad", quelle.string()}});
+  EXPECT_EQ(info["name"], "a\\b.mkv");
+  EXPECT_EQ(info["breite"], 320);
+  const Json plan = antwort("planen", {{"info", info}, {"e", test::neue_einstellungen_json()}});
+  EXPECT_EQ(plan["zielpfad"], (o / "a\\b (Zarvik AV1).mp4").string());
+}
+
+TEST_F(Befehle, PlanenRefusesQualityValuesAndSpansThatMakeNoEncode) {
+  werkzeug_setzen(system_werkzeug());
+  Info info = pruefung::quelle(1920, 1080, 25, 60);
+  info.pfad = (o / "quelle.mkv").string();
+  const Json info_json = Json::parse(json_text(info));
+  const std::string spanne_leer =
+      "Der gewählte Abschnitt hat keine Länge: Der Start liegt nicht vor dem Ende, oder die Länge "
+      "des Videos ist unbekannt.";
+  struct Fall {
+    const char* codec;
+    Json wert;  // the fixed quality value; 1e39 is infinite as a 32-bit float
+    std::optional<double> start, ende;
+    const char* fehler;  // none: planned
+  };
+  const Fall faelle[] = {
+      {"av1", 63, {}, {}, nullptr},
+      {"av1", 0, {}, {}, nullptr},
+      {"av1", 63.5, {}, {}, "Der Qualitätswert muss zwischen 0 und 63 liegen."},
+      {"h264", 51, {}, {}, nullptr},
+      {"hevc", 52, {}, {}, "Der Qualitätswert muss zwischen 0 und 51 liegen."},
+      {"h264", -1, {}, {}, "Der Qualitätswert muss zwischen 0 und 51 liegen."},
+      {"av1", 1e39, {}, {}, "Der Qualitätswert muss zwischen 0 und 63 liegen."},
+      {"av1", -1e39, {}, {}, "Der Qualitätswert muss zwischen 0 und 63 liegen."},
+      {"av1", 30, 30.0, 20.0, spanne_leer.c_str()},  // the end before the start
+      {"av1", 30, 20.0, 20.0, spanne_leer.c_str()},
+      {"av1", 30, {}, 0.0, spanne_leer.c_str()},
+      {"av1", 30, {}, -5.0, spanne_leer.c_str()},
+      {"av1", 30, 20.0, 30.0, nullptr},
+      {"av1", 30, {}, 90.0, nullptr},  // cut to the source's end
+  };
+  for (const Fall& f : faelle) {
+    Json e = test::neue_einstellungen_json();
+    e["codec"] = f.codec;
+    e["qualitaet"] = {{"art", "fest"}, {"wert", f.wert}};
+    if (f.start) e["start"] = *f.start;
+    if (f.ende) e["ende"] = *f.ende;
+    const Json args = {{"info", info_json}, {"e", e}};
+    const std::string was = std::string(f.codec) + " " + f.wert.dump() + " " +
+                            std::to_string(f.start.value_or(-1)) + " " +
+                            std::to_string(f.ende.value_or(-1));
+    if (f.fehler)
+      EXPECT_EQ(fehler("planen", args), f.fehler) << was;
+    else
+      antwort("planen", args);
+  }
+  // A copied picture uses no quality value.
+  Json kopiert = test::neue_einstellungen_json();
+  kopiert["qualitaet"] = {{"art", "fest"}, {"wert", 1e39}};
+  kopiert["bildKopieren"] = true;
+  antwort("planen", {{"info", info_json}, {"e", kopiert}});
+  englisch_setzen(true);
+  Json e = test::neue_einstellungen_json();
+  e["codec"] = "hevc";
+  e["qualitaet"] = {{"art", "fest"}, {"wert", 99}};
+  EXPECT_EQ(fehler("planen", {{"info", info_json}, {"e", e}}),
+            "The quality value must be between 0 and 51.");
 }
 
 TEST(ClipAusInfo, NeedsAPictureAndMoreThanAFewFrames) {

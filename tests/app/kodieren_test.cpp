@@ -288,6 +288,8 @@ TEST_F(Kodieren, RefusalsComeBeforeAnythingStarts) {
   Json intro = antwort("clip_lesen", {{"pfad", fixtur(Fixtur::clip_breit).string()}});
   intro["pfad"] = "intro.mp4";
   test::datei_schreiben(o / "datei", "x");
+  const std::string nul("\0", 1);
+  const std::string nul_text = "Pfade und Namen dürfen kein NUL-Zeichen enthalten.";
   struct Fall {
     std::string was;
     std::function<void(Json&)> aendern;
@@ -312,6 +314,34 @@ TEST_F(Kodieren, RefusalsComeBeforeAnythingStarts) {
        "Kein vollständiger Pfad: intro.mp4"},
       {"a relative folder", [](Json& a) { a["e"]["ordner"] = "ausgabe"; },
        "Kein vollständiger Pfad: ausgabe"},
+      // Seen cut at the NUL, such a folder exists for every name: the name search never ended.
+      {"a NUL in the folder", [&](Json& a) { a["e"]["ordner"] = o.pfad().string() + nul; },
+       "invalid args `e` for command `kodieren`: " + nul_text},
+      {"a NUL in the source's folder",
+       [&](Json& a) { a["info"]["pfad"] = o.pfad().string() + nul + "/v.mkv"; },
+       "invalid args `info` for command `kodieren`: " + nul_text},
+      {"a name addition that leaves the folder", [](Json& a) { a["e"]["zusatz"] = "/../../x"; },
+       "invalid args `e` for command `kodieren`: Der Namenszusatz darf weder „/“ noch ein "
+       "NUL-Zeichen enthalten."},
+      {"an infinite quality value", [](Json& a) { a["q"] = 1e39; },
+       "Der Qualitätswert muss zwischen 0 und 51 liegen."},
+      {"a quality value beyond the codec's range", [](Json& a) { a["q"] = 52; },
+       "Der Qualitätswert muss zwischen 0 und 51 liegen."},
+      {"an end before the start",
+       [](Json& a) {
+         a["e"]["start"] = 2;
+         a["e"]["ende"] = 1;
+       },
+       "Der gewählte Abschnitt hat keine Länge: Der Start liegt nicht vor dem Ende, oder die Länge "
+       "des Videos ist unbekannt."},
+      {"an intro of negative length",
+       [&](Json& a) {
+         Json kurz = intro;
+         kurz["pfad"] = fixtur(Fixtur::clip_breit).string();
+         kurz["dauer"] = -1;
+         a["e"]["intro"] = kurz;
+       },
+       "Intro oder Outro hat keine gültige Länge."},
   };
   for (const Fall& f : faelle) {
     Json argumente = {{"id", "j1"},

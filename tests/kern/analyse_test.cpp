@@ -404,9 +404,11 @@ TEST_F(Antwort, NameAndSizeOfThePath) {
   };
   const Fall faelle[] = {
       {"/a/b/c.mkv", "c.mkv"},
-      {"C:\\Videos\\x.mp4", "x.mp4"},
+      {"C:\\Videos\\x.mp4", "C:\\Videos\\x.mp4"},  // "\" belongs to a Linux name
+      {"/v/a\\b.mp4", "a\\b.mp4"},
       {"/a/b/", "b"},
       {"/a\\b/c", "c"},
+      {"/a/b\\", "b\\"},
       {"a/.", "a"},
       {"/a/..", ""},
       {"/", ""},

@@ -146,12 +146,23 @@ TEST(SpannePruefen, RefusesASpanWithoutLength) {
     bool ok;
   };
   const Fall faelle[] = {
-      {10, 20, 60, false, true},        {70, keins, 60, false, false},
-      {60, keins, 60, false, false},    {59.9996, keins, 60, false, false},  // "0.000"
-      {59.999, keins, 60, false, true}, {keins, 5, 0, false, false},
+      {10, 20, 60, false, true},
+      {70, keins, 60, false, false},
+      {60, keins, 60, false, false},
+      {59.9996, keins, 60, false, false},  // "0.000"
+      {59.999, keins, 60, false, true},
+      {keins, 5, 0, false, false},
       {keins, keins, 0, false, true},  // the plain way reads to the end by itself
       {keins, keins, 0, true, false},  // the join must know the main part's length
-      {keins, keins, 60, true, true},   {70, keins, 60, true, false},
+      {keins, keins, 60, true, true},
+      {70, keins, 60, true, false},
+      // A given end at or before the start would otherwise run silently to the source's end.
+      {30, 20, 60, false, false},
+      {20, 20, 60, false, false},
+      {keins, 0, 60, false, false},
+      {-5, 0, 60, false, false},
+      {keins, -1, 60, true, false},
+      {keins, 90, 60, false, true},
   };
   for (const Fall& f : faelle) {
     Einstellungen e;
@@ -161,6 +172,24 @@ TEST(SpannePruefen, RefusesASpanWithoutLength) {
     const auto r = spanne_pruefen(quelle(1920, 1080, 30, f.dauer), e);
     EXPECT_EQ(r.ok(), f.ok) << f.start.value_or(-1) << " " << f.ende.value_or(-1) << " " << f.dauer;
   }
+}
+
+TEST(SpannePruefen, AUsedClipNeedsAFiniteLength) {
+  const Info info = quelle(1920, 1080, 30, 60);
+  for (const double dauer : {-1.0, 0.0, 0.0004, std::numeric_limits<double>::infinity()}) {
+    for (const bool outro : {false, true}) {
+      Einstellungen e;
+      (outro ? e.outro : e.intro) = pruefung::clip("/c/clip.mp4", dauer, true);
+      EXPECT_EQ(spanne_pruefen(info, e).fehler(), "Intro oder Outro hat keine gültige Länge.")
+          << dauer << " " << outro;
+      e.bildKopieren = true;  // not joined: its length plays no part
+      EXPECT_TRUE(spanne_pruefen(info, e).ok()) << dauer;
+    }
+  }
+  Einstellungen e;
+  e.intro = pruefung::clip("/c/clip.mp4", -1, false);
+  const Sprache englisch(true);
+  EXPECT_EQ(spanne_pruefen(info, e).fehler(), "The intro or outro has no valid length.");
 }
 
 TEST(SpannePruefen, SaysWhyInBothLanguages) {
