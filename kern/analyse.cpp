@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "kern/plattform/prozess.h"
+#include "kern/lauf/einmal.h"
 #include "kern/text.h"
 #include "kern/texte.h"
 #include "kern/zahlen.h"
@@ -193,13 +193,15 @@ Ergebnis<Info> antwort_lesen(const std::string& pfad, const Json& antwort) {
 
 }  // namespace
 
-Ergebnis<Info> video_analysieren(const std::filesystem::path& ffprobe, const std::string& pfad) {
+Ergebnis<Info> video_analysieren(const std::filesystem::path& ffprobe, const std::string& pfad,
+                                 LaufGriff& griff, std::chrono::milliseconds frist) {
   plattform::Befehl befehl = plattform::werkzeug_befehl(ffprobe);
   befehl.argumente = {"-v", "error", "-print_format", "json", "-show_format", "-show_streams",
                       pfad};
   befehl.aus = plattform::Ausgabe::rohr;
   befehl.fehler = plattform::Ausgabe::rohr;
-  const auto lauf = plattform::einmal_laufen(befehl);
+  const auto [lauf, gestoppt] = einmal_laufen(befehl, griff, frist);
+  if (gestoppt) return Fehler{lauf.fehler()};
   if (!lauf) {
     return Fehler{text_waehlen(texte::ffprobe_startet_nicht) + ": " + lauf.fehler()};
   }

@@ -1,18 +1,22 @@
 #pragma once
 // The ffprobe analysis of a video file into `Info`.
 
+#include <chrono>
 #include <filesystem>
 #include <string_view>
 
 #include "kern/ergebnis.h"
 #include "kern/info.h"
+#include "kern/lauf/griff.h"
 
 namespace zarvik {
 
 // Runs ffprobe once on `pfad` and condenses its answer. Every value is read tolerantly (a
 // missing or unreadable number is 0, a missing text empty); the errors are a start failure,
-// a failed ffprobe, a broken answer and a file without a picture stream.
-Ergebnis<Info> video_analysieren(const std::filesystem::path& ffprobe, const std::string& pfad);
+// a failed ffprobe, a broken answer, a file without a picture stream, and a run cancelled
+// through `griff` or killed at `frist`.
+Ergebnis<Info> video_analysieren(const std::filesystem::path& ffprobe, const std::string& pfad,
+                                 LaufGriff& griff, std::chrono::milliseconds frist);
 
 // A rate written as "30000/1001", or a plain number; 0 where it spells nothing usable.
 double bruch_lesen(std::string_view text);

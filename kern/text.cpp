@@ -150,6 +150,13 @@ std::string erste_zeichen(std::string_view text, std::size_t anzahl) {
   return std::string(text.substr(0, pos));
 }
 
+std::string ascii_klein(std::string_view text) {
+  std::string klein(text);
+  for (char& c : klein)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return klein;
+}
+
 std::string zusammenfuegen(const std::vector<std::string>& teile, std::string_view trenner) {
   std::string text;
   for (std::size_t i = 0; i < teile.size(); ++i) {

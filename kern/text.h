@@ -29,6 +29,9 @@ std::vector<std::string_view> zeilen(std::string_view text);
 // The first `anzahl` characters (code points) of valid UTF-8 text.
 std::string erste_zeichen(std::string_view text, std::size_t anzahl);
 
+// The text with ASCII capitals made small; every other byte unchanged.
+std::string ascii_klein(std::string_view text);
+
 // The parts one after the other with `trenner` between them.
 std::string zusammenfuegen(const std::vector<std::string>& teile, std::string_view trenner);
 

@@ -37,6 +37,9 @@ inline constexpr Textpaar kein_videobild{"Kein Videobild in der Datei gefunden."
                                          "No video picture found in the file."};
 inline constexpr Textpaar kein_video_mit_bild{"Das ist kein Video mit Bild.",
                                               "That’s not a video with a picture."};
+// A tool's one-shot run that hung: the tool's name, its time limit in seconds.
+inline constexpr Textpaar keine_antwort{"{} hat in {} s nicht geantwortet und wurde beendet.",
+                                        "{} did not answer within {} s and was stopped."};
 inline constexpr Textpaar ffmpeg_nicht_gefunden{"ffmpeg nicht gefunden", "ffmpeg not found"};
 inline constexpr Textpaar ffmpeg_fehlt_noch{"ffmpeg fehlt noch.", "ffmpeg is still missing."};
 inline constexpr Textpaar vlc_startet_nicht{"VLC startet nicht", "VLC won’t start"};

@@ -1,6 +1,6 @@
 #include "kern/werkzeuge.h"
 
-#include "kern/plattform/prozess.h"
+#include "kern/lauf/einmal.h"
 #include "kern/plattform/suchpfad.h"
 #include "kern/text.h"
 #include "kern/texte.h"
@@ -11,16 +11,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A run that keeps standard output only, read as UTF-8 with invalid bytes replaced.
-Ergebnis<std::string> ausgabe_holen(const fs::path& programm, std::vector<std::string> argumente,
-                                    bool nur_bei_erfolg) {
+// A run that keeps standard output only.
+Einmalausgang ausgabe_laufen(const fs::path& programm, std::vector<std::string> argumente,
+                             LaufGriff& griff, std::chrono::milliseconds frist) {
   plattform::Befehl befehl = plattform::werkzeug_befehl(programm);
   befehl.argumente = std::move(argumente);
   befehl.aus = plattform::Ausgabe::rohr;
-  const auto lauf = plattform::einmal_laufen(befehl);
-  if (!lauf) return Fehler{lauf.fehler()};
-  if (nur_bei_erfolg && !lauf.wert().ende.erfolgreich()) return Fehler{};
-  return utf8_verlustig(lauf.wert().aus);
+  return einmal_laufen(befehl, griff, frist);
 }
 
 std::string_view erste_zeile(std::string_view text) {
@@ -29,11 +26,11 @@ std::string_view erste_zeile(std::string_view text) {
 }
 
 // nvidia-smi names one card per line; the first one counts.
-std::string grafikkarte_lesen() {
-  const auto ausgabe =
-      ausgabe_holen("nvidia-smi", {"--query-gpu=name", "--format=csv,noheader"}, true);
-  if (!ausgabe) return {};
-  return std::string(trimmen(erste_zeile(ausgabe.wert())));
+std::string grafikkarte_lesen(LaufGriff& griff, std::chrono::milliseconds frist) {
+  const auto ausgang =
+      ausgabe_laufen("nvidia-smi", {"--query-gpu=name", "--format=csv,noheader"}, griff, frist);
+  if (!ausgang.lauf || !ausgang.lauf.wert().ende.erfolgreich()) return {};
+  return std::string(trimmen(erste_zeile(utf8_verlustig(ausgang.lauf.wert().aus))));
 }
 
 // The first of the folders, then of the PATH entries, that holds both tools.
@@ -61,9 +58,11 @@ std::optional<std::pair<fs::path, fs::path>> werkzeuge_im_suchpfad() {
   return erstes_paar({});
 }
 
-std::string werkzeug_liste(const fs::path& ffmpeg, const std::string& argument) {
-  auto ausgabe = ausgabe_holen(ffmpeg, {"-hide_banner", argument}, false);
-  return ausgabe ? std::move(ausgabe).wert() : std::string();
+Ergebnis<std::string> werkzeug_liste(const fs::path& ffmpeg, const std::string& argument,
+                                     LaufGriff& griff, std::chrono::milliseconds frist) {
+  const auto [lauf, gestoppt] = ausgabe_laufen(ffmpeg, {"-hide_banner", argument}, griff, frist);
+  if (gestoppt) return Fehler{lauf.fehler()};
+  return lauf ? utf8_verlustig(lauf.wert().aus) : std::string();
 }
 
 bool liste_enthaelt(std::string_view liste, std::string_view name) {
@@ -74,13 +73,14 @@ bool liste_enthaelt(std::string_view liste, std::string_view name) {
   return false;
 }
 
-bool testkodierung(const fs::path& ffmpeg, const std::vector<std::string>& encoder) {
+bool testkodierung(const fs::path& ffmpeg, const std::vector<std::string>& encoder,
+                   LaufGriff& griff, std::chrono::milliseconds frist) {
   plattform::Befehl befehl = plattform::werkzeug_befehl(ffmpeg);
   befehl.argumente = {
       "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i", "testsrc2=s=320x240:r=30:d=0.34"};
   befehl.argumente.insert(befehl.argumente.end(), encoder.begin(), encoder.end());
   befehl.argumente.insert(befehl.argumente.end(), {"-f", "null", "-"});
-  const auto lauf = plattform::einmal_laufen(befehl);
+  const auto lauf = einmal_laufen(befehl, griff, frist).lauf;
   return lauf && lauf.wert().ende.erfolgreich();
 }
 
@@ -98,38 +98,47 @@ std::string version_text(std::string_view ausgabe) {
   return version.substr(0, version.find(" Copyright"));
 }
 
-Ergebnis<Werkzeug> faehigkeiten_pruefen(const fs::path& ffmpeg, const fs::path& ffprobe) {
-  const auto version = ausgabe_holen(ffmpeg, {"-version"}, false);
+Ergebnis<Werkzeug> faehigkeiten_pruefen(const fs::path& ffmpeg, const fs::path& ffprobe,
+                                        LaufGriff& griff, const Fristen& fristen) {
+  const auto [version, gestoppt] = ausgabe_laufen(ffmpeg, {"-version"}, griff, fristen.auskunft);
+  if (gestoppt) return Fehler{version.fehler()};
   if (!version) {
     return Fehler{text_waehlen(texte::ffmpeg_startet_nicht) + ": " + version.fehler()};
   }
-  Werkzeug werkzeug{ffmpeg, ffprobe, version_text(version.wert()), {}};
-  const std::string encoder = werkzeug_liste(ffmpeg, "-encoders");
-  const std::string filter = werkzeug_liste(ffmpeg, "-filters");
+  Werkzeug werkzeug{ffmpeg, ffprobe, version_text(version.wert().aus), {}};
+  // A listing that hangs leaves nothing to judge the build by: the probe fails with its text.
+  const auto encoder = werkzeug_liste(ffmpeg, "-encoders", griff, fristen.auskunft);
+  if (!encoder) return Fehler{encoder.fehler()};
+  const auto filter = werkzeug_liste(ffmpeg, "-filters", griff, fristen.auskunft);
+  if (!filter) return Fehler{filter.fehler()};
   Kann& kann = werkzeug.kann;
-  kann.vmaf = liste_enthaelt(filter, "libvmaf");
-  kann.zscale = liste_enthaelt(filter, "zscale");
+  kann.vmaf = liste_enthaelt(filter.wert(), "libvmaf");
+  kann.zscale = liste_enthaelt(filter.wert(), "zscale");
 
-  // The test encodes in their fixed order; a skipped test counts as failed.
+  // The test encodes in their fixed order; a skipped test counts as failed, and so does one
+  // that hangs.
+  const auto test = [&](const std::vector<std::string>& argumente) {
+    return testkodierung(ffmpeg, argumente, griff, fristen.testkodierung);
+  };
   const auto gelistet_und_geht = [&](std::string_view name, std::vector<std::string> argumente) {
-    return liste_enthaelt(encoder, name) && testkodierung(ffmpeg, argumente);
+    return liste_enthaelt(encoder.wert(), name) && test(argumente);
   };
   kann.av1Nvenc = gelistet_und_geht("av1_nvenc", {"-c:v", "av1_nvenc"});
   kann.hevcNvenc = gelistet_und_geht("hevc_nvenc", {"-c:v", "hevc_nvenc"});
   kann.h264Nvenc = gelistet_und_geht("h264_nvenc", {"-c:v", "h264_nvenc"});
-  kann.nvenc10bit =
-      kann.av1Nvenc && testkodierung(ffmpeg, {"-pix_fmt", "p010le", "-c:v", "av1_nvenc"});
+  kann.nvenc10bit = kann.av1Nvenc && test({"-pix_fmt", "p010le", "-c:v", "av1_nvenc"});
   if (!kann.nvenc10bit && kann.hevcNvenc) {
-    kann.nvenc10bit =
-        testkodierung(ffmpeg, {"-pix_fmt", "p010le", "-c:v", "hevc_nvenc", "-profile:v", "main10"});
+    kann.nvenc10bit = test({"-pix_fmt", "p010le", "-c:v", "hevc_nvenc", "-profile:v", "main10"});
   }
-  kann.av1NvencBframes = kann.av1Nvenc && testkodierung(ffmpeg, {"-c:v", "av1_nvenc", "-bf", "3",
-                                                                 "-b_ref_mode", "middle"});
+  kann.av1NvencBframes =
+      kann.av1Nvenc && test({"-c:v", "av1_nvenc", "-bf", "3", "-b_ref_mode", "middle"});
   kann.svtav1 = gelistet_und_geht("libsvtav1", {"-c:v", "libsvtav1", "-preset", "12"});
   kann.x265 = gelistet_und_geht(
       "libx265", {"-c:v", "libx265", "-preset", "ultrafast", "-x265-params", "log-level=none"});
   kann.x264 = gelistet_und_geht("libx264", {"-c:v", "libx264", "-preset", "ultrafast"});
-  kann.grafikkarte = grafikkarte_lesen();
+  kann.grafikkarte = grafikkarte_lesen(griff, fristen.grafikkarte);
+  // Cancelled on the way, the flags that are left untested say nothing.
+  if (griff.abbruch) return Fehler{std::string(texte::abgebrochen)};
   return werkzeug;
 }
 

@@ -7,24 +7,32 @@
 //
 // Defaults: 7 runs each, build/programm/app/zarvik-pruefstand (./scripts/starten.sh builds it).
 
-import { mkdirSync, rmSync } from "node:fs";
+import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
-
-import {
-  aufraeumen, barLaufen, erzeugen, fehlschlag, ordner, pruefstandStarten, vergleichen,
-} from "./benchmark_gemeinsam.mjs";
+import { bar_laufen, erzeugen, pruefstand_starten, rufer, vergleichen } from "./benchmark_hilfen.mjs";
 
 const runden = Number(process.argv[2] ?? 7);
 const programm = resolve(process.argv[3] ?? "build/programm/app/zarvik-pruefstand");
+const ordner = mkdtempSync(join(tmpdir(), "zarvik-benchmark-"));
 const quelle = join(ordner, "quelle.mkv");
 const ziel = join(ordner, "aus");
 mkdirSync(ziel);
+
+function fehlschlag(text) {
+  console.error(text);
+  rmSync(ordner, { recursive: true, force: true });
+  process.exit(1);
+}
 
 erzeugen([
   "-f", "lavfi", "-i", "testsrc2=size=1280x720:rate=30:duration=10",
   "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=10",
   "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", quelle,
-]);
+], fehlschlag);
+
+const { adresse, schluessel, beenden } = await pruefstand_starten(programm, ordner, fehlschlag);
+const rufen = rufer(adresse, schluessel, fehlschlag);
 
 // planen's display line back into arguments: only arguments with a blank are quoted.
 function argumente_von(befehl) {
@@ -32,7 +40,6 @@ function argumente_von(befehl) {
   return liste.slice(1);
 }
 
-const { rufen, beenden } = await pruefstandStarten(programm);
 const umgebung = await rufen("umgebung", { neu: false });
 if (!umgebung.werkzeug) fehlschlag(`no ffmpeg: ${umgebung.fehler}`);
 const info = await rufen("analysieren", { pfad: quelle });
@@ -51,9 +58,9 @@ argv[argv.length - 1] = bar_ziel;
 await vergleichen(runden, "kodieren", {
   kern: async (runde) => rmSync((await rufen("kodieren", { id: `b${runde}`, info, e, q: 23 })).pfad),
   ffmpeg: async () => {
-    await barLaufen(argv);
+    await bar_laufen(argv, fehlschlag);
     rmSync(bar_ziel);
   },
 }, 1.02);
 await beenden();
-aufraeumen();
+rmSync(ordner, { recursive: true, force: true });

@@ -8,16 +8,22 @@
 //
 // Defaults: 5 runs each, build/programm/app/zarvik-pruefstand (./scripts/starten.sh builds it).
 
+import { mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
-
-import {
-  aufraeumen, barLaufen, erzeugen, fehlschlag, ordner, pruefstandStarten, vergleichen,
-} from "./benchmark_gemeinsam.mjs";
+import { bar_laufen, erzeugen, pruefstand_starten, rufer, vergleichen } from "./benchmark_hilfen.mjs";
 
 const runden = Number(process.argv[2] ?? 5);
 const programm = resolve(process.argv[3] ?? "build/programm/app/zarvik-pruefstand");
+const ordner = mkdtempSync(join(tmpdir(), "zarvik-benchmark-"));
 const quelle = join(ordner, "quelle.mkv");
 const sekunden = 600;
+
+function fehlschlag(text) {
+  console.error(text);
+  rmSync(ordner, { recursive: true, force: true });
+  process.exit(1);
+}
 
 // A voice-like tone with pauses, louder noise and silence beside a small picture.
 erzeugen([
@@ -28,9 +34,10 @@ erzeugen([
   "-map", "0:v", "-map", "1:a", "-map", "2:a", "-map", "3:a", "-t", String(sekunden),
   "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "128k",
   quelle,
-]);
+], fehlschlag);
 
-const { rufen, beenden } = await pruefstandStarten(programm);
+const { adresse, schluessel, beenden } = await pruefstand_starten(programm, ordner, fehlschlag);
+const rufen = rufer(adresse, schluessel, fehlschlag);
 const umgebung = await rufen("umgebung", { neu: false });
 if (!umgebung.werkzeug) fehlschlag(`no ffmpeg: ${umgebung.fehler}`);
 const info = await rufen("analysieren", { pfad: quelle });
@@ -43,7 +50,7 @@ const bar = ["-hide_banner", "-nostdin", "-y", "-nostats", "-vn", "-sn", "-dn", 
 
 await vergleichen(runden, "ton_messen", {
   kern: (runde) => rufen("ton_messen", { id: `b${runde}-t`, info }),
-  ffmpeg: () => barLaufen(bar),
+  ffmpeg: () => bar_laufen(bar, fehlschlag),
 }, 1.1);
 await beenden();
-aufraeumen();
+rmSync(ordner, { recursive: true, force: true });

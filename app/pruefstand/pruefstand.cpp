@@ -8,7 +8,6 @@
 #include "app/pruefstand/schluessel.h"
 #include "app/src/befehle.h"
 #include "app/src/fenster_ereignis.h"
-#include "app/src/hintergrund.h"
 #include "app/src/seiten.h"
 #include "kern/zahlen.h"
 
@@ -18,22 +17,20 @@ namespace {
 
 constexpr const char* klartext = "text/plain; charset=utf-8";
 
-// The server's connections run on a growing pool too: event streams and calls that wait for long
-// background work each hold one.
-class Verbindungen : public httplib::TaskQueue {
- public:
-  void enqueue(std::function<void()> verbindung) override { pool_.starten(std::move(verbindung)); }
-  void shutdown() override { pool_.abwarten(); }
-
- private:
-  Hintergrund pool_;
-};
-
 // One call on its way through the window thread.
 struct Warten {
   std::promise<Rueckgabe> zusage;
   bool unbekannt = false;  // written before the answer, read after it
 };
+
+// A body in chunks would be read whole before its size is known; every caller sends a length.
+httplib::Server::HandlerResponse koerper_pruefen(const httplib::Request& anfrage,
+                                                 httplib::Response& antwort) {
+  if (!anfrage.has_header("Transfer-Encoding")) return httplib::Server::HandlerResponse::Unhandled;
+  antwort.status = 411;
+  antwort.set_content("the body needs a Content-Length", klartext);
+  return httplib::Server::HandlerResponse::Handled;
+}
 
 std::string mit_objektskript(std::string_view seite) {
   const std::string skript = "<script src=\"/huelle.js\"></script>";
@@ -61,7 +58,6 @@ Pruefstand::Pruefstand(std::vector<std::string> argumente)
       app_(std::move(argumente), [this](const std::string& name, const std::string& nutzlast) {
         strom_.senden(name, nutzlast);
       }) {
-  server_.new_task_queue = [] { return new Verbindungen; };
   wege_anlegen();
 }
 
@@ -71,11 +67,10 @@ Pruefstand::~Pruefstand() {
 }
 
 Ergebnis<int> Pruefstand::binden(int port) {
-  const bool gebunden = port == 0 ? (port = server_.bind_to_any_port("127.0.0.1")) > 0
-                                  : server_.bind_to_port("127.0.0.1", port);
-  if (!gebunden) return Fehler{"cannot listen on 127.0.0.1:" + ganzzahl_text(port)};
-  port_ = port;
-  return port;
+  const int gebunden = server_.binden(port);
+  if (gebunden < 0) return Fehler{"cannot listen on 127.0.0.1:" + ganzzahl_text(port)};
+  port_ = gebunden;
+  return gebunden;
 }
 
 std::string Pruefstand::adresse() const {
@@ -110,8 +105,7 @@ void Pruefstand::wege_anlegen() {
 
 httplib::Server::HandlerResponse Pruefstand::pruefen(const httplib::Request& anfrage,
                                                      httplib::Response& antwort) const {
-  if (schluessel_mitgebracht(anfrage, schluessel_))
-    return httplib::Server::HandlerResponse::Unhandled;
+  if (schluessel_mitgebracht(anfrage, schluessel_)) return koerper_pruefen(anfrage, antwort);
   const bool seitendatei = anfrage.method == "GET" && anfrage.path != "/ereignisse";
   if (seitendatei && schluessel_im_keks(anfrage, schluessel_keks_name(port_), schluessel_))
     return httplib::Server::HandlerResponse::Unhandled;

@@ -8,7 +8,8 @@
 //                         then ends once every background command has answered
 //   GET  / and the page paths  the embedded page, with the global object over HTTP (/huelle.js)
 //
-// Every request carries the key as ?schluessel=KEY or "Authorization: Bearer KEY", else 403.
+// Every request carries the key as ?schluessel=KEY or "Authorization: Bearer KEY", else 403. A body
+// carries its length (411 otherwise) and holds at most `koerper_hoechstens` bytes (413 otherwise).
 
 #include <httplib.h>
 
@@ -19,6 +20,7 @@
 
 #include "app/pruefstand/ereignisstrom.h"
 #include "app/pruefstand/fensterfaden.h"
+#include "app/pruefstand/verbindungen.h"
 #include "app/src/anwendung.h"
 #include "kern/ergebnis.h"
 
@@ -55,7 +57,7 @@ class Pruefstand {
   Ereignisstrom strom_;
   Anwendung app_;
   Fensterfaden fenster_;
-  httplib::Server server_;
+  Pruefserver server_;
   std::once_flag ende_begonnen_;
   std::thread ende_;
 };

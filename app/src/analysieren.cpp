@@ -15,7 +15,8 @@ Ergebnis<Info> analyse(Anwendung& app, const Argumente& argumente) {
   auto werkzeug = werkzeug_holen(app.zustand());
   if (!werkzeug) return Fehler{werkzeug.fehler()};
   if (auto absolut = absoluter_pfad(pfad); !absolut) return Fehler{absolut.fehler()};
-  return video_analysieren(werkzeug.wert().ffprobe, pfad);
+  const auto griff = probe_anmelden(app.zustand());
+  return video_analysieren(werkzeug.wert().ffprobe, pfad, *griff, app.fristen().analyse);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "app/src/hintergrund.h"
 #include "app/src/zustand.h"
+#include "kern/lauf/einmal.h"
 
 namespace zarvik {
 
@@ -24,6 +25,8 @@ class Anwendung {
   const std::vector<std::string>& argumente() const { return argumente_; }
   Zustand& zustand() { return zustand_; }
   Hintergrund& hintergrund() { return hintergrund_; }
+  // The time limits of the one-shot runs; tests shorten them before the first call.
+  Fristen& fristen() { return fristen_; }
   void ereignis_weitergeben(const std::string& name, const std::string& nutzlast) const {
     ereignisweg_(name, nutzlast);
   }
@@ -32,6 +35,7 @@ class Anwendung {
   std::vector<std::string> argumente_;
   Ereignisweg ereignisweg_;
   Zustand zustand_;
+  Fristen fristen_;
   Hintergrund hintergrund_;  // last, so its tasks end while everything they use is still there
 };
 

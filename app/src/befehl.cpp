@@ -15,6 +15,12 @@ const Json& Argumente::wert(std::string_view schluessel) const {
   return *it;
 }
 
+Anmeldung& Argumente::anmeldung() const {
+  if (anmeldung_ == nullptr)
+    throw std::logic_error("command `" + std::string(befehl_) + "` has no registration");
+  return *anmeldung_;
+}
+
 bool Argumente::vorhanden(std::string_view schluessel) const {
   return werte_.is_object() && werte_.contains(schluessel);
 }

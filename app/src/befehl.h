@@ -13,6 +13,7 @@
 namespace zarvik {
 
 class Anwendung;
+class Anmeldung;
 
 // The shell's argument error: names the argument and the command, then the reader's message.
 class ArgumentFehler : public std::runtime_error {
@@ -28,7 +29,8 @@ std::string argument_fehler_text(std::string_view schluessel, std::string_view b
 // ends the call before the command's own work starts.
 class Argumente {
  public:
-  Argumente(std::string_view befehl, const Json& werte) : befehl_(befehl), werte_(werte) {}
+  Argumente(std::string_view befehl, const Json& werte, Anmeldung* anmeldung = nullptr)
+      : befehl_(befehl), werte_(werte), anmeldung_(anmeldung) {}
 
   template <class Leser>
   std::invoke_result_t<Leser, const Json&> lesen(std::string_view schluessel, Leser leser) const {
@@ -47,6 +49,10 @@ class Argumente {
     return lesen(schluessel, [&](const Json& w) { return lesen::optional(w, leser); });
   }
 
+  // A cancellable command's registration under its `id`, made by the command handler before the
+  // call left the thread that cancels. Throws std::logic_error when there is none.
+  Anmeldung& anmeldung() const;
+
  private:
   // The value under the key; throws LeseFehler when the key is missing.
   const Json& wert(std::string_view schluessel) const;
@@ -54,11 +60,16 @@ class Argumente {
 
   std::string_view befehl_;
   const Json& werte_;
+  Anmeldung* anmeldung_;
 };
 
 enum class Lauf {
   sofort,       // runs to its end on the window thread inside the handler
   hintergrund,  // runs as a task of the pool and answers when it ends
+  // A background command that cancelling reaches: registered under its `id` in call order on
+  // the handler's thread, where `abbrechen` runs, before it goes to the pool, so a cancel sent
+  // right after the call always finds it.
+  abbrechbar,
 };
 
 struct Befehl {

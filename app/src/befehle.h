@@ -11,6 +11,7 @@
 namespace zarvik {
 
 class Anwendung;
+class Anmeldung;
 
 // The commands built so far, each with its place in the protocol.
 std::span<const Befehl> befehle();
@@ -29,7 +30,8 @@ bool aufruf_verteilen(Anwendung& app, std::span<const Befehl> tabelle, Aufruf& a
 std::string unbekannter_befehl_text(std::string_view name);
 
 // Reads the arguments and runs the command; every failure, an escaping exception included,
-// becomes the error text of the one answer.
-Rueckgabe befehl_ausfuehren(Anwendung& app, const Befehl& befehl, const Json& argumente);
+// becomes the error text of the one answer. `anmeldung`: a cancellable job's registration.
+Rueckgabe befehl_ausfuehren(Anwendung& app, const Befehl& befehl, const Json& argumente,
+                            Anmeldung* anmeldung = nullptr);
 
 }  // namespace zarvik

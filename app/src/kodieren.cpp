@@ -56,7 +56,7 @@ Rueckgabe kodieren(Anwendung& app, const Argumente& argumente) {
   auto ausgabe = ausgabe_beanspruchen(info, e);
   if (!ausgabe) return Fehler{ausgabe.fehler()};
   Teildatei& teil = ausgabe.wert();
-  Anmeldung anmeldung(app.zustand(), id);
+  Anmeldung& anmeldung = argumente.anmeldung();
 
   // The list that planen shows, writing the partial file.
   const std::vector<std::string> liste =

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "kern/text.h"
+
 namespace zarvik {
 
 std::vector<std::string> argumente_von(int argc, char** argv) {
@@ -13,9 +15,7 @@ std::optional<std::string> option_lesen(std::span<const std::string> argumente,
                                         std::string_view erlaubt_b) {
   const auto treffer = std::find(argumente.begin(), argumente.end(), name);
   if (treffer == argumente.end() || treffer + 1 == argumente.end()) return std::nullopt;
-  std::string wert = *(treffer + 1);
-  for (char& c : wert)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  const std::string wert = ascii_klein(*(treffer + 1));
   if (wert == erlaubt_a || wert == erlaubt_b) return wert;
   return std::nullopt;
 }

@@ -52,7 +52,7 @@ Rueckgabe ton_messen(Anwendung& app, const Argumente& argumente) {
   auto arbeit = arbeitsordner();
   if (!arbeit) return Fehler{arbeit.fehler()};
 
-  Anmeldung anmeldung(app.zustand(), id);
+  Anmeldung& anmeldung = argumente.anmeldung();
   auto messung = [&] {
     const Messordner ordner(arbeit.wert() / "ton" / id);
     const auto melden = [&app, &id](const Fortschritt& f) {

@@ -23,10 +23,12 @@ std::optional<fs::path> programmordner() {
 }
 
 // The fresh search and probe; the cache is replaced by its outcome, also when that is nothing.
-Umgebung suchen_und_pruefen(Zustand& z, const std::optional<fs::path>& ordner) {
+Umgebung suchen_und_pruefen(Anwendung& app, const std::optional<fs::path>& ordner) {
+  Zustand& z = app.zustand();
   Umgebung u;
   if (const auto gefunden = werkzeuge_suchen(ordner, programmordner())) {
-    auto geprueft = faehigkeiten_pruefen(gefunden->first, gefunden->second);
+    const auto griff = probe_anmelden(z);
+    auto geprueft = faehigkeiten_pruefen(gefunden->first, gefunden->second, *griff, app.fristen());
     if (geprueft)
       u.werkzeug = std::move(geprueft.wert());
     else
@@ -62,7 +64,7 @@ Rueckgabe umgebung(Anwendung& app, const Argumente& argumente) {
 
   Umgebung u;
   if (!neu) u.werkzeug = z.werkzeug.mit([](const std::optional<Werkzeug>& w) { return w; });
-  if (!u.werkzeug) u = suchen_und_pruefen(z, ordner);
+  if (!u.werkzeug) u = suchen_und_pruefen(app, ordner);
   u.ordner = ordner.value_or(fs::path());
   u.kerne = kerne_zaehlen();
   return json_text(u);

@@ -11,21 +11,37 @@ Ergebnis<Werkzeug> werkzeug_holen(Zustand& z) {
   return std::move(*kopie);
 }
 
+namespace {
+
+void ohne_id_merken(Laufliste& liste, const std::shared_ptr<LaufGriff>& griff) {
+  std::erase_if(liste.ohne_id, [](const auto& w) { return w.expired(); });
+  liste.ohne_id.push_back(griff);
+}
+
+}  // namespace
+
 void alle_abbrechen(Laufliste& liste) {
   alle_abbrechen(liste.griffe);
-  for (const auto& alt : liste.verdraengt)
+  for (const auto& alt : liste.ohne_id)
     if (const auto griff = alt.lock()) lauf_abbrechen(*griff);
 }
 
 void lauf_anmelden(Zustand& z, const std::string& id, const std::shared_ptr<LaufGriff>& griff) {
   z.laeufe.mit([&](Laufliste& liste) {
-    if (const auto alt = liste.griffe.find(id); alt != liste.griffe.end()) {
-      std::erase_if(liste.verdraengt, [](const auto& w) { return w.expired(); });
-      liste.verdraengt.push_back(alt->second);
-    }
+    if (const auto alt = liste.griffe.find(id); alt != liste.griffe.end())
+      ohne_id_merken(liste, alt->second);
     lauf_eintragen(liste.griffe, id, griff);
     if (liste.fenster_zerstoert) lauf_abbrechen(*griff);
   });
+}
+
+std::shared_ptr<LaufGriff> probe_anmelden(Zustand& z) {
+  auto griff = std::make_shared<LaufGriff>();
+  z.laeufe.mit([&](Laufliste& liste) {
+    ohne_id_merken(liste, griff);
+    if (liste.fenster_zerstoert) lauf_abbrechen(*griff);
+  });
+  return griff;
 }
 
 void lauf_abmelden(Zustand& z, const std::string& id, const std::shared_ptr<LaufGriff>& griff) {

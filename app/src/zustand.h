@@ -34,13 +34,13 @@ class Geschuetzt {
 // it and is cancelled at once instead of outliving the window.
 struct Laufliste {
   Laeufe griffe;
-  // Jobs whose id a newer job took over: no longer cancellable by id, but the window's end must
-  // still reach them, or the exit would wait for them to finish by themselves.
-  std::vector<std::weak_ptr<LaufGriff>> verdraengt;
+  // Runs that no id names, which the window's end must still reach, or the exit would wait for
+  // them to end by themselves: jobs whose id a newer job took over, and the probe runs.
+  std::vector<std::weak_ptr<LaufGriff>> ohne_id;
   bool fenster_zerstoert = false;
 };
 
-// The window's cancel pass: every registered job and every job displaced from its id.
+// The window's cancel pass: every registered job and every run that no id names.
 void alle_abbrechen(Laufliste& liste);
 
 // The two fields are never locked together.
@@ -56,6 +56,11 @@ Ergebnis<Werkzeug> werkzeug_holen(Zustand& z);
 void lauf_anmelden(Zustand& z, const std::string& id, const std::shared_ptr<LaufGriff>& griff);
 // Removes the job's entry, but only while it still holds this job's own handle.
 void lauf_abmelden(Zustand& z, const std::string& id, const std::shared_ptr<LaufGriff>& griff);
+
+// A handle for the one-shot runs of a command that cannot be cancelled by id (the analyses, the
+// tool probe): only the window's end kills its child, and once the window is gone it is
+// cancelled at once. It needs no unregistering: the entry goes with the last copy.
+std::shared_ptr<LaufGriff> probe_anmelden(Zustand& z);
 
 // A job's registration for the life of its command call: registered on construction,
 // unregistered at the latest when the call ends, on every path (an escaping exception too, so a

@@ -76,8 +76,12 @@ void verbinden(const Info& info, const Einstellungen& e, const Kann& kann, float
   if (plan.filterComplex) ketten.push_back(*plan.filterComplex);
   std::vector<std::string> bild = bildfilter(info, e, kann);
   bild.push_back(kasten(rahmen));
+  // The clips always get the common rate. A main part whose average rate is not its nominal
+  // one needs it as well: with different rates per segment ffmpeg duplicates frames without end.
+  const bool gemeinsame_rate = bildrate_schwankt(info) && !bildrate_gesenkt(info, e);
   ketten.push_back("[0:" + ganzzahl_text(info.videoIndex) + "]" + zusammenfuegen(bild, ",") +
-                   ",setsar=1,format=" + std::string(rahmen.pixelformat) + "[vh]");
+                   ",setsar=1" + (gemeinsame_rate ? ",fps=" + fps_text(rahmen.fps) : "") +
+                   ",format=" + std::string(rahmen.pixelformat) + "[vh]");
   ketten.push_back(plan.einzeln ? ton_kette("[" + *plan.einzeln + "]", haupt, "[ah]")
                                 : stille(haupt, "[ah]"));
 

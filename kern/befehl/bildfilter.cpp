@@ -19,8 +19,7 @@ std::vector<std::string> bildfilter(const Info& info, const Einstellungen& e, co
     filter.push_back("scale=-2:" + ganzzahl_text(ausgabe_aufloesung(info, e).hoehe) +
                      ":flags=" + art);
   }
-  const double fps = ausgabe_fps(info, e);
-  if (info.fps > 0.0 && fps < info.fps - 0.5) filter.push_back("fps=" + fps_text(fps));
+  if (bildrate_gesenkt(info, e)) filter.push_back("fps=" + fps_text(ausgabe_fps(info, e)));
   return filter;
 }
 

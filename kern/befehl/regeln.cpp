@@ -50,6 +50,17 @@ double ausgabe_fps(const Info& info, const Einstellungen& e) {
   return quelle;
 }
 
+bool bildrate_gesenkt(const Info& info, const Einstellungen& e) {
+  return info.fps > 0.0 && ausgabe_fps(info, e) < info.fps - 0.5;
+}
+
+bool bildrate_schwankt(const Info& info) {
+  if (info.vfr) return true;
+  if (!(info.fps > 0.0)) return false;
+  const auto ganz = [](double wert) { return std::fabs(wert - std::round(wert)) < 1e-6; };
+  return !ganz(info.fps * 2.0) && !ganz(info.fps * 1.001);
+}
+
 bool zehn_bit_entscheiden(const Info& info, const Einstellungen& e, const Kann& kann) {
   if (e.codec == Codec::h264) return false;
   if (e.geraet == Geraet::gpu && !kann.nvenc10bit) return false;

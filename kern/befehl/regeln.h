@@ -40,6 +40,13 @@ Ergebnis<void> spanne_pruefen(const Info& info, const Einstellungen& e);
 // Refuses a quality value that is not finite or lies outside the encoders' range for the
 // codec (0..63 for AV1, 0..51 for HEVC and H.264); a copied picture uses none.
 Ergebnis<void> qualitaet_pruefen(const Einstellungen& e, float q);
+// The output rate lies half a frame per second or more below the source's known rate: the
+// picture filter chain then sets it.
+bool bildrate_gesenkt(const Info& info, const Einstellungen& e);
+// The source's average rate is not its nominal one (a variable-rate phone recording, a dropped
+// frame). Info keeps only the average, so besides `vfr` a rate counts as nominal when it is a
+// multiple of half a frame per second or a whole rate times 1000/1001 (29.97, 23.976).
+bool bildrate_schwankt(const Info& info);
 
 // hoeheMax asks for a smaller picture than the source's.
 bool wird_verkleinert(const Info& info, const Einstellungen& e);

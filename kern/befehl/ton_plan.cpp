@@ -28,8 +28,11 @@ float pegel_von(const Tonspur& spur, const Einstellungen& e) {
   return 0.0f;
 }
 
+// Gains are read as 32-bit floats and compared as such: 0.05 read in is a little above 0.05.
+constexpr float schwelle = 0.05f;
+
 bool wirkt(float pegel) {
-  return std::fabs(static_cast<double>(pegel)) >= 0.05;
+  return std::fabs(pegel) >= schwelle;
 }
 
 std::string dezibel(float pegel) {
@@ -65,6 +68,11 @@ std::uint32_t flac_kbps(std::uint32_t kanaele) {
   return std::max(kanaele, 2u) * 350;
 }
 
+// Debian's ffmpeg 5.1 writes FLAC into mp4 only with experimental features allowed.
+void flac_zulassen(TonPlan& plan, const Einstellungen& e) {
+  if (e.behaelter == Behaelter::mp4) anhaengen(plan.args, {"-strict", "experimental"});
+}
+
 std::vector<std::string> aac_argumente(const std::string& ausgang, std::uint32_t kbps) {
   return {"-c:a:" + ausgang, "aac", "-b:a:" + ausgang, ganzzahl_text(kbps) + "k"};
 }
@@ -91,7 +99,7 @@ TonPlan gemischt_planen(const std::vector<Tonspur>& gewaehlt, const Einstellunge
   if (gewaehlt.size() >= 2) {
     ketten.push_back(marken + "amix=inputs=" + ganzzahl_text(gewaehlt.size()) +
                      ":normalize=0:dropout_transition=0," + std::string(begrenzer) + "[ton]");
-  } else if (pegel_von(gewaehlt.front(), e) > 0.05) {
+  } else if (pegel_von(gewaehlt.front(), e) > schwelle) {
     ketten.push_back(marken + std::string(begrenzer) + "[ton]");
   } else {
     ketten.push_back(marken + "anull[ton]");
@@ -113,6 +121,7 @@ TonPlan gemischt_planen(const std::vector<Tonspur>& gewaehlt, const Einstellunge
   plan.args = {"-map", "[ton]"};
   if (e.ton.modus == TonModus::flac || (e.ton.modus == TonModus::original && alle_verlustfrei)) {
     anhaengen(plan.args, {"-c:a:0", "flac"});
+    flac_zulassen(plan, e);
     plan.spuren.emplace_back(titel(name, marke, text_waehlen(texte::flac_gewaehlt)),
                              flac_kbps(kanaele));
   } else {
@@ -128,6 +137,7 @@ struct Kodierung {
   std::vector<std::string> args;
   std::string beschreibung;
   std::uint32_t kbps = 0;
+  bool flac = false;  // the output track is FLAC, encoded or copied
 };
 
 Kodierung spur_kodieren(const Tonspur& spur, const Einstellungen& e, bool gepegelt,
@@ -135,13 +145,14 @@ Kodierung spur_kodieren(const Tonspur& spur, const Einstellungen& e, bool gepege
   const std::string codec = "-c:a:" + ausgang;
   const bool original = e.ton.modus == TonModus::original;
   if (e.ton.modus == TonModus::flac)
-    return {{codec, "flac"}, text_waehlen(texte::flac_gewaehlt), flac_kbps(spur.kanaele)};
+    return {{codec, "flac"}, text_waehlen(texte::flac_gewaehlt), flac_kbps(spur.kanaele), true};
   if (original && !gepegelt && kopierbar(spur.codec, e.behaelter))
     return {{codec, "copy"},
             einsetzen(text_waehlen(texte::uebernommen), {gross(spur.codec)}),
-            spur.kbps != 0 ? spur.kbps : 256};
+            spur.kbps != 0 ? spur.kbps : 256,
+            spur.codec == "flac"};
   if (original && ist_verlustfrei(spur.codec))
-    return {{codec, "flac"}, text_waehlen(texte::flac_wie_original), flac_kbps(spur.kanaele)};
+    return {{codec, "flac"}, text_waehlen(texte::flac_wie_original), flac_kbps(spur.kanaele), true};
   const std::uint32_t kbps = aac_kbps(e.ton.kbps, e.ton.modus == TonModus::aac, spur, spur.kanaele);
   return {aac_argumente(ausgang, kbps), aac_text(kbps), kbps};
 }
@@ -149,6 +160,7 @@ Kodierung spur_kodieren(const Tonspur& spur, const Einstellungen& e, bool gepege
 TonPlan einzeln_planen(const std::vector<Tonspur>& gewaehlt, const Einstellungen& e) {
   TonPlan plan;
   std::vector<std::string> ketten;
+  bool flac = false;
   for (std::size_t o = 0; o < gewaehlt.size(); ++o) {
     const Tonspur& spur = gewaehlt[o];
     const std::string ausgang = ganzzahl_text(o);
@@ -163,6 +175,7 @@ TonPlan einzeln_planen(const std::vector<Tonspur>& gewaehlt, const Einstellungen
     }
     const Kodierung k = spur_kodieren(spur, e, wirkt(pegel), ausgang);
     anhaengen(plan.args, k.args);
+    flac = flac || k.flac;
 
     const std::string name = spur.titel.empty() ? einsetzen(text_waehlen(texte::spur_name),
                                                             {ganzzahl_text(spur.nr + 1ull)})
@@ -172,6 +185,7 @@ TonPlan einzeln_planen(const std::vector<Tonspur>& gewaehlt, const Einstellungen
     plan.spuren.emplace_back(titel(name, marke, k.beschreibung), k.kbps);
   }
   if (gewaehlt.size() > 1) anhaengen(plan.args, {"-disposition:a:0", "default"});
+  if (flac) flac_zulassen(plan, e);
   if (!ketten.empty()) plan.filterComplex = zusammenfuegen(ketten, ";");
   return plan;
 }

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <chrono>
-#include <deque>
 #include <thread>
 
 #include "kern/lauf/fortschritt.h"
@@ -81,6 +80,26 @@ void fortschritt_lesen(plattform::Rohr& aus, double dauer, const FortschrittMeld
   if (lesbar && !zeile.empty()) verarbeiten(zeile);
 }
 
+// ffmpeg writes no level with its lines; these words mark the ones that say why a run failed.
+// Its closing line says only that it failed.
+bool ist_fehlerzeile(std::string_view zeile) {
+  if (trimmen(zeile) == "Conversion failed!") return false;
+  const std::string klein = ascii_klein(zeile);
+  for (const std::string_view wort : {"error", "failed", "invalid", "not supported", "could not",
+                                      "cannot", "unable", "no space left"})
+    if (klein.find(wort) != std::string::npos) return true;
+  return false;
+}
+
+// ffmpeg 5.1 only logs a failed write of the output (a full disk shows up when the end is
+// written) and still exits with 0.
+bool ausgabe_gescheitert(std::string_view fehlerausgabe) {
+  for (const std::string_view zeile : zeilen(fehlerausgabe))
+    if (zeile.starts_with("Error writing trailer of ") || zeile.starts_with("Error closing file "))
+      return true;
+  return false;
+}
+
 plattform::Befehl ffmpeg_befehl(const std::filesystem::path& ffmpeg,
                                 const std::vector<std::string>& argumente,
                                 const std::optional<std::filesystem::path>& ordner) {
@@ -124,7 +143,7 @@ Ergebnis<std::string> laufen(const std::filesystem::path& ffmpeg,
   leser.join();
 
   if (griff.abbruch.load()) return Fehler{std::string(texte::abgebrochen)};
-  if (ende && ende.wert().erfolgreich()) return fehlertext;
+  if (ende && ende.wert().erfolgreich() && !ausgabe_gescheitert(fehlertext)) return fehlertext;
   return Fehler{letzte_fehlerzeilen(fehlertext)};
 }
 
@@ -139,13 +158,18 @@ std::string fehlerausgabe_sammeln(std::unique_ptr<plattform::Rohr> rohr) {
 }
 
 std::string letzte_fehlerzeilen(std::string_view fehlerausgabe) {
-  std::deque<std::string_view> letzte;
+  std::vector<std::string> volle;
+  std::size_t grund = 0;  // one past the last line that says why; 0: there is none
   for (const std::string_view zeile : zeilen(fehlerausgabe)) {
     if (trimmen(zeile).empty()) continue;
-    letzte.push_back(zeile);
-    if (letzte.size() > 6) letzte.pop_front();
+    volle.emplace_back(zeile);
+    if (ist_fehlerzeile(zeile)) grund = volle.size();
   }
-  return zusammenfuegen(std::vector<std::string>(letzte.begin(), letzte.end()), "\n");
+  const std::size_t anfang = volle.size() > 6 ? volle.size() - 6 : 0;
+  std::vector<std::string> letzte(volle.begin() + static_cast<std::ptrdiff_t>(anfang), volle.end());
+  // Statistics that ffmpeg prints after its reason must not push the reason out.
+  if (grund != 0 && grund - 1 < anfang) letzte.front() = volle[grund - 1];
+  return zusammenfuegen(letzte, "\n");
 }
 
 }  // namespace zarvik

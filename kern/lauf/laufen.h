@@ -23,7 +23,8 @@ using FortschrittMelder = std::function<void(const Fortschritt&)>;
 // the child sits in the handle's slot while it runs, its error output is collected on a reader
 // thread, each progress block goes to `melden`. Success: ffmpeg's whole error output. Errors:
 // "abgebrochen" when the job was cancelled (before the start or at any time until the end),
-// the start failure, or the last six non-blank lines of the error output. `dauer` is the
+// the start failure, or the last non-blank lines of the error output (letzte_fehlerzeilen); also
+// when ffmpeg exits with 0 but reports that it could not finish writing its output. `dauer` is the
 // expected output duration that progress is measured against (0 or less: unknown); `ordner`
 // the child's current folder when it needs one. An exception (from `melden`) kills and reaps
 // the child before it leaves.
@@ -37,7 +38,9 @@ Ergebnis<std::string> laufen(const std::filesystem::path& ffmpeg,
 // UTF-8 with invalid bytes replaced; the pipe is closed.
 std::string fehlerausgabe_sammeln(std::unique_ptr<plattform::Rohr> rohr);
 
-// The last six lines that hold more than white space, joined by "\n".
+// The last six lines that hold more than white space, joined by "\n". When a line that says
+// why the run failed (an error, a refusal) lies before them, it takes the first place instead,
+// so that statistics printed after it cannot push it out.
 std::string letzte_fehlerzeilen(std::string_view fehlerausgabe);
 
 }  // namespace zarvik

@@ -9,8 +9,10 @@
 // the scripted stand-in in prozess_attrappe.h replays outputs for tests. The one-shot runs
 // (`einmal_laufen`) always start real processes.
 
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -72,14 +74,19 @@ Starter& linux_starter();
 
 struct Lauf {
   Ende ende;
-  std::string aus;     // standard output, when it was a pipe
-  std::string fehler;  // error output, when it was a pipe
+  std::string aus;       // standard output, when it was a pipe
+  std::string fehler;    // error output, when it was a pipe
+  bool zeit_um = false;  // killed because it ran past its time limit
 };
 
 // Runs the child to its end on the calling thread, collecting the piped outputs together
-// (no reader thread, so neither pipe can fill up and stall it). Errors: the start or the wait
-// failed, with the system's text.
-Ergebnis<Lauf> einmal_laufen(const Befehl& befehl);
+// (no reader thread, so neither pipe can fill up and stall it). At `frist` the child is killed.
+// `gestartet` gets the child as soon as it runs, so that another thread can kill it; a killed
+// child ends the run at once, also when a process it left behind still holds the pipes.
+// Errors: the start or the wait failed, with the system's text.
+Ergebnis<Lauf> einmal_laufen(
+    const Befehl& befehl, std::chrono::milliseconds frist,
+    const std::function<void(const std::shared_ptr<Kind>&)>& gestartet = {});
 
 // The system's description of an errno value.
 std::string systemfehler_text(int nummer);

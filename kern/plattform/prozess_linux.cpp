@@ -9,9 +9,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <mutex>
 #include <system_error>
 #include <utility>
@@ -130,6 +133,7 @@ class LinuxKind final : public Kind {
 
   Fd& aus_fd() { return aus_; }
   Fd& fehler_fd() { return fehler_; }
+  int pidfd() const { return pidfd_.get(); }
 
  private:
   static std::unique_ptr<Rohr> nehmen(Fd& fd) {
@@ -232,17 +236,44 @@ Ergebnis<std::unique_ptr<LinuxKind>> linux_starten(const Befehl& befehl) {
                                      fehler ? std::move(fehler->lesen) : Fd());
 }
 
-// Reads both pipes until both have ended; a read error ends that pipe.
-void beide_sammeln(Fd& aus_fd, Fd& fehler_fd, std::string& aus, std::string& fehler) {
-  std::array<pollfd, 2> fds{{{aus_fd.get(), POLLIN, 0}, {fehler_fd.get(), POLLIN, 0}}};
+// Milliseconds left until `frist` for poll, at least 0.
+int rest_ms(std::chrono::steady_clock::time_point frist) {
+  const auto rest = std::chrono::duration_cast<std::chrono::milliseconds>(
+      frist - std::chrono::steady_clock::now());
+  return static_cast<int>(std::clamp<std::int64_t>(rest.count(), 0, 1 << 30));
+}
+
+// Reads the piped outputs until the child has ended and they hold nothing more (a process it
+// started may keep them open for long); a read error ends that pipe. At `frist` the child is
+// killed; the result is false then.
+bool beide_sammeln(LinuxKind& kind, std::chrono::milliseconds frist, std::string& aus,
+                   std::string& fehler) {
+  const auto ende = std::chrono::steady_clock::now() + frist;
+  std::array<pollfd, 3> fds{{{kind.aus_fd().get(), POLLIN, 0},
+                             {kind.fehler_fd().get(), POLLIN, 0},
+                             {kind.pidfd(), POLLIN, 0}}};
   std::array<std::string*, 2> ziele{&aus, &fehler};
   std::array<char, 65536> puffer;
-  while (fds[0].fd >= 0 || fds[1].fd >= 0) {
-    if (poll(fds.data(), fds.size(), -1) < 0) {
+  bool beendet = false, zeit_um = false;
+  while (!beendet || fds[0].fd >= 0 || fds[1].fd >= 0) {
+    // Once the child has ended its output is all in the pipes: read what is there, then stop.
+    const int warten = beendet ? 0 : zeit_um ? -1 : rest_ms(ende);
+    const int bereit = poll(fds.data(), fds.size(), warten);
+    if (bereit < 0) {
       if (errno == EINTR) continue;
       break;
     }
-    for (std::size_t i = 0; i < fds.size(); ++i) {
+    if (bereit == 0) {
+      if (beendet) break;
+      kind.toeten();
+      zeit_um = true;
+      continue;
+    }
+    if (fds[2].revents != 0) {
+      beendet = true;
+      fds[2].fd = -1;
+    }
+    for (std::size_t i = 0; i < ziele.size(); ++i) {
       if (fds[i].fd < 0 || fds[i].revents == 0) continue;
       const ssize_t n = ::read(fds[i].fd, puffer.data(), puffer.size());
       if (n > 0) {
@@ -252,8 +283,9 @@ void beide_sammeln(Fd& aus_fd, Fd& fehler_fd, std::string& aus, std::string& feh
       }
     }
   }
-  aus_fd.schliessen();
-  fehler_fd.schliessen();
+  kind.aus_fd().schliessen();
+  kind.fehler_fd().schliessen();
+  return !zeit_um;
 }
 
 class LinuxStarter final : public Starter {
@@ -276,13 +308,15 @@ Starter& linux_starter() {
   return starter;
 }
 
-Ergebnis<Lauf> einmal_laufen(const Befehl& befehl) {
-  auto gestartet = linux_starten(befehl);
-  if (!gestartet) return Fehler{gestartet.fehler()};
-  LinuxKind& kind = *gestartet.wert();
+Ergebnis<Lauf> einmal_laufen(const Befehl& befehl, std::chrono::milliseconds frist,
+                             const std::function<void(const std::shared_ptr<Kind>&)>& gestartet) {
+  auto start = linux_starten(befehl);
+  if (!start) return Fehler{start.fehler()};
+  const std::shared_ptr<LinuxKind> kind = std::move(start).wert();
+  if (gestartet) gestartet(kind);
   Lauf lauf;
-  beide_sammeln(kind.aus_fd(), kind.fehler_fd(), lauf.aus, lauf.fehler);
-  auto ende = kind.warten();
+  lauf.zeit_um = !beide_sammeln(*kind, frist, lauf.aus, lauf.fehler);
+  auto ende = kind->warten();
   if (!ende) return Fehler{ende.fehler()};
   lauf.ende = ende.wert();
   return lauf;

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
+#include <future>
 
 #include "app/src/analysieren.h"
+#include "app/src/befehle.h"
 #include "app/src/eingaben.h"
 #include "app/src/fenster_ereignis.h"
 #include "app/src/planen.h"
@@ -568,6 +571,75 @@ TEST_F(Befehle, TheWindowsEndAlsoReachesAJobWhoseIdWasTakenOver) {
   EXPECT_TRUE(dann.griff().abbruch);
   fenster_ereignis(huelle.app, FensterEreignis::zerstoert);
   EXPECT_TRUE(erst.griff().abbruch);
+}
+
+TEST_F(Befehle, ACancelRightAfterKodierenAlwaysReachesIt) {
+  pruefung::Wachhund hund(240);
+  Werkzeug w = system_werkzeug();
+  w.ffmpeg = pruefung::begrenztes_werkzeug(o / "bin", "ffmpeg", 120, 4096);
+  werkzeug_setzen(w);
+  const Json info = antwort("analysieren", {{"pfad", fixtur(Fixtur::lang).string()}});
+  const fs::path ziel = o / "aus";
+  for (int versuch = 0; versuch < 10; ++versuch) {
+    const std::string id = "j" + std::to_string(versuch);
+    std::promise<Rueckgabe> kodiert;
+    Aufruf kodieren{"kodieren",
+                    {{"id", id},
+                     {"info", info},
+                     {"e", test::einstellungen_json("h264", "mkv", ziel)},
+                     {"q", 30}},
+                    Antwort([&](Rueckgabe r) { kodiert.set_value(std::move(r)); })};
+    ASSERT_TRUE(aufruf_verteilen(huelle.app, kodieren));
+    // At once, on the same thread, as the window hands the page's next call on.
+    Rueckgabe abgesagt = Fehler{"(no answer)"};
+    Aufruf abbrechen{"abbrechen", {{"id", id}}, Antwort([&](Rueckgabe r) { abgesagt = r; })};
+    ASSERT_TRUE(aufruf_verteilen(huelle.app, abbrechen));
+    EXPECT_EQ(abgesagt.ok() ? abgesagt.wert() : abgesagt.fehler(), "null");
+    const Rueckgabe r = kodiert.get_future().get();
+    EXPECT_EQ(r.ok() ? r.wert() : r.fehler(), "abgebrochen") << versuch;
+  }
+  huelle.app.hintergrund().abwarten();
+  // Each encode was stopped, whether before or after its ffmpeg started, and left nothing.
+  EXPECT_EQ(test::prozesse_mit(o.pfad()), std::vector<std::string>{});
+  EXPECT_EQ(test::ordner_inhalt(ziel), std::vector<std::string>{});
+  EXPECT_TRUE(huelle.app.zustand().laeufe.mit([](Laufliste& l) { return l.griffe.empty(); }));
+}
+
+TEST_F(Befehle, AHungProbeRunFailsAfterItsTimeLimitInBothLanguages) {
+  pruefung::Wachhund hund(120);
+  const fs::path bin = o / "bin";
+  for (const char* name : {"ffmpeg", "ffprobe"})
+    pruefung::skript_schreiben(bin / name, "#!/bin/sh\nexec /bin/sleep 600\n");
+  Umgebungswert pfad{"PATH", bin.string()};
+  const std::chrono::seconds eine(1);
+  huelle.app.fristen() = {eine, eine, eine, eine};
+  Werkzeug w = system_werkzeug();
+  w.ffprobe = bin / "ffprobe";
+  const std::string video = fixtur(Fixtur::zwei_ton).string();
+  for (const bool en : {false, true}) {
+    englisch_setzen(en);
+    const auto text = [en](const std::string& name) {
+      return name + (en ? " did not answer within 1 s and was stopped."
+                        : " hat in 1 s nicht geantwortet und wurde beendet.");
+    };
+    werkzeug_setzen(w);
+    EXPECT_EQ(fehler("analysieren", {{"pfad", video}}), text("ffprobe"));
+    EXPECT_EQ(fehler("clip_lesen", {{"pfad", video}}), text("ffprobe"));
+    const Json u = antwort("umgebung", {{"neu", true}});
+    EXPECT_TRUE(u["werkzeug"].is_null());
+    EXPECT_EQ(u["fehler"], text("ffmpeg"));
+  }
+}
+
+TEST_F(Befehle, AProbeAfterTheWindowsEndStartsNothing) {
+  const fs::path log = o / "starts.log";
+  protokollierend(o / "bin", "ffprobe", log);
+  Werkzeug w = system_werkzeug();
+  w.ffprobe = o / "bin" / "ffprobe";
+  werkzeug_setzen(w);
+  fenster_ereignis(huelle.app, FensterEreignis::zerstoert);
+  EXPECT_EQ(fehler("analysieren", {{"pfad", fixtur(Fixtur::zwei_ton).string()}}), "abgebrochen");
+  EXPECT_EQ(zeilen(log), 0u);
 }
 
 TEST(Eingaben, JobIdsMustBePlainNames) {

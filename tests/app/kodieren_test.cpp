@@ -51,7 +51,7 @@ bool angehalten(pid_t pid) {
 Json sondieren(const fs::path& datei) {
   const auto a = pruefung::begrenzt_laufen({"ffprobe", "-v", "error", "-show_entries",
                                             "format=format_name,duration:stream=codec_type,"
-                                            "codec_name,width,height",
+                                            "codec_name,width,height,duration",
                                             "-of", "json", datei.string()},
                                            60, 1024);
   EXPECT_EQ(a.code, 0) << a.fehler;
@@ -270,6 +270,81 @@ TEST_F(Kodieren, AFailedEncodeReportsFfmpegsLastLinesAndLeavesNoPartialFile) {
   EXPECT_LE(zeilen.size(), 6u);
   for (const std::string& z : zeilen) EXPECT_NE(z.find_first_not_of(" \t\r"), std::string::npos);
   EXPECT_EQ(zeilen.back(), "Conversion failed!");
+  nichts_uebrig(ziel);
+}
+
+// Lossless sources into mp4: FLAC, which Debian's ffmpeg writes into mp4 only with
+// experimental features allowed, by every road that leads there.
+TEST_F(Kodieren, LosslessSoundGoesIntoMp4AsFlac) {
+  pruefung::Wachhund wachhund(280);
+  struct Fall {
+    Fixtur f;
+    std::string modus;
+    double db;
+  };
+  const Fall faelle[] = {
+      {Fixtur::pcm_mov, "original", 0}, {Fixtur::pcm_mov, "flac", 0},
+      {Fixtur::pcm_mov, "original", 4}, {Fixtur::flac_mkv, "original", 0},
+      {Fixtur::flac_mkv, "flac", 0},    {Fixtur::flac_mkv, "original", -3},
+  };
+  int nummer = 0;
+  for (const Fall& f : faelle) {
+    const std::string id = "j" + std::to_string(++nummer);
+    SCOPED_TRACE(id + " " + fixtur(f.f).filename().string() + " " + f.modus);
+    const fs::path ziel = o / id;
+    Json e = test::einstellungen_json("h264", "mp4", ziel);
+    e["ton"]["modus"] = f.modus;
+    if (f.db != 0) e["ton"]["pegel"] = Json::array({{{"nr", 0}, {"db", f.db}, {"rolle", ""}}});
+    const Json aus =
+        antwort("kodieren", {{"id", id}, {"info", info_von(f.f)}, {"e", e}, {"q", 30}});
+    ASSERT_TRUE(aus.contains("pfad"));
+    const Json probe = sondieren(aus["pfad"].get<std::string>());
+    EXPECT_EQ(probe["format"]["format_name"], "mov,mp4,m4a,3gp,3g2,mj2");
+    EXPECT_NEAR(std::stod(probe["format"]["duration"].get<std::string>()), 2.0, 0.1);
+    std::size_t toene = 0;
+    for (const Json& s : probe["streams"]) {
+      if (s["codec_type"] != "audio") continue;
+      ++toene;
+      EXPECT_EQ(s["codec_name"], "flac");
+      EXPECT_NEAR(std::stod(s["duration"].get<std::string>()), 2.0, 0.1);
+    }
+    EXPECT_EQ(toene, 1u);
+  }
+}
+
+// A source whose average rate is not its nominal one (a dropped frame), joined with an intro:
+// the encode ends with the planned length instead of duplicating frames without end.
+TEST_F(Kodieren, AJoinOfASourceWithADroppedFrameHasThePlannedLength) {
+  pruefung::Wachhund wachhund(280);
+  const Json info = info_von(Fixtur::bild_fehlt);
+  ASSERT_EQ(info["vfr"], false);  // the rates differ by about 1 %
+  const Json intro = antwort("clip_lesen", {{"pfad", fixtur(Fixtur::clip_breit).string()}});
+  for (const std::string behaelter : {"mp4", "mkv"}) {
+    SCOPED_TRACE(behaelter);
+    const fs::path ziel = o / behaelter;
+    Json e = test::einstellungen_json("h264", behaelter, ziel);
+    e["intro"] = intro;
+    const Json aus =
+        antwort("kodieren", {{"id", "j-" + behaelter}, {"info", info}, {"e", e}, {"q", 30}});
+    ASSERT_TRUE(aus.contains("pfad"));
+    EXPECT_NEAR(dauer_von(aus["pfad"].get<std::string>()),
+                info["dauer"].get<double>() + intro["dauer"].get<double>(), 0.15);
+  }
+}
+
+// A full disk: ffmpeg's statistics after the reason do not push it out of the text, and the
+// partial file is gone.
+TEST_F(Kodieren, AFullDiskSaysSoAndLeavesNoPartialFile) {
+  pruefung::Wachhund wachhund(280);
+  const fs::path ziel = o / "voll";
+  pruefung::KleinesDateisystem voll(ziel, 64);
+  if (!voll.bereit()) GTEST_SKIP() << "no tmpfs can be mounted here: " << voll.fehler();
+  const std::string text = fehler("kodieren", {{"id", "j1"},
+                                               {"info", info_von(Fixtur::lang)},
+                                               {"e", test::einstellungen_json("h264", "mkv", ziel)},
+                                               {"q", 30}});
+  EXPECT_NE(text.find("No space left on device"), std::string::npos) << text;
+  EXPECT_LE(zeilen_von(text).size(), 6u);
   nichts_uebrig(ziel);
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <future>
 #include <thread>
 
 #include "app/src/ereignisse.h"
@@ -203,6 +204,51 @@ TEST_F(Pruefstandprozess, FindsTheToolsAndAnalysesAFile) {
   ASSERT_TRUE(r);
   EXPECT_EQ(r->status, 422);
   EXPECT_EQ(r->body, "invalid args `pfad` for command `clip_lesen`: missing field `pfad`");
+}
+
+TEST_F(Pruefstandprozess, TheWindowsEndKillsHungProbesAndTheHostEnds) {
+  pruefung::Wachhund hund(200);
+  const fs::path bin = o / "bin";
+  const fs::path haengt = o / "haengt";
+  const fs::path laeufe = o / "laeufe";
+  fs::create_directories(laeufe);
+  // While `haengt` exists, the analysis and the encoder listing sleep until they are killed, as
+  // on a dead network mount or with a wedged driver; each notes its process id first.
+  const std::string haengen =
+      "[ -e '" + haengt.string() + "' ] && { touch '" + laeufe.string() + "/'$$; exec sleep 600; }";
+  pruefung::begrenztes_werkzeug(bin, "ffprobe", 60, 1024, haengen + "\n");
+  pruefung::begrenztes_werkzeug(bin, "ffmpeg", 60, 4096,
+                                "case \"$*\" in *-encoders) " + haengen + " ;; esac\n");
+  starten({}, {{"PATH", bin.string() + ":/usr/bin:/bin"}});
+  auto r = rufen("umgebung", R"({"neu":false})", 120);
+  ASSERT_TRUE(r);
+  ASSERT_TRUE(Json::parse(r->body)["werkzeug"].is_object()) << r->body;
+
+  test::datei_schreiben(haengt, "");
+  const std::string video = Json{{"pfad", pruefung::fixtur(pruefung::Fixtur::zwei_ton)}}.dump();
+  const auto im_hintergrund = [this](std::string name, std::string koerper) {
+    return std::async(std::launch::async,
+                      [this, name, koerper] { return rufen(name, koerper, 120); });
+  };
+  auto umgebung = im_hintergrund("umgebung", R"({"neu":true})");
+  auto analyse = im_hintergrund("analysieren", video);
+  auto clip = im_hintergrund("clip_lesen", video);
+  while (test::ordner_inhalt(laeufe).size() < 3)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+
+  EXPECT_EQ(zerstoeren(), 204);
+  for (auto* antwort : {&analyse, &clip}) {
+    const auto a = antwort->get();
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->status, 422);
+    EXPECT_EQ(a->body, "abgebrochen");
+  }
+  const auto u = umgebung.get();
+  ASSERT_TRUE(u);
+  EXPECT_EQ(Json::parse(u->body)["fehler"], "abgebrochen");
+  EXPECT_EQ(host->warten(), 0);
+  for (const std::string& pid : test::ordner_inhalt(laeufe))
+    EXPECT_FALSE(fs::exists("/proc/" + pid)) << "a probe outlived the host";
 }
 
 // In-process, so the test can emit events the way a running job does.

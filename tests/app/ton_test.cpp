@@ -121,6 +121,30 @@ TEST_F(TonBefehle, AFailedRunLeavesNeitherFolderNorEntry) {
   EXPECT_TRUE(nichts_angemeldet());
 }
 
+TEST_F(TonBefehle, ACancelRightAfterTheCallAlwaysReachesIt) {
+  pruefung::Wachhund hund(240);
+  werkzeug_setzen();
+  fs::copy_file(fixtur(Fixtur::drei_ton), o / "drei-ton.mkv");
+  const Json info = info_mit(o / "drei-ton.mkv", {0, 1, 2});
+  for (int versuch = 0; versuch < 5; ++versuch) {
+    const std::string id = "j" + std::to_string(versuch) + "-t";
+    std::promise<Rueckgabe> gemessen;
+    Aufruf messen{"ton_messen", {{"id", id}, {"info", info}}, Antwort([&](Rueckgabe r) {
+                    gemessen.set_value(std::move(r));
+                  })};
+    ASSERT_TRUE(aufruf_verteilen(huelle.app, messen));
+    // At once, on the same thread, as the window hands the page's next call on.
+    Aufruf abbrechen{"abbrechen", {{"id", id}}, Antwort([](Rueckgabe) {})};
+    ASSERT_TRUE(aufruf_verteilen(huelle.app, abbrechen));
+    const Rueckgabe r = gemessen.get_future().get();
+    EXPECT_EQ(r.ok() ? r.wert() : r.fehler(), "abgebrochen") << versuch;
+  }
+  huelle.app.hintergrund().abwarten();
+  EXPECT_EQ(test::prozesse_mit(o.pfad()), std::vector<std::string>{});
+  EXPECT_EQ(test::ordner_inhalt(o / "daten" / kennung / "ton"), std::vector<std::string>{});
+  EXPECT_TRUE(nichts_angemeldet());
+}
+
 TEST_F(TonBefehle, BerichtAndVorschlagReadTheirArgumentsAndAlwaysAnswer) {
   const Json mess = Json::parse(R"([{"nr":0,"integriert":-20.0,"sekunden":[-20.0,-21.0],
     "aktiv":1.0,"spitze":-3.0},{"nr":1,"integriert":-25.0,"sekunden":[-30.0,-30.0],"aktiv":1.0}])");

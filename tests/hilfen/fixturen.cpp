@@ -189,6 +189,48 @@ void machen(Fixtur f, const fs::path& ziel) {
       argv = ffmpeg({"-i", fixtur(Fixtur::zwei_ton).string(), "-map", "0", "-c", "copy", "-bsf:v",
                      "noise=amount=2", "-f", "matroska", z});
       break;
+    case Fixtur::pcm_mov:
+    case Fixtur::flac_mkv:
+      argv = ffmpeg(
+          {"-f",       "lavfi",   "-i",      testbild + "2",
+           "-f",       "lavfi",   "-i",      "sine=frequency=440:sample_rate=48000:duration=2",
+           "-c:v",     "libx264", "-preset", "ultrafast",
+           "-pix_fmt", "yuv420p", "-c:a",    f == Fixtur::pcm_mov ? "pcm_s16le" : "flac",
+           "-ac",      "2",       "-f",      f == Fixtur::pcm_mov ? "mov" : "matroska",
+           z});
+      break;
+    case Fixtur::bild_fehlt:
+    case Fixtur::bildrate_vfr:
+      // The picture keeps the timestamps of the frames left: a gap, or a halved rate.
+      argv = ffmpeg({"-f",
+                     "lavfi",
+                     "-i",
+                     f == Fixtur::bild_fehlt ? "testsrc2=size=320x240:rate=30:duration=3"
+                                             : "testsrc2=size=320x240:rate=30:duration=4",
+                     "-f",
+                     "lavfi",
+                     "-i",
+                     f == Fixtur::bild_fehlt ? "sine=frequency=440:sample_rate=48000:duration=3"
+                                             : "sine=frequency=440:sample_rate=48000:duration=4",
+                     "-vf",
+                     f == Fixtur::bild_fehlt ? "select=not(eq(n\\,40))"
+                                             : "select=if(lt(t\\,2)\\,1\\,not(mod(n\\,2)))",
+                     "-fps_mode",
+                     "vfr",
+                     "-c:v",
+                     "libx264",
+                     "-preset",
+                     "ultrafast",
+                     "-pix_fmt",
+                     "yuv420p",
+                     "-c:a",
+                     "aac",
+                     "-ac",
+                     "2",
+                     "-f",
+                     "mp4",
+                     z});
+      break;
     case Fixtur::drei_ton:
       argv = ffmpeg({"-f",
                      "lavfi",
@@ -261,6 +303,14 @@ const char* name_von(Fixtur f) {
       return "lang.mkv";
     case Fixtur::kaputt:
       return "kaputt.mkv";
+    case Fixtur::pcm_mov:
+      return "pcm.mov";
+    case Fixtur::flac_mkv:
+      return "flac.mkv";
+    case Fixtur::bild_fehlt:
+      return "bild-fehlt.mp4";
+    case Fixtur::bildrate_vfr:
+      return "bildrate-vfr.mp4";
     case Fixtur::drei_ton:
       return "drei-ton.mkv";
   }
@@ -381,6 +431,21 @@ fs::path begrenztes_werkzeug(const fs::path& ordner, std::string_view name, int 
                                              std::to_string(speicher_mb * 1024) + "\nulimit -t " +
                                              std::to_string(sekunden) + "\n" + std::string(vorher) +
                                              "exec '" + echt->string() + "' \"$@\"\n");
+}
+
+KleinesDateisystem::KleinesDateisystem(fs::path ordner, std::uint32_t kilobytes)
+    : ordner_(std::move(ordner)) {
+  fs::create_directories(ordner_);
+  const Ausgang a =
+      begrenzt_laufen({"mount", "-t", "tmpfs", "-o", "size=" + std::to_string(kilobytes) + "k",
+                       "tmpfs", ordner_.string()},
+                      30, 256);
+  bereit_ = a.code == 0;
+  fehler_ = a.fehler;
+}
+
+KleinesDateisystem::~KleinesDateisystem() {
+  if (bereit_) begrenzt_laufen({"umount", "-l", ordner_.string()}, 30, 256);
 }
 
 Wachhund::Wachhund(int sekunden) {

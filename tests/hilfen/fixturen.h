@@ -25,8 +25,12 @@ enum class Fixtur {
   pcm_bluray,  // m2ts: 320x240 25 fps 1 s, H.264; stereo pcm_bluray (Matroska can't hold it)
   lang,        // mkv: 320x240 25 fps 20 s, H.264; stereo AAC (a slow encode can be cancelled)
   kaputt,      // mkv: zwei_ton with its picture packets scrambled: ffprobe reads it, decoding fails
-  drei_ton,    // mkv: 320x240 25 fps 8 s, H.264; three FLAC tracks: a 440 Hz tone at 1/8 of full
-               // scale, 3 s on and 1 s off (mono); louder pink noise (stereo); digital silence
+  pcm_mov,     // mov: 320x240 25 fps 2 s, H.264; stereo pcm_s16le
+  flac_mkv,    // mkv: 320x240 25 fps 2 s, H.264; stereo FLAC
+  bild_fehlt,  // mp4: 320x240 nominally 30 fps 3 s, H.264, frame 40 dropped (average 89/3); AAC
+  bildrate_vfr,  // mp4: 320x240 30 fps for 2 s, then 15 fps for 2 s (variable rate); AAC
+  drei_ton,      // mkv: 320x240 25 fps 8 s, H.264; three FLAC tracks: a 440 Hz tone at 1/8 of full
+                 // scale, 3 s on and 1 s off (mono); louder pink noise (stereo); digital silence
 };
 
 // The fixture's path; made on first use. Safe when several test processes ask at once.
@@ -51,6 +55,23 @@ std::filesystem::path begrenztes_werkzeug(const std::filesystem::path& ordner,
                                           std::string_view name, int sekunden = 60,
                                           std::uint64_t speicher_mb = 4096,
                                           std::string_view vorher = {});
+
+// A tmpfs of `kilobytes` mounted on `ordner` (created) for the object's life: a real full disk.
+// Needs the right to mount (root); `bereit` says whether the mount worked.
+class KleinesDateisystem {
+ public:
+  KleinesDateisystem(std::filesystem::path ordner, std::uint32_t kilobytes);
+  ~KleinesDateisystem();
+  KleinesDateisystem(const KleinesDateisystem&) = delete;
+  KleinesDateisystem& operator=(const KleinesDateisystem&) = delete;
+  bool bereit() const { return bereit_; }
+  std::string fehler() const { return fehler_; }  // why the mount failed
+
+ private:
+  std::filesystem::path ordner_;
+  bool bereit_ = false;
+  std::string fehler_;
+};
 
 // Ends the test process with a message when its scope is not left within the time: a deadlock
 // fails the test instead of hanging it. Not a speed check; give it generous time.

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "kern/lauf/einmal.h"
 #include "kern/plattform/prozess.h"
 #include "tests/hilfen/fixturen.h"
 #include "tests/kern/auftrag_daten.h"  // Sprache
@@ -17,6 +18,12 @@ using Json = nlohmann::json;
 using pruefung::Fixtur;
 using pruefung::fixtur;
 using pruefung::Sprache;
+
+// The analysis as the commands run it, with the product's time limit and a handle of its own.
+Ergebnis<Info> analyse_laufen(const fs::path& ffprobe, const std::string& pfad) {
+  LaufGriff griff;
+  return video_analysieren(ffprobe, pfad, griff, Fristen{}.analyse);
+}
 
 TEST(BruchLesen, Table) {
   struct Fall {
@@ -51,7 +58,7 @@ class EchteAnalyse : public ::testing::Test {
     ffprobe_ = pruefung::begrenztes_werkzeug(ordner_, "ffprobe");
   }
   Info analysiert(Fixtur f) {
-    auto info = video_analysieren(ffprobe_, fixtur(f).string());
+    auto info = analyse_laufen(ffprobe_, fixtur(f).string());
     EXPECT_TRUE(info) << info.fehler();
     return info ? info.wert() : Info{};
   }
@@ -146,7 +153,7 @@ TEST_F(EchteAnalyse, ErrorsInBothLanguages) {
   for (const Fall& f : faelle) {
     for (bool en : {false, true}) {
       Sprache sprache(en);
-      const auto info = video_analysieren(f.ffprobe, f.pfad);
+      const auto info = analyse_laufen(f.ffprobe, f.pfad);
       ASSERT_FALSE(info) << f.pfad;
       EXPECT_EQ(info.fehler(), en ? f.english : f.deutsch);
     }
@@ -174,7 +181,7 @@ class Antwort : public ::testing::Test {
   }
 
   Ergebnis<Info> analysieren(const std::string& aus, int code = 0, const std::string& fehler = "") {
-    return video_analysieren(ffprobe(aus, code, fehler), video_.string());
+    return analyse_laufen(ffprobe(aus, code, fehler), video_.string());
   }
 
   Info gelesen(const Json& antwort) {
@@ -416,15 +423,15 @@ TEST_F(Antwort, NameAndSizeOfThePath) {
   };
   const fs::path fp = ffprobe(Json{{"streams", {{{"codec_type", "video"}}}}}.dump());
   for (const Fall& f : faelle) {
-    const auto info = video_analysieren(fp, f.pfad);
+    const auto info = analyse_laufen(fp, f.pfad);
     ASSERT_TRUE(info) << info.fehler();
     EXPECT_EQ(info.wert().name, f.name) << f.pfad;
     EXPECT_EQ(info.wert().pfad, f.pfad);
   }
   const fs::path verweis = ordner_ / "verweis.mkv";
   fs::create_symlink(video_, verweis);
-  EXPECT_EQ(video_analysieren(fp, verweis.string()).wert().groesse, 1000u);
-  EXPECT_EQ(video_analysieren(fp, (ordner_ / "fehlt").string()).wert().groesse, 0u);
+  EXPECT_EQ(analyse_laufen(fp, verweis.string()).wert().groesse, 1000u);
+  EXPECT_EQ(analyse_laufen(fp, (ordner_ / "fehlt").string()).wert().groesse, 0u);
 }
 
 TEST_F(Antwort, Failures) {

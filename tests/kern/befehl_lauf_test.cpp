@@ -199,6 +199,52 @@ TEST(BefehlLauf, JoinsIntroMainAndOutro) {
   }
 }
 
+// A source whose average rate is not its nominal one, joined with an intro: ffmpeg used to
+// duplicate frames without end. Now the run ends under its time limit with the planned length.
+TEST(BefehlLauf, JoinsOfVaryingRateSourcesHaveThePlannedLength) {
+  struct Fall {
+    Fixtur f;
+    double fps;  // the average rate as the analysis reports it
+    bool vfr;
+    double laenge;
+  };
+  const Fall faelle[] = {{Fixtur::bild_fehlt, 89.0 / 3, false, 3.0},
+                         {Fixtur::bildrate_vfr, 2700.0 / 119, true, 119.0 / 30}};
+  const fs::path ordner = pruefung::test_ordner();
+  int n = 0;
+  for (const Fall& f : faelle) {
+    for (const Behaelter behaelter : {Behaelter::mp4, Behaelter::mkv}) {
+      SCOPED_TRACE(std::string(name(behaelter)) + " " + std::to_string(f.fps));
+      Info info = pruefung::quelle(320, 240, f.fps, f.laenge);
+      info.pfad = fixtur(f.f).string();
+      info.vfr = f.vfr;
+      info.ton = {tonspur(0, "aac", 2, 128)};
+      Einstellungen e = schnell(Codec::h264);
+      e.behaelter = behaelter;
+      e.intro = clip_von(Fixtur::clip_breit, 640, 360, 1.0, true);
+      const double geplant = ausgabe_dauer(info, e);
+      const fs::path aus = ordner / ("rate-" + std::to_string(n++) + ".teil");
+      const auto lauf = pruefung::begrenzt_laufen(
+          [&] {
+            Liste argv = {"ffmpeg"};
+            const Liste args = befehl_fuer_auftrag(info, e, Kann{}, 35, aus.string());
+            argv.insert(argv.end(), args.begin(), args.end());
+            return argv;
+          }(),
+          60, speicher_mb());
+      ASSERT_FALSE(lauf.zeit_um) << "no end";
+      ASSERT_EQ(lauf.code, 0) << lauf.fehler;
+      const auto probe = proben(aus);
+      const auto bild = streams(probe, "video");
+      ASSERT_EQ(bild.size(), 1u);
+      EXPECT_NEAR(dauer(probe["format"]), geplant, 0.15);
+      // One common rate over the whole output: no duplicated runaway.
+      const double bilder = gleitzahl_lesen(bild[0].value("nb_read_frames", "0")).value_or(0.0);
+      EXPECT_NEAR(bilder, geplant * f.fps, 3.0);
+    }
+  }
+}
+
 TEST(BefehlLauf, PreviewOfAJobWithClipsIsMp4WithTheMixedSound) {
   const Info info = zwei_ton();
   Einstellungen e = schnell(Codec::hevc);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -174,7 +175,7 @@ TEST(BefehlBauen, SvtAv1ToneMappedHdr) {
                 "-svtav1-params", "keyint=250:enable-overlays=1:scd=1:scm=2",
                 "-pix_fmt", "yuv420p10le",
                 "-color_primaries", "bt709", "-color_trc", "bt709", "-colorspace", "bt709",
-                "-map", "0:a:0", "-c:a:0", "flac",
+                "-map", "0:a:0", "-c:a:0", "flac", "-strict", "experimental",
                 "-map_metadata", "0", "-map_chapters", "0", "-max_muxing_queue_size", "4096",
                 "-movflags", "+faststart", "-f", "mp4", "/aus/x.mp4"}}));
 }
@@ -222,6 +223,48 @@ TEST(BefehlBauen, HdrKeptTakesThePlainWay) {
   EXPECT_EQ(anzahl(a, "-i"), 1u);
   EXPECT_EQ(anzahl(a, "-filter_complex"), 0u);
   EXPECT_EQ(wert_nach(a, "-map_chapters"), "0");
+}
+
+// A main part whose average rate is not its nominal one gets the clips' common rate; a capped
+// rate is already common and is set once.
+TEST(BefehlBauen, JoinOfAVaryingRateGivesTheMainPartTheCommonRate) {
+  struct Fall {
+    double fps;
+    bool vfr;
+    std::optional<double> fps_max;
+    std::string bild;  // the main picture chain's filters before the box
+    std::string rate;  // what follows setsar=1 in the main picture chain
+  };
+  const Fall faelle[] = {
+      {89.0 / 3, false, {}, "", ",fps=29.666666666666668"},
+      {27.5, true, {}, "", ",fps=27.5"},
+      {30.0, true, 24.0, "fps=24,", ""},
+      {30.0, false, {}, "", ""},
+  };
+  for (const Fall& f : faelle) {
+    Info info = quelle(320, 240, f.fps, 3);
+    info.vfr = f.vfr;
+    info.ton = {tonspur(0, "aac", 2, 128)};
+    Einstellungen e = einstellungen(Codec::h264, Geraet::cpu);
+    e.fpsMax = f.fps_max;
+    e.intro = pruefung::clip("/clips/intro.mp4", 1, true);
+    const std::string graph =
+        wert_nach(befehl_fuer_auftrag(info, e, Kann{}, 22, "/aus/x.mp4"), "-filter_complex");
+    const std::string kasten =
+        "scale=320:240:force_original_aspect_ratio=decrease:flags=lanczos,"
+        "pad=320:240:(ow-iw)/2:(oh-ih)/2:color=black,setsar=1";
+    EXPECT_NE(graph.find(";[0:0]" + f.bild + kasten + f.rate + ",format=yuv420p[vh];"),
+              std::string::npos)
+        << f.fps << "\n"
+        << graph;
+    const std::string clip_rate = f.fps_max ? "24" : f.rate.empty() ? "30" : f.rate.substr(5);
+    EXPECT_NE(graph.find(";[1:v:0]scale=320:240:force_original_aspect_ratio=decrease:flags=lanczos,"
+                         "pad=320:240:(ow-iw)/2:(oh-ih)/2:color=black,setsar=1,fps=" +
+                         clip_rate + ",format=yuv420p[vin];"),
+              std::string::npos)
+        << f.fps << "\n"
+        << graph;
+  }
 }
 
 TEST(BefehlBauen, IntroOnlyAndOutroOnly) {

@@ -23,6 +23,11 @@ TEST(Fixturen, HoldWhatTheyPromise) {
       {Fixtur::clip_breit, "codec_type=audio"},
       {Fixtur::clip_stumm, "height=320"},
       {Fixtur::pcm_bluray, "codec_name=pcm_bluray"},
+      {Fixtur::pcm_mov, "codec_name=pcm_s16le"},
+      {Fixtur::flac_mkv, "codec_name=flac"},
+      {Fixtur::bild_fehlt, "avg_frame_rate=89/3"},
+      {Fixtur::bild_fehlt, "r_frame_rate=30/1"},
+      {Fixtur::bildrate_vfr, "avg_frame_rate=2700/119"},
       {Fixtur::drei_ton, "codec_name=flac"},
   };
   for (const auto& f : faelle) {

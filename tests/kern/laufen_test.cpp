@@ -4,6 +4,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -120,6 +121,15 @@ TEST(LetzteFehlerzeilen, LastSixNonBlankLines) {
       {"1\n2\n\n 3 \n4\n  \n5\n6\n\t\n7\n8\n", " 3 \n4\n5\n6\n7\n8"},
       {"a\n\nb\n", "a\nb"},
       {"x\xFFy\n", "x\xFFy"},
+      // The last line that says why keeps its place ahead of the statistics after it.
+      {"a\nError closing file x: No space left on device\n1\n2\n3\n4\n5\n6\n7\n",
+       "Error closing file x: No space left on device\n3\n4\n5\n6\n7"},
+      {"Conversion failed\nav_interleaved_write_frame(): Invalid argument\n1\n2\n3\n4\n5\n6\n",
+       "av_interleaved_write_frame(): Invalid argument\n2\n3\n4\n5\n6"},
+      {"[mp4] Could not find tag\n1\n2\n3\n4\n5\n6\n", "[mp4] Could not find tag\n2\n3\n4\n5\n6"},
+      {"Error 1\n1\n2\n3\n4\nerror 2\n5\n", "1\n2\n3\n4\nerror 2\n5"},  // among the six
+      {"Error: x\n1\n2\n3\n4\n5\nConversion failed!\n",  // the closing line is no reason
+       "Error: x\n2\n3\n4\n5\nConversion failed!"},
   };
   for (const Fall& f : faelle) EXPECT_EQ(letzte_fehlerzeilen(f.ausgabe), f.schluss) << f.ausgabe;
 }
@@ -274,6 +284,63 @@ TEST(Laufen, RealFfmpegReportsUntilTheEnd) {
   EXPECT_GT(letzter.bytes, 0u);
   EXPECT_GT(fs::file_size(o / "aus.mkv"), 0u);
   EXPECT_EQ(griff.kind, nullptr);
+}
+
+// Debian's ffmpeg exits with 0 when the disk fills up; the run fails all the same, and its text
+// says why although ffmpeg's statistics follow.
+TEST(Laufen, AFullDiskFailsWithItsReason) {
+  Wachhund hund(120);
+  const fs::path o = pruefung::test_ordner();
+  pruefung::KleinesDateisystem voll(o / "voll", 64);
+  if (!voll.bereit()) GTEST_SKIP() << "no tmpfs can be mounted here: " << voll.fehler();
+  const fs::path ffmpeg = pruefung::begrenztes_werkzeug(o, "ffmpeg");
+  for (const char* format : {"matroska", "mp4"}) {
+    LaufGriff griff;
+    const auto ergebnis =
+        laufen(ffmpeg,
+               {"-hide_banner", "-nostdin", "-y", "-nostats", "-progress", "pipe:1", "-f", "lavfi",
+                "-i", "testsrc2=s=320x240:r=25:d=2", "-c:v", "libx264", "-preset", "ultrafast",
+                "-qp", "0", "-f", format, (o / "voll" / "aus").string()},
+               2, griff, [](const Fortschritt&) {});
+    ASSERT_FALSE(ergebnis) << format;
+    const std::string& text = ergebnis.fehler();
+    EXPECT_NE(text.find("No space left on device"), std::string::npos) << format << "\n" << text;
+    EXPECT_LE(std::count(text.begin(), text.end(), '\n'), 5) << text;
+  }
+}
+
+// A stream that the muxer refuses at the start: the refusal is in the text.
+TEST(Laufen, AMuxerRefusalIsInTheText) {
+  Wachhund hund(120);
+  const fs::path o = pruefung::test_ordner();
+  const fs::path ffmpeg = pruefung::begrenztes_werkzeug(o, "ffmpeg");
+  LaufGriff griff;
+  const auto ergebnis = laufen(ffmpeg,
+                               {"-hide_banner",
+                                "-nostdin",
+                                "-y",
+                                "-nostats",
+                                "-progress",
+                                "pipe:1",
+                                "-i",
+                                pruefung::fixtur(pruefung::Fixtur::pcm_mov).string(),
+                                "-map",
+                                "0:v",
+                                "-map",
+                                "0:a",
+                                "-c:v",
+                                "libx264",
+                                "-preset",
+                                "ultrafast",
+                                "-c:a",
+                                "copy",
+                                "-f",
+                                "mp4",
+                                (o / "aus.mp4").string()},
+                               2, griff, [](const Fortschritt&) {});
+  ASSERT_FALSE(ergebnis);
+  EXPECT_NE(ergebnis.fehler().find("codec not currently supported in container"), std::string::npos)
+      << ergebnis.fehler();
 }
 
 TEST(Laufen, CancelDuringARealEncode) {

@@ -24,6 +24,9 @@ using pruefung::skript_schreiben;
 using pruefung::test_ordner;
 using pruefung::Wachhund;
 
+// A time limit that only a hung test reaches.
+constexpr std::chrono::minutes reichlich{1};
+
 Befehl beide_rohre(const fs::path& programm, std::vector<std::string> argumente = {}) {
   Befehl b = werkzeug_befehl(programm);
   b.argumente = std::move(argumente);
@@ -45,7 +48,7 @@ printf 'aus %s|' "$@"
 echo fehler >&2
 exit 3
 )");
-  const auto lauf = einmal_laufen(beide_rohre(s, {"a b", "$HOME", "*"}));
+  const auto lauf = einmal_laufen(beide_rohre(s, {"a b", "$HOME", "*"}), reichlich);
   ASSERT_TRUE(lauf) << lauf.fehler();
   // Arguments arrive unchanged: no shell splits, expands or globs them.
   EXPECT_EQ(lauf.wert().aus, "aus a b|aus $HOME|aus *|");
@@ -56,10 +59,56 @@ exit 3
 
 TEST(Prozess, DeathBySignalIsAFailure) {
   const fs::path s = skript_schreiben(test_ordner() / "s", "#!/bin/sh\nkill -9 $$\n");
-  const auto lauf = einmal_laufen(beide_rohre(s));
+  const auto lauf = einmal_laufen(beide_rohre(s), reichlich);
   ASSERT_TRUE(lauf) << lauf.fehler();
   EXPECT_EQ(lauf.wert().ende.signal, SIGKILL);
   EXPECT_FALSE(lauf.wert().ende.erfolgreich());
+}
+
+// A child that hangs is killed at its time limit, with its outputs piped or discarded.
+TEST(Prozess, AChildPastItsTimeLimitIsKilled) {
+  Wachhund hund(60);
+  const fs::path o = test_ordner();
+  const fs::path s = skript_schreiben(o / "s", "#!/bin/sh\necho schon\nexec sleep 600\n");
+  for (const bool rohre : {true, false}) {
+    const auto lauf =
+        einmal_laufen(rohre ? beide_rohre(s) : werkzeug_befehl(s), std::chrono::milliseconds(200));
+    ASSERT_TRUE(lauf) << lauf.fehler();
+    EXPECT_TRUE(lauf.wert().zeit_um) << rohre;
+    EXPECT_EQ(lauf.wert().ende.signal, SIGKILL) << rohre;
+    EXPECT_EQ(lauf.wert().aus, rohre ? "schon\n" : "");
+  }
+  const auto rechtzeitig = einmal_laufen(beide_rohre(skript_schreiben(o / "k", "#!/bin/sh\n")),
+                                         std::chrono::milliseconds(200));
+  ASSERT_TRUE(rechtzeitig) << rechtzeitig.fehler();
+  EXPECT_FALSE(rechtzeitig.wert().zeit_um);
+}
+
+// Killed from another thread, the run ends at once, although a process that the child started
+// still holds its pipes open.
+TEST(Prozess, AKilledChildEndsTheRunWhileItsOwnChildHoldsThePipes) {
+  Wachhund hund(60);
+  const fs::path o = test_ordner();
+  const std::string neu = (o / "enkel.neu").string();
+  const fs::path s =
+      skript_schreiben(o / "s", "#!/bin/sh\necho da\nsleep 600 &\necho $! > '" + neu + "'\nmv '" +
+                                    neu + "' '" + (o / "enkel").string() + "'\nwait\n");
+  std::promise<std::shared_ptr<Kind>> gestartet;
+  auto lauf = std::async(std::launch::async, [&] {
+    return einmal_laufen(beide_rohre(s), std::chrono::minutes(10),
+                         [&](const std::shared_ptr<Kind>& kind) { gestartet.set_value(kind); });
+  });
+  const std::shared_ptr<Kind> kind = gestartet.get_future().get();
+  while (!fs::exists(o / "enkel")) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  kind->toeten();
+  const auto ende = lauf.get();
+  pid_t enkel = 0;
+  std::ifstream(o / "enkel") >> enkel;
+  if (enkel > 0) ::kill(enkel, SIGKILL);
+  ASSERT_TRUE(ende) << ende.fehler();
+  EXPECT_FALSE(ende.wert().zeit_um);
+  EXPECT_EQ(ende.wert().ende.signal, SIGKILL);
+  EXPECT_EQ(ende.wert().aus, "da\n");
 }
 
 TEST(Prozess, StartFailuresCarryTheSystemText) {
@@ -80,12 +129,12 @@ TEST(Prozess, StartFailuresCarryTheSystemText) {
       {im_fehlenden_ordner, ENOENT},
   };
   for (const Fall& f : faelle) {
-    const auto lauf = einmal_laufen(f.befehl);
+    const auto lauf = einmal_laufen(f.befehl, reichlich);
     ASSERT_FALSE(lauf) << f.befehl.programm;
     EXPECT_EQ(lauf.fehler(), systemfehler_text(f.nummer)) << f.befehl.programm;
   }
   // A program that itself exits with 127 is a run, not a start failure.
-  const auto lauf = einmal_laufen(beide_rohre(gut));
+  const auto lauf = einmal_laufen(beide_rohre(gut), reichlich);
   ASSERT_TRUE(lauf) << lauf.fehler();
   EXPECT_EQ(lauf.wert().ende.code, 127);
 }
@@ -111,7 +160,7 @@ for f in /proc/$$/fd/*; do readlink "$f"; done
   Befehl b = beide_rohre(s);
   b.ordner = o;
   const int eigene_prioritaet = getpriority(PRIO_PROCESS, 0);
-  const auto lauf = einmal_laufen(b);
+  const auto lauf = einmal_laufen(b, reichlich);
   close(offen[0]);
   close(offen[1]);
   ASSERT_TRUE(lauf) << lauf.fehler();
@@ -134,7 +183,7 @@ head -c 204800 /dev/zero | tr '\0' e >&2
 head -c 204800 /dev/zero | tr '\0' a
 head -c 1000 /dev/zero | tr '\0' f >&2
 )");
-  const auto lauf = einmal_laufen(beide_rohre(s));
+  const auto lauf = einmal_laufen(beide_rohre(s), reichlich);
   ASSERT_TRUE(lauf) << lauf.fehler();
   EXPECT_EQ(lauf.wert().fehler.size(), 205800u);
   EXPECT_EQ(lauf.wert().aus, std::string(204800, 'a'));
@@ -144,7 +193,7 @@ TEST(Prozess, DiscardedOutputsAreNotCollected) {
   const fs::path s = skript_schreiben(test_ordner() / "s", "#!/bin/sh\necho aus\necho f >&2\n");
   Befehl b = werkzeug_befehl(s);
   b.aus = Ausgabe::rohr;
-  const auto lauf = einmal_laufen(b);
+  const auto lauf = einmal_laufen(b, reichlich);
   ASSERT_TRUE(lauf) << lauf.fehler();
   EXPECT_EQ(lauf.wert().aus, "aus\n");
   EXPECT_EQ(lauf.wert().fehler, "");
@@ -160,12 +209,12 @@ i=0
 while [ ! -e "$1/weiter" ] && [ $i -lt 1000 ]; do sleep 0.05; i=$((i+1)); done
 echo lang
 )");
-  auto erster =
-      std::async(std::launch::async, [&] { return einmal_laufen(beide_rohre(lang, {o})); });
+  auto erster = std::async(std::launch::async,
+                           [&] { return einmal_laufen(beide_rohre(lang, {o}), reichlich); });
   while (!fs::exists(o / "laeuft")) std::this_thread::sleep_for(std::chrono::milliseconds(10));
 
   const fs::path kurz = skript_schreiben(o / "kurz", "#!/bin/sh\necho kurz\n");
-  const auto zweiter = einmal_laufen(beide_rohre(kurz));
+  const auto zweiter = einmal_laufen(beide_rohre(kurz), reichlich);
   ASSERT_TRUE(zweiter) << zweiter.fehler();
   EXPECT_EQ(zweiter.wert().aus, "kurz\n");
   EXPECT_NE(erster.wait_for(std::chrono::seconds(0)), std::future_status::ready)

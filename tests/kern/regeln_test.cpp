@@ -61,6 +61,32 @@ TEST(AusgabeFps, CapsOnlyBeyondHalfAFrame) {
   }
 }
 
+TEST(BildrateSchwankt, AverageAwayFromTheNominalRate) {
+  struct Fall {
+    double fps;
+    bool vfr;
+    bool schwankt;
+  };
+  const Fall faelle[] = {
+      {30.0, false, false},
+      {25.0, false, false},
+      {12.5, false, false},
+      {30000.0 / 1001, false, false},
+      {24000.0 / 1001, false, false},
+      {60000.0 / 1001, false, false},
+      {0.0, false, false},
+      {89.0 / 3, false, true},
+      {29.99, false, true},
+      {2997.0 / 100, false, true},
+      {30.0, true, true},
+  };
+  for (const Fall& f : faelle) {
+    Info info = quelle(320, 240, f.fps, 10);
+    info.vfr = f.vfr;
+    EXPECT_EQ(bildrate_schwankt(info), f.schwankt) << f.fps << " vfr " << f.vfr;
+  }
+}
+
 TEST(ZehnBit, NeedsCodecDeviceAndWish) {
   struct Fall {
     Codec codec;

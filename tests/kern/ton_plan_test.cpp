@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "kern/einstellungen.h"
 #include "tests/hilfen/fixturen.h"
 #include "tests/kern/auftrag_daten.h"
 
@@ -99,6 +100,14 @@ TEST(TonPlanen, ForcedMixOfOneTrack) {
   EXPECT_EQ(laut.args, (Liste{"-c:a:0", "aac", "-b:a:0", "256k"}));
   EXPECT_EQ(laut.einzeln, "ton");
   EXPECT_EQ(laut.spuren, (Titel{{"Ton · Lautstärken angepasst · AAC 256 kbit/s", 256}}));
+  // The limiter needs a gain above 0.05 dB, compared as the 32-bit value it was read as:
+  // exactly 0.05 applies as a gain but gets no limiter.
+  const auto gelesen = spur_pegel_liste_lesen(Json::parse(R"([{"nr":0,"db":0.05}])"));
+  ASSERT_TRUE(gelesen.ok());
+  const TonPlan knapp = ton_planen(spur, mit_pegel(gelesen.wert()), true);
+  EXPECT_EQ(knapp.filterComplex, "[0:a:0]volume=0.1dB[am0];[am0]anull[ton]");
+  const TonPlan darueber = ton_planen(spur, mit_pegel({{0, 0.06f, ""}}), true);
+  EXPECT_EQ(darueber.filterComplex, "[0:a:0]volume=0.1dB[am0];[am0]" + begrenzer + "[ton]");
   // A lowered track needs no limiter, but it is still marked as adjusted.
   const TonPlan leise = ton_planen(spur, mit_pegel({{0, -3.0f, ""}}), true);
   EXPECT_EQ(leise.filterComplex, "[0:a:0]volume=-3.0dB[am0];[am0]anull[ton]");
@@ -119,12 +128,98 @@ TEST(TonPlanen, MixedLosslessStaysLossless) {
   e.ton.mischen = true;
   const std::vector<Tonspur> flac = {tonspur(0, "flac", 2, 0), tonspur(1, "pcm_s24le", 1, 0)};
   const TonPlan plan = ton_planen(flac, e, false);
-  EXPECT_EQ(plan.args, (Liste{"-map", "[ton]", "-c:a:0", "flac"}));
+  EXPECT_EQ(plan.args, (Liste{"-map", "[ton]", "-c:a:0", "flac", "-strict", "experimental"}));
   EXPECT_EQ(plan.spuren, (Titel{{"Gemischt · FLAC (verlustfrei)", 700}}));
   // One lossy track among them: AAC, rated by the first track's codec and the highest rate.
   const std::vector<Tonspur> gemischt = {tonspur(0, "flac", 2, 1000), tonspur(1, "aac", 6, 300)};
   EXPECT_EQ(ton_planen(gemischt, e, false).args,
             (Liste{"-map", "[ton]", "-c:a:0", "aac", "-b:a:0", "448k"}));
+}
+
+// Debian's ffmpeg 5.1 refuses FLAC in mp4 without experimental features: every road that
+// writes FLAC into mp4 allows them once, after all audio outputs, and no other road does.
+TEST(TonPlanen, FlacIntoMp4AllowsExperimentalFeatures) {
+  struct Fall {
+    std::vector<Tonspur> spuren;
+    TonModus modus;
+    bool mischen;
+    float db;
+    bool zwang;
+    Liste args_mp4;  // the arguments into mp4; into mkv the same without the switch
+  };
+  const Liste strikt = {"-strict", "experimental"};
+  const Fall faelle[] = {
+      {{tonspur(0, "truehd", 2, 0)},
+       TonModus::original,
+       false,
+       0.0f,
+       false,
+       {"-map", "0:a:0", "-c:a:0", "flac", "-strict", "experimental"}},
+      {{tonspur(0, "aac", 2, 128)},
+       TonModus::flac,
+       false,
+       0.0f,
+       false,
+       {"-map", "0:a:0", "-c:a:0", "flac", "-strict", "experimental"}},
+      {{tonspur(0, "flac", 2, 0)},
+       TonModus::original,
+       false,
+       0.0f,
+       false,
+       {"-map", "0:a:0", "-c:a:0", "copy", "-strict", "experimental"}},
+      {{tonspur(0, "flac", 2, 0)},
+       TonModus::original,
+       false,
+       3.0f,
+       false,
+       {"-map", "[as0]", "-c:a:0", "flac", "-strict", "experimental"}},
+      {{tonspur(0, "aac", 2, 128), tonspur(1, "flac", 2, 0)},
+       TonModus::original,
+       false,
+       0.0f,
+       false,
+       {"-map", "0:a:0", "-c:a:0", "copy", "-map", "0:a:1", "-c:a:1", "copy", "-disposition:a:0",
+        "default", "-strict", "experimental"}},
+      {{tonspur(0, "flac", 2, 0), tonspur(1, "pcm_s24le", 2, 0)},
+       TonModus::original,
+       true,
+       0.0f,
+       false,
+       {"-map", "[ton]", "-c:a:0", "flac", "-strict", "experimental"}},
+      // No FLAC written: no switch.
+      {{tonspur(0, "aac", 2, 128)},
+       TonModus::original,
+       false,
+       0.0f,
+       false,
+       {"-map", "0:a:0", "-c:a:0", "copy"}},
+      {{tonspur(0, "flac", 2, 0)},
+       TonModus::aac,
+       false,
+       0.0f,
+       false,
+       {"-map", "0:a:0", "-c:a:0", "aac", "-b:a:0", "256k"}},
+      {{tonspur(0, "flac", 2, 0)},
+       TonModus::flac,
+       false,
+       0.0f,
+       true,
+       {"-c:a:0", "aac", "-b:a:0", "256k"}},
+  };
+  for (const Fall& f : faelle) {
+    for (const Behaelter behaelter : {Behaelter::mp4, Behaelter::mkv}) {
+      Einstellungen e = mit_pegel({{0, f.db, ""}});
+      e.ton.modus = f.modus;
+      e.ton.mischen = f.mischen;
+      e.behaelter = behaelter;
+      Liste erwartet = f.args_mp4;
+      if (behaelter == Behaelter::mkv && erwartet.size() >= 2 &&
+          Liste(erwartet.end() - 2, erwartet.end()) == strikt)
+        erwartet.resize(erwartet.size() - 2);
+      EXPECT_EQ(ton_planen(f.spuren, e, f.zwang).args, erwartet)
+          << f.spuren.at(0).codec << " " << name(behaelter);
+    }
+  }
 }
 
 TEST(TonPlanen, GainThresholds) {

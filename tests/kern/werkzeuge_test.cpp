@@ -17,6 +17,13 @@ namespace {
 namespace fs = std::filesystem;
 using pruefung::skript_schreiben;
 
+// The probe as `umgebung` runs it, with the product's time limits and a handle of its own.
+Ergebnis<Werkzeug> geprueft(const fs::path& ffmpeg, const fs::path& ffprobe,
+                            const Fristen& fristen = {}) {
+  LaufGriff griff;
+  return faehigkeiten_pruefen(ffmpeg, ffprobe, griff, fristen);
+}
+
 // Sets PATH for one test and puts the old value back.
 class Suchpfad {
  public:
@@ -131,7 +138,7 @@ TEST(FaehigkeitenPruefen, DebiansFfmpeg) {
   pruefung::Wachhund hund(240);
   const fs::path o = pruefung::test_ordner();
   const fs::path ffmpeg = pruefung::begrenztes_werkzeug(o, "ffmpeg");
-  const auto werkzeug = faehigkeiten_pruefen(ffmpeg, o / "ffprobe");
+  const auto werkzeug = geprueft(ffmpeg, o / "ffprobe");
   ASSERT_TRUE(werkzeug) << werkzeug.fehler();
   const Werkzeug& w = werkzeug.wert();
   EXPECT_EQ(w.ffmpeg, ffmpeg);
@@ -178,13 +185,17 @@ class Probe : public ::testing::Test {
 
   fs::path ffmpeg(const std::vector<std::string>& encoder, const std::vector<std::string>& filter,
                   const std::vector<std::string>& gelingt,
-                  const std::string& version = "ffmpeg version 7.1 Copyright (c) the developers") {
+                  const std::string& version = "ffmpeg version 7.1 Copyright (c) the developers",
+                  const std::string& haengt = "") {
     const auto zeilen = [](const std::vector<std::string>& liste) {
       std::string aus;
       for (const std::string& z : liste) aus += " '" + z + "'";
       return aus;
     };
-    std::string s = "#!/bin/sh\necho \"$*\" >> '" + log().string() + "'\ncase \"$*\" in\n";
+    std::string s = "#!/bin/sh\necho \"$*\" >> '" + log().string() + "'\n";
+    // The call `haengt` sleeps until it is killed, like a wedged driver.
+    if (!haengt.empty()) s += "[ \"$*\" = '" + haengt + "' ] && exec /bin/sleep 600\n";
+    s += "case \"$*\" in\n";
     s += "  -version) printf '%s\\n' '" + version + "' 'built with gcc'; exit 0;;\n";
     s += "  '-hide_banner -encoders') printf '%s\\n' ' ------'" + zeilen(encoder) + "; exit 0;;\n";
     s += "  '-hide_banner -filters') printf '%s\\n' ' ------'" + zeilen(filter) + "; exit 0;;\n";
@@ -203,7 +214,7 @@ class Probe : public ::testing::Test {
   }
 
   Werkzeug pruefen(const fs::path& ffmpeg) {
-    auto w = faehigkeiten_pruefen(ffmpeg, ordner_ / "ffprobe");
+    auto w = geprueft(ffmpeg, ordner_ / "ffprobe");
     EXPECT_TRUE(w) << w.fehler();
     return w ? w.wert() : Werkzeug{};
   }
@@ -252,11 +263,43 @@ TEST_F(Probe, ABuildThatPrintsNothing) {
   EXPECT_EQ(w.kann, Kann{});
 }
 
+TEST_F(Probe, AHungTestEncodeFailsAndAHungVersionRunOrListingFailsTheProbe) {
+  pruefung::Wachhund hund(120);
+  using std::chrono::milliseconds;
+  const Fristen kurz{milliseconds(300), milliseconds(300), milliseconds(300), milliseconds(300)};
+  const std::vector<std::string> beide = {" V....D libx265     x265", " V....D libx264     x264"};
+  const std::string version = "ffmpeg version 7.1 Copyright";
+  auto w = geprueft(ffmpeg(beide, {}, {x265, x264}, version, test_aufruf(x264)),
+                    ordner_ / "ffprobe", kurz);
+  ASSERT_TRUE(w) << w.fehler();
+  EXPECT_TRUE(w.wert().kann.x265);
+  EXPECT_FALSE(w.wert().kann.x264);
+  for (const char* haengt : {"-version", "-hide_banner -encoders", "-hide_banner -filters"}) {
+    for (const bool en : {false, true}) {
+      pruefung::Sprache sprache(en);
+      w = geprueft(ffmpeg(beide, {}, {x265, x264}, version, haengt), ordner_ / "ffprobe", kurz);
+      ASSERT_FALSE(w) << haengt;
+      EXPECT_EQ(w.fehler(), en ? "ffmpeg did not answer within 1 s and was stopped."
+                               : "ffmpeg hat in 1 s nicht geantwortet und wurde beendet.");
+    }
+  }
+}
+
+TEST_F(Probe, ACancelledProbeStartsNothingAndFails) {
+  LaufGriff griff;
+  lauf_abbrechen(griff);
+  const auto w =
+      faehigkeiten_pruefen(ffmpeg(alle_encoder, {}, {x264}), ordner_ / "ffprobe", griff, Fristen{});
+  ASSERT_FALSE(w);
+  EXPECT_EQ(w.fehler(), "abgebrochen");
+  EXPECT_EQ(aufrufe(), std::vector<std::string>{});
+}
+
 TEST_F(Probe, AnFfmpegThatDoesNotStart) {
   const std::string text = plattform::systemfehler_text(ENOENT);
   for (bool en : {false, true}) {
     pruefung::Sprache sprache(en);
-    const auto w = faehigkeiten_pruefen(ordner_ / "fehlt", ordner_ / "ffprobe");
+    const auto w = geprueft(ordner_ / "fehlt", ordner_ / "ffprobe");
     ASSERT_FALSE(w);
     EXPECT_EQ(w.fehler(), (en ? "ffmpeg won’t start: " : "ffmpeg startet nicht: ") + text);
   }

@@ -1,29 +1,16 @@
-// What every benchmark shares: a work folder, the test host started and called, bare ffmpeg runs
-// as the core runs them, alternating timed rounds and the printed medians with their ratio.
+// What the benchmarks share: the test host started with a data folder of its own and called,
+// clips made with ffmpeg, bare ffmpeg runs as the core runs them, the median, and alternating
+// timed rounds printed with their ratio.
 
 import { spawn, spawnSync } from "node:child_process";
-import { mkdtempSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { performance } from "node:perf_hooks";
 import { createInterface } from "node:readline";
 
-export const ordner = mkdtempSync(join(tmpdir(), "zarvik-benchmark-"));
-
-export function fehlschlag(text) {
-  console.error(text);
-  rmSync(ordner, { recursive: true, force: true });
-  process.exit(1);
-}
-
-// Makes a file with ffmpeg from lavfi inputs; `argumente` follow the quiet common start.
-export function erzeugen(argumente) {
-  const gemacht = spawnSync("ffmpeg", ["-nostdin", "-hide_banner", "-loglevel", "error", "-y", ...argumente]);
-  if (gemacht.status !== 0) fehlschlag(`the clip could not be made: ${gemacht.stderr}`);
-}
-
-// The test host with a data folder of its own; `rufen` fails the benchmark on an error reply.
-export async function pruefstandStarten(programm) {
+// Starts the host with its data below `ordner`; `fehlschlag` gets the reason when it cannot start.
+// Returns its address, its key and `beenden`, which sends the window-destroy request and waits
+// for the host's exit.
+export async function pruefstand_starten(programm, ordner, fehlschlag) {
   const host = spawn(programm, [], {
     env: { ...process.env, XDG_DATA_HOME: join(ordner, "daten") },
     stdio: ["ignore", "pipe", "inherit"],
@@ -31,27 +18,39 @@ export async function pruefstandStarten(programm) {
   host.on("error", (f) => fehlschlag(`${programm}: ${f.message}`));
   const zeile = await new Promise((fertig) => createInterface({ input: host.stdout }).once("line", fertig));
   const adresse = new URL(zeile);
-  const kopf = { Authorization: `Bearer ${adresse.searchParams.get("schluessel")}` };
+  const schluessel = adresse.searchParams.get("schluessel");
+  async function beenden() {
+    await fetch(new URL("/fenster/zerstoert", adresse), {
+      method: "POST",
+      headers: { Authorization: `Bearer ${schluessel}` },
+    });
+    await new Promise((fertig) => host.once("exit", fertig));
+  }
+  return { adresse, schluessel, beenden };
+}
 
-  async function rufen(name, argumente) {
+// Calls one command of the host and returns its reply; an error reply goes to `fehlschlag`.
+export function rufer(adresse, schluessel, fehlschlag) {
+  return async function rufen(name, argumente) {
     const antwort = await fetch(new URL(`/rufe/${name}`, adresse), {
       method: "POST",
-      headers: { ...kopf, "Content-Type": "application/json" },
+      headers: { Authorization: `Bearer ${schluessel}`, "Content-Type": "application/json" },
       body: JSON.stringify(argumente),
     });
     const text = await antwort.text();
     if (!antwort.ok) fehlschlag(`${name}: ${text}`);
     return JSON.parse(text);
-  }
-  async function beenden() {
-    await fetch(new URL("/fenster/zerstoert", adresse), { method: "POST", headers: kopf });
-    await new Promise((fertig) => host.once("exit", fertig));
-  }
-  return { rufen, beenden };
+  };
+}
+
+// Makes a clip with ffmpeg; `argumente` follow its quiet common start.
+export function erzeugen(argumente, fehlschlag) {
+  const gemacht = spawnSync("ffmpeg", ["-nostdin", "-hide_banner", "-loglevel", "error", "-y", ...argumente]);
+  if (gemacht.status !== 0) fehlschlag(`the clip could not be made: ${gemacht.stderr}`);
 }
 
 // As the core runs ffmpeg: stdin on /dev/null, nice +10, both outputs read to their end.
-export function barLaufen(argv) {
+export function bar_laufen(argv, fehlschlag) {
   return new Promise((fertig) => {
     const kind = spawn("nice", ["-n", "10", "ffmpeg", ...argv], { stdio: ["ignore", "pipe", "pipe"] });
     kind.stdout.resume();
@@ -60,14 +59,15 @@ export function barLaufen(argv) {
   });
 }
 
-function median(werte) {
+export function median(werte) {
   const s = [...werte].sort((a, b) => a - b);
   return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
 }
 
-// Times `laeufe.kern` (through the core) and `laeufe.ffmpeg` (bare) `runden` times each after
-// one warm-up of each, each going first every other round so that neither always runs on a
-// warmer machine; prints the times, the medians and their ratio against `ziel`.
+// Times `laeufe.kern` (through the core) and `laeufe.ffmpeg` (bare), each given the round, after
+// one warm-up of each (caches and page cache, not counted), `runden` times each; each goes first
+// every other round, so neither always runs on a warmer machine. Prints the times, the medians
+// and their ratio against the goal `ziel`.
 export async function vergleichen(runden, name, laeufe, ziel) {
   const zeiten = { kern: [], ffmpeg: [] };
   const messen = async (wie, runde) => {
@@ -91,8 +91,4 @@ export async function vergleichen(runden, name, laeufe, ziel) {
   console.log(`${`median ${name}:`.padEnd(breite)}${(k / 1000).toFixed(3)} s`);
   console.log(`${"median bare ffmpeg:".padEnd(breite)}${(b / 1000).toFixed(3)} s`);
   console.log(`${`ratio ${name} / ffmpeg:`.padEnd(breite)}${(k / b).toFixed(3)} (goal: at most ${ziel})`);
-}
-
-export function aufraeumen() {
-  rmSync(ordner, { recursive: true, force: true });
 }

@@ -1,0 +1,220 @@
+#include "app/pruefstand/verbindungen.h"
+
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+namespace zarvik {
+
+namespace {
+
+using Uhr = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// Whether `ereignis` (POLLIN or POLLOUT) comes on the socket within `frist`.
+bool bereit(socket_t fd, short ereignis, milliseconds frist) {
+  pollfd p{fd, ereignis, 0};
+  const int ms = static_cast<int>(std::max<milliseconds::rep>(frist.count(), 0));
+  int n;
+  do {
+    n = ::poll(&p, 1, ms);
+  } while (n < 0 && errno == EINTR);
+  return n > 0 && (p.revents & (ereignis | POLLHUP | POLLERR)) != 0;
+}
+
+void adresse_von(socket_t fd, bool eigene, std::string& ip, int& port) {
+  sockaddr_storage adresse{};
+  socklen_t laenge = sizeof(adresse);
+  auto* a = reinterpret_cast<sockaddr*>(&adresse);
+  if ((eigene ? ::getsockname(fd, a, &laenge) : ::getpeername(fd, a, &laenge)) != 0) return;
+  std::array<char, NI_MAXHOST> rechner{};
+  std::array<char, NI_MAXSERV> dienst{};
+  if (::getnameinfo(a, laenge, rechner.data(), rechner.size(), dienst.data(), dienst.size(),
+                    NI_NUMERICHOST | NI_NUMERICSERV) != 0)
+    return;
+  ip = rechner.data();
+  port = std::atoi(dienst.data());
+}
+
+// One connection as httplib's stream: buffered reads, each read and write with its own time
+// limit, and every read of a request before the request's own deadline, so a client that trickles
+// its request cannot hold the thread.
+class Verbindung : public httplib::Stream {
+ public:
+  explicit Verbindung(socket_t fd) : fd_(fd) {}
+
+  void anfrage_beginnt() { frist_ = Uhr::now() + anfrage_frist; }
+  bool gepuffert() const { return anfang_ < ende_; }
+
+  bool is_readable() const override { return gepuffert() || bereit(fd_, POLLIN, lesefrist()); }
+  bool is_writable() const override { return bereit(fd_, POLLOUT, lese_schreib_frist) && offen(); }
+
+  ssize_t read(char* ziel, std::size_t groesse) override {
+    if (!gepuffert()) {
+      if (Uhr::now() >= frist_ || !bereit(fd_, POLLIN, lesefrist())) return -1;
+      if (groesse >= puffer_.size()) return empfangen(ziel, groesse);
+      const ssize_t n = empfangen(puffer_.data(), puffer_.size());
+      if (n <= 0) return n;
+      anfang_ = 0;
+      ende_ = static_cast<std::size_t>(n);
+    }
+    const std::size_t n = std::min(groesse, ende_ - anfang_);
+    std::memcpy(ziel, puffer_.data() + anfang_, n);
+    anfang_ += n;
+    return static_cast<ssize_t>(n);
+  }
+
+  ssize_t write(const char* daten, std::size_t groesse) override {
+    if (!is_writable()) return -1;
+    ssize_t n;
+    do {
+      n = ::send(fd_, daten, groesse, MSG_NOSIGNAL);
+    } while (n < 0 && errno == EINTR);
+    return n;
+  }
+
+  void get_remote_ip_and_port(std::string& ip, int& port) const override {
+    adresse_von(fd_, false, ip, port);
+  }
+  void get_local_ip_and_port(std::string& ip, int& port) const override {
+    adresse_von(fd_, true, ip, port);
+  }
+  socket_t socket() const override { return fd_; }
+
+ private:
+  milliseconds lesefrist() const {
+    const auto rest = std::chrono::duration_cast<milliseconds>(frist_ - Uhr::now());
+    return std::min<milliseconds>(rest, lese_schreib_frist);
+  }
+
+  // A peer that closed its end with nothing left to read gets no more writes.
+  bool offen() const {
+    if (!bereit(fd_, POLLIN, milliseconds(0))) return true;
+    char zeichen;
+    return ::recv(fd_, &zeichen, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
+  }
+
+  ssize_t empfangen(char* ziel, std::size_t groesse) const {
+    ssize_t n;
+    do {
+      n = ::recv(fd_, ziel, groesse, 0);
+    } while (n < 0 && errno == EINTR);
+    return n;
+  }
+
+  socket_t fd_;
+  Uhr::time_point frist_ = Uhr::now() + anfrage_frist;
+  std::array<char, 4096> puffer_{};
+  std::size_t anfang_ = 0;
+  std::size_t ende_ = 0;
+};
+
+// Whether the next request begins within the idle limit; checked in short steps so that a stopped
+// server lets its idle connections go at once.
+bool anfrage_abwarten(const Verbindung& verbindung, const std::atomic<socket_t>& server) {
+  if (verbindung.gepuffert()) return true;
+  const auto ende = Uhr::now() + leerlauf_frist;
+  while (server != INVALID_SOCKET) {
+    const auto rest = std::chrono::duration_cast<milliseconds>(ende - Uhr::now());
+    if (rest.count() <= 0) return false;
+    if (bereit(verbindung.socket(), POLLIN, std::min(rest, milliseconds(100)))) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void Verbindungsfaeden::enqueue(std::function<void()> verbindung) {
+  std::unique_lock sperre(mutex_);
+  beendete_einsammeln(sperre);
+  schlange_.push_back(std::move(verbindung));
+  if (frei_ >= schlange_.size() || faeden_.size() >= hoechstens_) {
+    arbeit_da_.notify_one();
+    return;
+  }
+  std::thread faden([this] { arbeiten(); });
+  const auto id = faden.get_id();
+  faeden_.emplace(id, std::move(faden));
+}
+
+void Verbindungsfaeden::shutdown() {
+  std::unique_lock sperre(mutex_);
+  ende_ = true;
+  arbeit_da_.notify_all();
+  faden_weg_.wait(sperre, [this] { return faeden_.empty(); });
+  beendete_einsammeln(sperre);
+}
+
+void Verbindungsfaeden::beendete_einsammeln(std::unique_lock<std::mutex>& sperre) {
+  std::vector<std::thread> fertig;
+  fertig.swap(beendet_);
+  sperre.unlock();
+  for (std::thread& faden : fertig) faden.join();
+  sperre.lock();
+}
+
+void Verbindungsfaeden::arbeiten() {
+  std::unique_lock sperre(mutex_);
+  for (;;) {
+    ++frei_;
+    const bool arbeit =
+        arbeit_da_.wait_for(sperre, faden_frei_bis, [this] { return ende_ || !schlange_.empty(); });
+    --frei_;
+    if (!arbeit || schlange_.empty()) break;
+    auto verbindung = std::move(schlange_.front());
+    schlange_.pop_front();
+    sperre.unlock();
+    verbindung();
+    sperre.lock();
+  }
+  // The thread object waits among the returned ones until the next connection or the end joins it.
+  auto eigener = faeden_.find(std::this_thread::get_id());
+  beendet_.push_back(std::move(eigener->second));
+  faeden_.erase(eigener);
+  faden_weg_.notify_all();
+}
+
+Pruefserver::Pruefserver() {
+  set_payload_max_length(koerper_hoechstens);
+  set_read_timeout(lese_schreib_frist);
+  set_write_timeout(lese_schreib_frist);
+  new_task_queue = [] { return new Verbindungsfaeden(verbindungsfaeden_hoechstens); };
+}
+
+int Pruefserver::binden(int port) {
+  const bool gebunden =
+      port == 0 ? (port = bind_to_any_port("127.0.0.1")) > 0 : bind_to_port("127.0.0.1", port);
+  if (!gebunden) return -1;
+  // httplib listens with a backlog of 5: a browser opening its connections at once overflows it,
+  // and every dropped connection attempt waits a second for its retry.
+  ::listen(svr_sock_, SOMAXCONN);
+  return port;
+}
+
+bool Pruefserver::process_and_close_socket(socket_t fd) {
+  // A reply's head and body leave as separate writes; without this the body of every reply on a
+  // kept-alive connection waits for the peer's delayed ACK.
+  const int ja = 1;
+  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &ja, sizeof(ja));
+  Verbindung verbindung(fd);
+  for (std::size_t rest = keep_alive_max_count_; rest > 0; --rest) {
+    if (!anfrage_abwarten(verbindung, svr_sock_)) break;
+    verbindung.anfrage_beginnt();
+    bool geschlossen = false;
+    if (!process_request(verbindung, rest == 1, geschlossen, nullptr) || geschlossen) break;
+  }
+  ::shutdown(fd, SHUT_RDWR);
+  ::close(fd);
+  return true;
+}
+
+}  // namespace zarvik

@@ -1,0 +1,301 @@
+// The test host's connections under odd and hostile callers: bodies over the limit, floods of idle
+// connections, requests that never finish, and replies on kept-alive connections; the event
+// stream outlasts every one of those time limits.
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+#include "app/pruefstand/pruefstand.h"
+#include "app/src/ereignisse.h"
+#include "hilfen.h"
+#include "pruefstandprozess.h"
+
+namespace zarvik {
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::steady_clock;
+using test::Pruefstandprozess;
+
+// A plain TCP connection to the host, closed at the end.
+class Steckverbindung {
+ public:
+  explicit Steckverbindung(int port) : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    sockaddr_in ziel{};
+    ziel.sin_family = AF_INET;
+    ziel.sin_port = htons(static_cast<std::uint16_t>(port));
+    ziel.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    verbunden_ = fd_ >= 0 && ::connect(fd_, reinterpret_cast<sockaddr*>(&ziel), sizeof(ziel)) == 0;
+  }
+  ~Steckverbindung() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Steckverbindung(const Steckverbindung&) = delete;
+  Steckverbindung& operator=(const Steckverbindung&) = delete;
+
+  bool verbunden() const { return verbunden_; }
+  int fd() const { return fd_; }
+  bool senden(const std::string& text) const {
+    return ::send(fd_, text.data(), text.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(text.size());
+  }
+  // Everything that arrives within `sekunden`; stops early once the host closes its end.
+  std::string lesen_bis_zu(int sekunden, bool* geschlossen = nullptr) const {
+    std::string gelesen;
+    const auto ende = steady_clock::now() + std::chrono::seconds(sekunden);
+    while (steady_clock::now() < ende) {
+      pollfd p{fd_, POLLIN, 0};
+      if (::poll(&p, 1, 100) <= 0) continue;
+      char puffer[4096];
+      const ssize_t n = ::recv(fd_, puffer, sizeof(puffer), 0);
+      if (n <= 0) {
+        if (geschlossen) *geschlossen = true;
+        break;
+      }
+      gelesen.append(puffer, static_cast<std::size_t>(n));
+    }
+    return gelesen;
+  }
+
+ private:
+  int fd_;
+  bool verbunden_ = false;
+};
+
+std::size_t faeden_von(pid_t pid) {
+  const fs::path ordner = "/proc/" + std::to_string(pid) + "/task";
+  std::error_code f;
+  return static_cast<std::size_t>(
+      std::distance(fs::directory_iterator(ordner, f), fs::directory_iterator()));
+}
+
+// The peak resident memory in kB.
+long speicherspitze_von(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string zeile; std::getline(status, zeile);)
+    if (zeile.starts_with("VmHWM:")) return std::stol(zeile.substr(6));
+  return -1;
+}
+
+// Waits up to `sekunden` for `bedingung`.
+template <typename F>
+bool warten_bis(int sekunden, F bedingung) {
+  const auto ende = steady_clock::now() + std::chrono::seconds(sekunden);
+  while (!bedingung()) {
+    if (steady_clock::now() >= ende) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return true;
+}
+
+TEST_F(Pruefstandprozess, BodiesOverTheLimitAreRefusedWithoutBeingHeld) {
+  starten();
+  const long spitze_vorher = speicherspitze_von(host->pid());
+  auto c = client();
+  c.set_write_timeout(60, 0);
+  struct Fall {
+    std::size_t groesse;
+    int status;
+  };
+  const Fall faelle[] = {
+      {koerper_hoechstens, 200},
+      {koerper_hoechstens + 1, 413},
+      {50'000'000, 413},
+  };
+  for (const Fall& f : faelle) {
+    // "{}" and blanks: JSON that vorgaben takes.
+    std::string koerper = "{}";
+    koerper.resize(f.groesse, ' ');
+    auto r = c.Post("/rufe/vorgaben", mit_schluessel(), koerper, "application/json");
+    ASSERT_TRUE(r) << f.groesse << ": " << httplib::to_string(r.error());
+    EXPECT_EQ(r->status, f.status) << f.groesse;
+    // The refused body was read to its end: the same connection carries the next call.
+    auto danach = c.Post("/rufe/vorgaben", mit_schluessel(), "{}", "application/json");
+    ASSERT_TRUE(danach) << f.groesse;
+    EXPECT_EQ(danach->status, 200) << f.groesse;
+  }
+  EXPECT_LT(speicherspitze_von(host->pid()) - spitze_vorher, 25'000) << "kB";
+
+  // A body without a length is not read at all.
+  auto stueckweise = c.Post(
+      "/rufe/vorgaben", mit_schluessel(),
+      [](std::size_t, httplib::DataSink& senke) {
+        senke.write("{}", 2);
+        senke.done();
+        return true;
+      },
+      "application/json");
+  ASSERT_TRUE(stueckweise);
+  EXPECT_EQ(stueckweise->status, 411);
+}
+
+TEST_F(Pruefstandprozess, IdleConnectionsHoldABoundedNumberOfThreadsAndReleaseThem) {
+  // Both ends of 3,000 connections need descriptors; the host inherits the raised limit.
+  rlimit offen{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &offen), 0);
+  ASSERT_GE(offen.rlim_max, 3200u) << "the hard limit of open files is too low for this test";
+  offen.rlim_cur = std::max<rlim_t>(offen.rlim_cur, 3200);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &offen), 0);
+  starten();
+  ASSERT_EQ(rufen("vorgaben", "{}")->status, 200);
+  const std::size_t vorher = faeden_von(host->pid());
+  {
+    std::vector<std::unique_ptr<Steckverbindung>> leer;
+    for (int i = 0; i < 3000; ++i) {
+      leer.push_back(std::make_unique<Steckverbindung>(port));
+      ASSERT_TRUE(leer.back()->verbunden()) << i;
+    }
+    // Every thread the host may have is taken by an idle connection; it makes no more.
+    ASSERT_TRUE(warten_bis(60, [&] {
+      return faeden_von(host->pid()) >= vorher + verbindungsfaeden_hoechstens - 1;
+    })) << faeden_von(host->pid());
+    for (int i = 0; i < 20; ++i) {
+      EXPECT_LE(faeden_von(host->pid()), vorher + verbindungsfaeden_hoechstens);
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+  // Closed by their callers, the connections give their threads back.
+  EXPECT_TRUE(warten_bis(60, [&] { return faeden_von(host->pid()) <= vorher; }))
+      << faeden_von(host->pid()) << " threads, " << vorher << " before";
+  auto r = rufen("vorgaben", "{}");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 200);
+}
+
+TEST_F(Pruefstandprozess, AConnectionWithoutAWholeRequestIsClosed) {
+  starten();
+  const int grenze =
+      static_cast<int>(std::chrono::seconds(anfrage_frist + leerlauf_frist).count()) + 20;
+  // Silent after connecting.
+  {
+    Steckverbindung still(port);
+    ASSERT_TRUE(still.verbunden());
+    bool geschlossen = false;
+    still.lesen_bis_zu(grenze, &geschlossen);
+    EXPECT_TRUE(geschlossen);
+  }
+  // A head that never ends: one more line every 200 ms.
+  Steckverbindung langsam(port);
+  ASSERT_TRUE(langsam.verbunden());
+  ASSERT_TRUE(langsam.senden("POST /rufe/vorgaben HTTP/1.1\r\nAuthorization: Bearer " + schluessel +
+                             "\r\n"));
+  bool geschlossen = false;
+  const auto ende = steady_clock::now() + std::chrono::seconds(grenze);
+  while (!geschlossen && steady_clock::now() < ende) {
+    if (!langsam.senden("X-Mehr: 1\r\n")) break;
+    langsam.lesen_bis_zu(0, &geschlossen);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  langsam.lesen_bis_zu(2, &geschlossen);
+  EXPECT_TRUE(geschlossen);
+}
+
+// In-process, so the test sees the host's own end of a connection and can emit events.
+class PruefstandImProzess : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto gebunden = pruefstand.binden(0);
+    ASSERT_TRUE(gebunden.ok()) << gebunden.fehler();
+    port = gebunden.wert();
+    const std::string adresse = pruefstand.adresse();
+    schluessel = adresse.substr(adresse.find('=') + 1);
+    lauf = std::thread([this] { pruefstand.laufen(); });
+  }
+  void TearDown() override {
+    pruefstand.anhalten();
+    if (lauf.joinable()) lauf.join();
+  }
+
+  test::Ordner o;
+  test::Umgebungswert datenordner{"XDG_DATA_HOME", o.pfad().string()};
+  Pruefstand pruefstand{{"zarvik-pruefstand"}};
+  int port = 0;
+  std::string schluessel;
+  std::thread lauf;
+};
+
+// The host's socket whose peer is `gegenstelle`'s own end, or -1.
+int host_ende_von(const Steckverbindung& gegenstelle) {
+  sockaddr_in eigen{};
+  socklen_t laenge = sizeof(eigen);
+  ::getsockname(gegenstelle.fd(), reinterpret_cast<sockaddr*>(&eigen), &laenge);
+  for (const auto& eintrag : fs::directory_iterator("/proc/self/fd")) {
+    const int fd = std::stoi(eintrag.path().filename().string());
+    sockaddr_in peer{};
+    laenge = sizeof(peer);
+    if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &laenge) == 0 &&
+        peer.sin_family == AF_INET && peer.sin_port == eigen.sin_port &&
+        peer.sin_addr.s_addr == eigen.sin_addr.s_addr && fd != gegenstelle.fd())
+      return fd;
+  }
+  return -1;
+}
+
+TEST_F(PruefstandImProzess, RepliesOnAKeptAliveConnectionLeaveWithoutWaitingForAnAck) {
+  Steckverbindung c(port);
+  ASSERT_TRUE(c.verbunden());
+  const std::string anfrage = "POST /rufe/vorgaben HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " +
+                              schluessel + "\r\nContent-Length: 2\r\n\r\n{}";
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(c.senden(anfrage));
+    std::string antwort;
+    const auto ende = steady_clock::now() + std::chrono::seconds(30);
+    while (antwort.find("\"lang\"") == std::string::npos && steady_clock::now() < ende)
+      antwort += c.lesen_bis_zu(1);
+    EXPECT_TRUE(antwort.starts_with("HTTP/1.1 200 OK\r\n")) << antwort;
+    EXPECT_NE(antwort.find("Keep-Alive"), std::string::npos) << antwort;
+  }
+  // The same connection carried both, and the host sends on it without Nagle's wait.
+  const int ende_im_host = host_ende_von(c);
+  ASSERT_GE(ende_im_host, 0);
+  int an = 0;
+  socklen_t laenge = sizeof(an);
+  ASSERT_EQ(::getsockopt(ende_im_host, IPPROTO_TCP, TCP_NODELAY, &an, &laenge), 0);
+  EXPECT_NE(an, 0);
+}
+
+TEST_F(PruefstandImProzess, TheEventStreamOutlastsTheConnectionTimeLimits) {
+  std::mutex m;
+  std::condition_variable cv;
+  std::string empfangen;
+  std::thread leser([&] {
+    httplib::Client c("127.0.0.1", port);
+    c.set_read_timeout(120, 0);
+    c.Get(("/ereignisse?schluessel=" + schluessel).c_str(), [&](const char* daten, std::size_t n) {
+      std::lock_guard sperre(m);
+      empfangen.append(daten, n);
+      cv.notify_all();
+      return empfangen.find("\"id\":\"spaet\"") == std::string::npos;
+    });
+  });
+  {
+    std::unique_lock sperre(m);
+    ASSERT_TRUE(cv.wait_for(sperre, std::chrono::seconds(60), [&] { return !empfangen.empty(); }));
+  }
+  // Longer than a whole request, an idle connection and a single read may take.
+  std::this_thread::sleep_for(anfrage_frist + leerlauf_frist + std::chrono::seconds(1));
+  ASSERT_TRUE(ereignis_senden(pruefstand.anwendung(), "laden", "{\"id\":\"spaet\"}").ok());
+  {
+    std::unique_lock sperre(m);
+    EXPECT_TRUE(cv.wait_for(sperre, std::chrono::seconds(60), [&] {
+      return empfangen.find("\"id\":\"spaet\"") != std::string::npos;
+    })) << empfangen;
+  }
+  leser.join();
+}
+
+}  // namespace
+}  // namespace zarvik
