@@ -71,7 +71,7 @@ Ergebnis<std::vector<Messung>> lautheit_messen(const fs::path& ordner, const fs:
   if (quelle.empty()) quelle = info.pfad;
   const auto lauf =
       laufen(ffmpeg, mess_argumente(quelle, nummern), info.dauer, griff, melden, ordner, starter);
-  if (!lauf) return Fehler{lauf.fehler()};
+  if (!lauf) return lauf.fehlschlag();
   return pegel_lesen(ordner, nummern, sekunden_grenze(info.dauer));
 }
 

@@ -10,7 +10,7 @@
 #include <future>
 #include <thread>
 
-#include "app/src/planen.h"
+#include "app/kommandos/planen.h"
 #include "ereignisleser.h"
 #include "hilfen.h"
 #include "kern/lesen.h"

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "app/src/ereignisse.h"
+#include "app/src/seiten.h"
 #include "hilfen.h"
 #include "pruefstandprozess.h"
 #include "tests/hilfen/fixturen.h"
@@ -108,7 +109,7 @@ TEST_F(Pruefstandprozess, ThePageComesWithItsGlobalObjectAndItsContentRules) {
   ASSERT_TRUE(skript);
   EXPECT_EQ(skript->status, 200);
   EXPECT_EQ(skript->get_header_value("Content-Type"), "text/javascript; charset=utf-8");
-  EXPECT_EQ(skript->body, test::datei_lesen(pruefung::quell_ordner() / "ui/app.js"));
+  EXPECT_EQ(skript->body, seite_holen("/app.js").inhalt);
   auto objekt = c.Get("/huelle.js", mit_keks);
   ASSERT_TRUE(objekt);
   EXPECT_NE(objekt->body.find("fetch(\"/rufe/\""), std::string::npos);
@@ -187,11 +188,15 @@ TEST_F(Pruefstandprozess, FindsTheToolsAndAnalysesAFile) {
   ASSERT_EQ(zerstoeren(), 204);
   EXPECT_EQ(host->warten(), 0);
 
-  starten({}, {{"PATH", "/usr/bin:/bin"}});
+  // Debian's tools first on PATH, under the limits of every real run in the tests.
+  const fs::path bin = o / "bin";
+  pruefung::begrenztes_werkzeug(bin, "ffmpeg", 120, 4096);
+  pruefung::begrenztes_werkzeug(bin, "ffprobe", 60, 1024);
+  starten({}, {{"PATH", bin.string() + ":/usr/bin:/bin"}});
   r = rufen("umgebung", R"({"neu":false})");
   ASSERT_TRUE(r);
   EXPECT_EQ(r->status, 200);
-  EXPECT_EQ(Json::parse(r->body)["werkzeug"]["ffprobe"], "/usr/bin/ffprobe");
+  EXPECT_EQ(Json::parse(r->body)["werkzeug"]["ffprobe"], (bin / "ffprobe").string());
   r = rufen("analysieren", args);
   ASSERT_TRUE(r);
   ASSERT_EQ(r->status, 200) << r->body;
@@ -260,7 +265,7 @@ TEST(Pruefstand, TheEventStreamDeliversEveryEventInOrder) {
   ASSERT_TRUE(port.ok()) << port.fehler();
   const std::string adresse = pruefstand.adresse();
   const std::string schluessel = adresse.substr(adresse.find('=') + 1);
-  std::thread lauf([&] { pruefstand.laufen(); });
+  std::thread lauf([&] { pruefstand.bedienen(); });
 
   std::mutex m;
   std::condition_variable cv;

@@ -57,9 +57,7 @@ class TonBefehle : public ::testing::Test {
     EXPECT_TRUE(e.rueckgabe.ok()) << name << ": " << e.rueckgabe.fehler();
     return e.rueckgabe.ok() ? Json::parse(e.rueckgabe.wert()) : Json();
   }
-  bool nichts_angemeldet() {
-    return huelle.app.zustand().laeufe.mit([](Laufliste& l) { return l.griffe.empty(); });
-  }
+  bool nichts_angemeldet() { return huelle.app.zustand().laeufe.anzahl() == 0; }
 };
 
 // A video as analysieren would describe it, with the given audio tracks.

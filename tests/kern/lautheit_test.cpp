@@ -174,6 +174,7 @@ TEST_F(Lautheit, ATrackTheFileDoesNotHaveGivesFfmpegsLastLines) {
   pruefung::Wachhund hund(240);
   const auto messung = messen(ffmpeg(), info_von(Fixtur::drei_ton, 8.0), {0, 5});
   ASSERT_FALSE(messung);
+  EXPECT_FALSE(messung.abgebrochen());
   const std::string& text = messung.fehler();
   EXPECT_LE(std::count(text.begin(), text.end(), '\n'), 5);
   EXPECT_NE(text.find("matches no streams"), std::string::npos) << text;
@@ -188,7 +189,7 @@ TEST_F(Lautheit, CancelledDuringTheRunOrBeforeIt) {
       messen(langsam, info_von(Fixtur::lang, 20.0), {0}, [&](const Fortschritt& f) {
         if (f.anteil > 0.0 && f.anteil < 1.0) lauf_abbrechen(griff);
       });
-  ASSERT_FALSE(messung);
+  EXPECT_TRUE(messung.abgebrochen());
   EXPECT_EQ(messung.fehler(), "abgebrochen");
   ASSERT_FALSE(fortschritte.empty());
   EXPECT_LT(fortschritte.back().anteil, 1.0);
@@ -196,7 +197,7 @@ TEST_F(Lautheit, CancelledDuringTheRunOrBeforeIt) {
 
   fs::remove(pidliste);
   const auto vorher = messen(langsam, info_von(Fixtur::lang, 20.0), {0});
-  ASSERT_FALSE(vorher);
+  EXPECT_TRUE(vorher.abgebrochen());
   EXPECT_EQ(vorher.fehler(), "abgebrochen");
   EXPECT_FALSE(fs::exists(pidliste));
 }
