@@ -245,6 +245,48 @@ void machen(Fixtur f, const fs::path& ziel) {
                      "mp4",
                      z});
       break;
+    case Fixtur::drei_ton:
+      argv = ffmpeg({"-f",
+                     "lavfi",
+                     "-i",
+                     testbild + "8",
+                     "-f",
+                     "lavfi",
+                     "-i",
+                     "sine=frequency=440:sample_rate=48000:duration=8,"
+                     "volume=volume='lt(mod(t,4),3)':eval=frame",
+                     "-f",
+                     "lavfi",
+                     "-i",
+                     "anoisesrc=color=pink:amplitude=0.8:sample_rate=48000:duration=8:seed=7",
+                     "-f",
+                     "lavfi",
+                     "-i",
+                     "anullsrc=r=48000:cl=mono",
+                     "-map",
+                     "0:v",
+                     "-map",
+                     "1:a",
+                     "-map",
+                     "2:a",
+                     "-map",
+                     "3:a",
+                     "-t",
+                     "8",
+                     "-c:v",
+                     "libx264",
+                     "-preset",
+                     "ultrafast",
+                     "-pix_fmt",
+                     "yuv420p",
+                     "-c:a",
+                     "flac",
+                     "-ac:a:1",
+                     "2",
+                     "-f",
+                     "matroska",
+                     z});
+      break;
   }
   const Ausgang a = begrenzt_laufen(argv, 120);
   if (f == Fixtur::untertitel) fs::remove(z + ".srt");
@@ -289,6 +331,8 @@ const char* name_von(Fixtur f) {
       return "bewegt.mkv";
     case Fixtur::verrauscht:
       return "verrauscht.mkv";
+    case Fixtur::drei_ton:
+      return "drei-ton.mkv";
   }
   return "unbekannt";
 }
