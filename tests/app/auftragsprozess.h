@@ -16,37 +16,12 @@
 #include <thread>
 #include <vector>
 
+#include "ereignisleser.h"
 #include "kern/lesen.h"
 #include "pruefstandprozess.h"
 #include "tests/hilfen/fixturen.h"
 
 namespace zarvik::test {
-
-// The test host's event stream, read on a thread of its own.
-class Ereignisleser {
- public:
-  Ereignisleser(int port, const std::string& schluessel);
-  ~Ereignisleser();
-  Ereignisleser(const Ereignisleser&) = delete;
-  Ereignisleser& operator=(const Ereignisleser&) = delete;
-
-  // The payload of every event `name` of the job so far, in order.
-  std::vector<Json> nutzlasten(const std::string& name, const std::string& id);
-  // Waits up to 60 s until the job's payloads of `name` satisfy `bedingung`.
-  bool warten_bis(const std::string& name, const std::string& id,
-                  const std::function<bool(const std::vector<Json>&)>& bedingung);
-
- private:
-  std::vector<Json> nutzlasten_von(const std::string& name, const std::string& id) const;
-
-  httplib::Client client_;
-  std::mutex m_;
-  std::condition_variable cv_;
-  std::string roh_;
-  bool aus_ = false;
-  bool zu_ = false;
-  std::thread faden_;
-};
 
 // One ffmpeg run as the ffmpeg on PATH received it.
 struct Werkzeuglauf {

@@ -4,6 +4,7 @@
 #include <httplib.h>
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -20,15 +21,20 @@ class Ereignisleser {
   Ereignisleser(const Ereignisleser&) = delete;
   Ereignisleser& operator=(const Ereignisleser&) = delete;
 
+  // The payload of every event `name` of the job so far, in order.
+  std::vector<Json> nutzlasten(const std::string& name, const std::string& id);
+  // Waits up to 60 s until the job's payloads of `name` satisfy `bedingung`.
+  bool warten_bis(const std::string& name, const std::string& id,
+                  const std::function<bool(const std::vector<Json>&)>& bedingung);
+
   // The `f` of every event `name` ({id, f}: "fortschritt", "vorschau", "tonmessung") of the job
   // so far, in order.
   std::vector<Json> fortschritte(const std::string& name, const std::string& id);
-
   // Waits until a block of the job reports a share strictly between 0 and 1: ffmpeg is at work.
   bool mittendrin(const std::string& name, const std::string& id);
 
  private:
-  std::vector<Json> fortschritte_von(const std::string& name, const std::string& id) const;
+  std::vector<Json> nutzlasten_von(const std::string& name, const std::string& id) const;
 
   httplib::Client client_;
   std::mutex m_;

@@ -59,27 +59,13 @@ class Kodieren : public test::Auftragsprozess {
   }
   std::vector<test::Werkzeuglauf> kodierlaeufe() const { return werkzeuglaeufe(ist_kodierung); }
 
-  // The `f` of every "fortschritt" event of the job so far, in order.
-  std::vector<Json> fortschritte(const std::string& id) const {
-    std::vector<Json> liste;
-    for (const Json& nutzlast : ereignisse->nutzlasten("fortschritt", id))
-      liste.push_back(nutzlast["f"]);
-    return liste;
-  }
-
   // A slow encode of the long clip (x265 at its most thorough), started and running.
   std::future<httplib::Result> langsam_starten(const std::string& id, const fs::path& ziel) {
     Json e = test::einstellungen_json("hevc", "mkv", ziel);
     e["gruendlichkeit"] = 7;
     auto antwort = im_hintergrund(
         "kodieren", {{"id", id}, {"info", info_von(Fixtur::lang)}, {"e", e}, {"q", 30}});
-    // A block whose share lies strictly between 0 and 1: ffmpeg is encoding.
-    const bool mittendrin = ereignisse->warten_bis("fortschritt", id, [](const auto& liste) {
-      for (const Json& n : liste)
-        if (n["f"]["anteil"] > 0.0 && n["f"]["anteil"] < 1.0) return true;
-      return false;
-    });
-    EXPECT_TRUE(mittendrin) << "no progress while ffmpeg runs";
+    EXPECT_TRUE(ereignisse->mittendrin("fortschritt", id)) << "no progress while ffmpeg runs";
     EXPECT_EQ(test::ordner_inhalt(ziel), std::vector<std::string>{"lang (Zarvik HEVC).mkv.teil"});
     return antwort;
   }
@@ -174,7 +160,7 @@ TEST_F(Kodieren, EncodesEachCodecIntoBothContainersAsPlanned) {
     EXPECT_EQ(bilder, 1u);
     EXPECT_EQ(toene, plan["ton"]["spuren"].size());
 
-    const std::vector<Json> fs = fortschritte(id);
+    const std::vector<Json> fs = ereignisse->fortschritte("fortschritt", id);
     ASSERT_FALSE(fs.empty());
     for (std::size_t i = 1; i < fs.size(); ++i)
       EXPECT_LE(fs[i - 1]["anteil"].get<double>(), fs[i]["anteil"].get<double>());
