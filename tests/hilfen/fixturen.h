@@ -34,8 +34,8 @@ enum class Fixtur {
   flach,       // one flat colour (every quality value looks the same)
   bewegt,      // testsrc2's moving pattern
   verrauscht,  // testsrc2 under strong moving noise
-  drei_ton,      // mkv: 320x240 25 fps 8 s, H.264; three FLAC tracks: a 440 Hz tone at 1/8 of full
-                 // scale, 3 s on and 1 s off (mono); louder pink noise (stereo); digital silence
+  drei_ton,    // mkv: 320x240 25 fps 8 s, H.264; three FLAC tracks: a 440 Hz tone at 1/8 of full
+               // scale, 3 s on and 1 s off (mono); louder pink noise (stereo); digital silence
 };
 
 // The fixture's path; made on first use. Safe when several test processes ask at once.
