@@ -10,7 +10,8 @@ WebKitWebView* ansicht_geben(WebKitAutomationSession*, gpointer ansicht) {
   return WEBKIT_WEB_VIEW(ansicht);
 }
 
-void automatisierung_begonnen(WebKitWebContext*, WebKitAutomationSession* sitzung, gpointer ansicht) {
+void automatisierung_begonnen(WebKitWebContext*, WebKitAutomationSession* sitzung,
+                              gpointer ansicht) {
   WebKitApplicationInfo* info = webkit_application_info_new();
   webkit_application_info_set_name(info, "leeres-fenster");
   webkit_automation_session_set_application_info(sitzung, info);
