@@ -10,7 +10,7 @@ PAKETE=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev ffmpeg xvfb xauth chromium
   webkit2gtk-driver gstreamer1.0-libav gstreamer1.0-plugins-good librsvg2-bin icoutils dbus-daemon
   jwm
-  imagemagick locales nodejs npm clang-format curl ca-certificates xz-utils
+  imagemagick locales nodejs npm clang-format curl ca-certificates xz-utils openssl
 )
 
 als_root() {

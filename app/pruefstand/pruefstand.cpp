@@ -69,11 +69,26 @@ Ergebnis<int> port_lesen(const std::vector<std::string>& argumente) {
   return port;
 }
 
-Pruefstand::Pruefstand(std::vector<std::string> argumente)
+Ergebnis<Ladequelle> ladequelle_lesen(const std::vector<std::string>& argumente) {
+  Ladequelle quelle;
+  for (const std::string_view name : {"--ffmpeg-adresse", "--ffmpeg-ca"}) {
+    const auto treffer = std::find(argumente.begin(), argumente.end(), name);
+    if (treffer == argumente.end()) continue;
+    if (treffer + 1 == argumente.end()) return Fehler{"missing value after " + std::string(name)};
+    if (name == "--ffmpeg-ca")
+      quelle.ca = *(treffer + 1);
+    else
+      quelle.adresse = *(treffer + 1);
+  }
+  return quelle;
+}
+
+Pruefstand::Pruefstand(std::vector<std::string> argumente, Ladequelle quelle)
     : schluessel_(schluessel_erzeugen()),
       app_(std::move(argumente), [this](const std::string& name, const std::string& nutzlast) {
         strom_.senden(name, nutzlast);
       }) {
+  app_.ladequelle_setzen(std::move(quelle));
   wege_anlegen();
 }
 

@@ -18,6 +18,10 @@
 //   POST /attrappe/schliessen  the user asks to close: the page's close handlers run when it has
 //                         any, else the window is destroyed as by POST /fenster/zerstoert
 //
+// Options: --port N, --lang, --theme as the window program, and for tests of the ffmpeg download
+// against a local server: --ffmpeg-adresse URL (the checksum list is fetched from the same
+// folder) and --ffmpeg-ca FILE (the one certificate authority trusted instead of the system's).
+//
 // Every request carries the key as ?schluessel=KEY or "Authorization: Bearer KEY", else 403. A body
 // carries its length (411 otherwise) and holds at most `koerper_hoechstens` bytes (413 otherwise).
 
@@ -39,7 +43,7 @@ namespace zarvik {
 
 class Pruefstand {
  public:
-  explicit Pruefstand(std::vector<std::string> argumente);
+  explicit Pruefstand(std::vector<std::string> argumente, Ladequelle quelle = {});
   Pruefstand(const Pruefstand&) = delete;
   Pruefstand& operator=(const Pruefstand&) = delete;
   ~Pruefstand();
@@ -80,5 +84,9 @@ class Pruefstand {
 
 // The value of --port: 0 when absent; an error when it is not a port number.
 Ergebnis<int> port_lesen(const std::vector<std::string>& argumente);
+
+// The download's source from --ffmpeg-adresse and --ffmpeg-ca, each replacing its part of the
+// fixed one; an error when an option has no value.
+Ergebnis<Ladequelle> ladequelle_lesen(const std::vector<std::string>& argumente);
 
 }  // namespace zarvik

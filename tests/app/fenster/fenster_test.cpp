@@ -227,5 +227,38 @@ TEST(Fenster, ClosingTheWindowDuringAnEncodeLeavesNothingBehind) {
   EXPECT_EQ(test::prozesse_mit(o.pfad()), std::vector<std::string>{});
 }
 
+TEST(Fenster, TheWindowSearchesWithItsEvents) {
+  pruefung::Wachhund wachhund(280);
+  Ordner o;
+  const fs::path bin = o / "bin";
+  pruefung::begrenztes_werkzeug(bin, "ffmpeg", 300, 16384);
+  pruefung::begrenztes_werkzeug(bin, "ffprobe", 60, 1024);
+  Json e = test::einstellungen_json("h264", "mkv", o / "aus");
+  e["qualitaet"] = {{"art", "ziel"}, {"vmaf", 95}};
+  Fensterlauf lauf(o / "daten", {"--lang", "de"}, {{"PATH", bin.string() + ":/usr/bin:/bin"}});
+  ASSERT_TRUE(lauf.verbinden());
+  ASSERT_TRUE(lauf.seite_bereit());
+
+  // Debian's ffmpeg has no libvmaf: the formula's value, tested once.
+  const Json antwort = lauf.ausfuehren(
+      "const fertig = arguments[arguments.length - 1];"
+      "const schritte = [];"
+      "huelle.listen('suche', (p) => schritte.push(p.id + ' ' + p.stand.schritt));"
+      "huelle.invoke('umgebung', {neu: false})"
+      ".then(() => huelle.invoke('analysieren', {pfad: " +
+          Json(pruefung::fixtur(pruefung::Fixtur::zwei_ton).string()).dump() +
+          "}))"
+          ".then((info) => huelle.invoke('suchen', {id: 'j1', info, e: " +
+          e.dump() +
+          "}))"
+          ".then((r) => fertig({q: r.q, schritte}), (t) => fertig(String(t)));",
+      true);
+  EXPECT_EQ(antwort, Json::parse(R"({"q":22.0,"schritte":["j1 Proben ausschneiden",
+    "j1 Proben ausschneiden","j1 Teste Stufe 22 – Probe 1/1","j1 fertig"]})"));
+  EXPECT_EQ(test::ordner_inhalt(o / "daten" / "de.talvorinsketmarude.zarvik" / "proben"),
+            std::vector<std::string>{});
+  EXPECT_EQ(lauf.schliessen(), 0);
+}
+
 }  // namespace
 }  // namespace zarvik
