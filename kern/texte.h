@@ -96,6 +96,17 @@ inline constexpr Textpaar qualitaet_ausserhalb{"Der Qualitätswert muss zwischen
 inline constexpr Textpaar clip_ohne_laenge{"Intro oder Outro hat keine gültige Länge.",
                                            "The intro or outro has no valid length."};
 
+// The shell's dialogs and its opener. Button labels carry GTK's mnemonic mark "_".
+inline constexpr Textpaar knopf_ok{"_OK", "_OK"};
+inline constexpr Textpaar knopf_abbrechen{"_Abbrechen", "_Cancel"};
+inline constexpr Textpaar knopf_oeffnen{"_Öffnen", "_Open"};
+inline constexpr Textpaar knopf_auswaehlen{"_Auswählen", "_Select"};
+inline constexpr Textpaar verweis_abgelehnt{
+    "Nur Links mit mailto, tel, http oder https lassen sich öffnen.",
+    "Only mailto, tel, http and https links can be opened."};
+inline constexpr Textpaar verweis_nicht_geoeffnet{"Link nicht geöffnet", "Link not opened"};
+inline constexpr Textpaar ordner_nicht_gezeigt{"Ordner nicht geöffnet", "Folder not opened"};
+
 // Steps of the quality search.
 inline constexpr Textpaar proben_ausschneiden{"Proben ausschneiden", "Cutting samples"};
 inline constexpr Textpaar stufe_testen{"Teste Stufe {} – Probe {}/{}",

@@ -112,7 +112,7 @@ TEST_F(Pruefstandprozess, ThePageComesWithItsGlobalObjectAndItsContentRules) {
   EXPECT_EQ(skript->body, seite_holen("/app.js").inhalt);
   auto objekt = c.Get("/huelle.js", mit_keks);
   ASSERT_TRUE(objekt);
-  EXPECT_NE(objekt->body.find("fetch(\"/rufe/\""), std::string::npos);
+  EXPECT_NE(objekt->body.find("\"/rufe/\" + encodeURIComponent(name)"), std::string::npos);
   EXPECT_NE(objekt->body.find("Object.defineProperty(window, \"huelle\""), std::string::npos);
   EXPECT_EQ(c.Get("/nicht-da.js", mit_keks)->status, 404);
   EXPECT_EQ(c.Get("/ereignisse", mit_keks)->status, 403);

@@ -1,9 +1,14 @@
 #include "pruefstandprozess.h"
 
+#include <csignal>
+
 namespace zarvik::test {
 
 void Pruefstandprozess::starten(std::vector<std::string> argumente,
                                 std::map<std::string, std::string> umgebung) {
+  // The host may close a connection while a client still sends (a refused body): that write
+  // must fail in the test, not end the whole test process and leave the host running.
+  std::signal(SIGPIPE, SIG_IGN);
   umgebung.emplace("XDG_DATA_HOME", (o / "daten").string());
   host = std::make_unique<Kind>(programm("zarvik-pruefstand"), argumente, umgebung);
   const auto zeile = host->zeile();
@@ -32,6 +37,22 @@ httplib::Result Pruefstandprozess::rufen(const std::string& name, const std::str
                                          int sekunden) const {
   return client(sekunden).Post(("/rufe/" + name).c_str(), mit_schluessel(), koerper,
                                "application/json");
+}
+
+httplib::Result Pruefstandprozess::rufen_json(const std::string& name,
+                                              const Json& argumente) const {
+  return rufen(name, argumente.dump(), 300);
+}
+
+Json Pruefstandprozess::antwort(const std::string& name, const Json& argumente) const {
+  const auto r = rufen_json(name, argumente);
+  EXPECT_TRUE(r && r->status == 200) << name << ": " << (r ? r->body : "(no answer)");
+  return r && r->status == 200 ? Json::parse(r->body) : Json();
+}
+
+Json Pruefstandprozess::analysiert(const std::filesystem::path& datei) const {
+  antwort("umgebung", {{"neu", false}});
+  return antwort("analysieren", {{"pfad", datei.string()}});
 }
 
 int Pruefstandprozess::zerstoeren() const {
