@@ -31,23 +31,6 @@ bool bereit(socket_t fd, short ereignis, milliseconds frist) {
   return n > 0 && (p.revents & (ereignis | POLLHUP | POLLERR)) != 0;
 }
 
-// Closes without a reset. Input still unread at close makes the kernel answer with a reset,
-// which can destroy a reply the peer has not read yet (the refusal of a body that was never
-// read). So this side ends first, and what still comes is read away for a short while.
-void sanft_schliessen(socket_t fd) {
-  ::shutdown(fd, SHUT_WR);
-  const auto ende = Uhr::now() + milliseconds(500);
-  std::array<char, 4096> puffer{};
-  for (std::size_t gelesen = 0; gelesen < 1024 * 1024;) {
-    const auto rest = std::chrono::duration_cast<milliseconds>(ende - Uhr::now());
-    if (rest.count() <= 0 || !bereit(fd, POLLIN, rest)) break;
-    const ssize_t n = ::recv(fd, puffer.data(), puffer.size(), MSG_DONTWAIT);
-    if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) break;
-    if (n > 0) gelesen += static_cast<std::size_t>(n);
-  }
-  ::close(fd);
-}
-
 void adresse_von(socket_t fd, bool eigene, std::string& ip, int& port) {
   sockaddr_storage adresse{};
   socklen_t laenge = sizeof(adresse);
