@@ -14,13 +14,14 @@
 #include "app/src/planen.h"
 #include "app/src/sprache_vorgaben.h"
 #include "app/src/umgebung.h"
+#include "app/src/vorschau.h"
 
 namespace zarvik {
 
 namespace {
 
-// The protocol's commands built so far; ton_bericht, ton_vorschlag, ffmpeg_laden, standbild,
-// suchen, vorschau and ton_messen join as they are built.
+// The protocol's commands built so far; ton_bericht, ton_vorschlag, ffmpeg_laden, suchen and
+// ton_messen join as they are built.
 constexpr Befehl tabelle[] = {
     {"planen", Lauf::sofort, planen},
     {"sprache", Lauf::sofort, sprache},
@@ -30,7 +31,9 @@ constexpr Befehl tabelle[] = {
     {"umgebung", Lauf::hintergrund, umgebung},
     {"analysieren", Lauf::hintergrund, analysieren},
     {"clip_lesen", Lauf::hintergrund, clip_lesen},
+    {"standbild", Lauf::hintergrund, standbild},
     {"kodieren", Lauf::abbrechbar, kodieren},
+    {"vorschau", Lauf::abbrechbar, vorschau},
 };
 
 constexpr std::size_t kuerzester_name = 6;
