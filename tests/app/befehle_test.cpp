@@ -64,14 +64,10 @@ class Befehle : public ::testing::Test {
   void TearDown() override { englisch_setzen(false); }
 
   Json antwort(const std::string& name, Json argumente) {
-    const auto e = huelle.rufen(name, std::move(argumente));
-    EXPECT_TRUE(e.rueckgabe.ok()) << name << ": " << e.rueckgabe.fehler();
-    return e.rueckgabe.ok() ? Json::parse(e.rueckgabe.wert()) : Json();
+    return huelle.antwort(name, std::move(argumente));
   }
   std::string fehler(const std::string& name, Json argumente) {
-    const auto e = huelle.rufen(name, std::move(argumente));
-    EXPECT_FALSE(e.rueckgabe.ok()) << name << " replied " << e.rueckgabe.wert();
-    return e.rueckgabe.ok() ? "" : e.rueckgabe.fehler();
+    return huelle.fehler(name, std::move(argumente));
   }
   void werkzeug_setzen(std::optional<Werkzeug> w) {
     huelle.app.zustand().werkzeug.mit([&](std::optional<Werkzeug>& c) { c = std::move(w); });

@@ -165,6 +165,12 @@ int Kind::warten() {
   return -1;
 }
 
+bool angehalten(pid_t pid) {
+  const std::string stat = datei_lesen("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t klammer = stat.rfind(')');
+  return klammer != std::string::npos && stat.substr(klammer + 2, 1) == "T";
+}
+
 int freier_port() {
   const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in adresse{};

@@ -79,6 +79,9 @@ class Kind {
   std::optional<int> code_;
 };
 
+// The process is stopped (SIGSTOP).
+bool angehalten(pid_t pid);
+
 // A port that was free a moment ago.
 int freier_port();
 

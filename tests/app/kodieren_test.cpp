@@ -112,12 +112,6 @@ std::vector<std::string> zeilen_von(const std::string& text) {
   return zeilen;
 }
 
-bool angehalten(pid_t pid) {
-  const std::string stat = test::datei_lesen("/proc/" + std::to_string(pid) + "/stat");
-  const std::size_t klammer = stat.rfind(')');
-  return klammer != std::string::npos && stat.substr(klammer + 2, 1) == "T";
-}
-
 // ffprobe's view of a finished file.
 Json sondieren(const fs::path& datei) {
   const auto a = pruefung::begrenzt_laufen({"ffprobe", "-v", "error", "-show_entries",
@@ -198,7 +192,7 @@ class Kodieren : public test::Pruefstandprozess {
   std::optional<Kodierlauf> angehaltener_lauf() const {
     for (int versuch = 0; versuch < 600; ++versuch) {
       for (const Kodierlauf& lauf : kodierlaeufe())
-        if (angehalten(lauf.pid)) return lauf;
+        if (test::angehalten(lauf.pid)) return lauf;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return std::nullopt;

@@ -90,14 +90,10 @@ class VorschauBefehl : public ::testing::Test {
   void TearDown() override { englisch_setzen(false); }
 
   Json antwort(const std::string& name, Json argumente) {
-    const auto e = huelle.rufen(name, std::move(argumente));
-    EXPECT_TRUE(e.rueckgabe.ok()) << name << ": " << e.rueckgabe.fehler();
-    return e.rueckgabe.ok() ? Json::parse(e.rueckgabe.wert()) : Json();
+    return huelle.antwort(name, std::move(argumente));
   }
   std::string fehler(const std::string& name, Json argumente) {
-    const auto e = huelle.rufen(name, std::move(argumente));
-    EXPECT_FALSE(e.rueckgabe.ok()) << name << " replied " << e.rueckgabe.wert();
-    return e.rueckgabe.ok() ? "" : e.rueckgabe.fehler();
+    return huelle.fehler(name, std::move(argumente));
   }
   bool nichts_angemeldet() {
     return huelle.app.zustand().laeufe.mit([](Laufliste& l) { return l.griffe.empty(); });
@@ -258,12 +254,6 @@ TEST_F(VorschauBefehl, StandbildGivesAFrameOfTheClampedWidth) {
   EXPECT_TRUE(nichts_angemeldet());
 }
 
-bool angehalten(pid_t pid) {
-  const std::string stat = test::datei_lesen("/proc/" + std::to_string(pid) + "/stat");
-  const std::size_t klammer = stat.rfind(')');
-  return klammer != std::string::npos && stat.substr(klammer + 2, 1) == "T";
-}
-
 // The encode's ffmpeg stops itself before it begins and is held until the ten frames are in: a
 // frame queued behind the encode would never come.
 using StandbildNebenher = test::Pruefstandprozess;
@@ -294,9 +284,9 @@ TEST_F(StandbildNebenher, TenStillFramesAnswerWhileAnEncodeRuns) {
   });
   ASSERT_TRUE(test::warten_auf_datei(pid_datei));
   const pid_t kodierung = std::stoi(test::datei_lesen(pid_datei));
-  for (int versuch = 0; versuch < 400 && !angehalten(kodierung); ++versuch)
+  for (int versuch = 0; versuch < 400 && !test::angehalten(kodierung); ++versuch)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  ASSERT_TRUE(angehalten(kodierung));
+  ASSERT_TRUE(test::angehalten(kodierung));
 
   std::vector<std::future<httplib::Result>> bilder;
   for (int i = 0; i < 10; ++i)
@@ -309,7 +299,7 @@ TEST_F(StandbildNebenher, TenStillFramesAnswerWhileAnEncodeRuns) {
     EXPECT_EQ(r->status, 200) << r->body;
     EXPECT_TRUE(r->body.starts_with("\"data:image/jpeg;base64,/9j/")) << r->body.substr(0, 40);
   }
-  EXPECT_TRUE(angehalten(kodierung));  // still held: the frames did not wait for it
+  EXPECT_TRUE(test::angehalten(kodierung));  // still held: the frames did not wait for it
 
   ::kill(kodierung, SIGCONT);
   const auto r = kodiert.get();
