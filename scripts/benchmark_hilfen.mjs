@@ -1,4 +1,5 @@
-// What the benchmarks share: the test host started with a data folder of its own, and the median.
+// What the benchmarks share: the test host started with a data folder of its own, its calls, and
+// the median.
 
 import { spawn } from "node:child_process";
 import { join } from "node:path";
@@ -24,6 +25,21 @@ export async function pruefstand_starten(programm, ordner, fehlschlag) {
     await new Promise((fertig) => host.once("exit", fertig));
   }
   return { adresse, schluessel, beenden };
+}
+
+// A function that calls one command of the host and resolves with its parsed reply; an error
+// reply goes to `fehlschlag`.
+export function rufer({ adresse, schluessel }, fehlschlag) {
+  return async function rufen(name, argumente) {
+    const antwort = await fetch(new URL(`/rufe/${name}`, adresse), {
+      method: "POST",
+      headers: { Authorization: `Bearer ${schluessel}`, "Content-Type": "application/json" },
+      body: JSON.stringify(argumente),
+    });
+    const text = await antwort.text();
+    if (!antwort.ok) fehlschlag(`${name}: ${text}`);
+    return JSON.parse(text);
+  };
 }
 
 export function median(werte) {

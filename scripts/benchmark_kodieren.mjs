@@ -12,7 +12,7 @@ import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { performance } from "node:perf_hooks";
-import { median, pruefstand_starten } from "./benchmark_hilfen.mjs";
+import { median, pruefstand_starten, rufer } from "./benchmark_hilfen.mjs";
 
 const runden = Number(process.argv[2] ?? 7);
 const programm = resolve(process.argv[3] ?? "build/programm/app/zarvik-pruefstand");
@@ -35,18 +35,8 @@ const gemacht = spawnSync("ffmpeg", [
 ]);
 if (gemacht.status !== 0) fehlschlag(`the clip could not be made: ${gemacht.stderr}`);
 
-const { adresse, schluessel, beenden } = await pruefstand_starten(programm, ordner, fehlschlag);
-
-async function rufen(name, argumente) {
-  const antwort = await fetch(new URL(`/rufe/${name}`, adresse), {
-    method: "POST",
-    headers: { Authorization: `Bearer ${schluessel}`, "Content-Type": "application/json" },
-    body: JSON.stringify(argumente),
-  });
-  const text = await antwort.text();
-  if (!antwort.ok) fehlschlag(`${name}: ${text}`);
-  return JSON.parse(text);
-}
+const host = await pruefstand_starten(programm, ordner, fehlschlag);
+const rufen = rufer(host, fehlschlag);
 
 // planen's display line back into arguments: only arguments with a blank are quoted.
 function argumente_von(befehl) {
@@ -102,7 +92,7 @@ for (let i = 0; i < runden; ++i) {
   for (const wie of reihe) zeiten[wie].push(await messen(wie, i));
 }
 
-await beenden();
+await host.beenden();
 rmSync(ordner, { recursive: true, force: true });
 
 const k = median(zeiten.kodieren);
