@@ -3,8 +3,8 @@
 #include <memory>
 #include <utility>
 
-#include "app/src/befehle.h"
 #include "app/src/seiten.h"
+#include "app/src/verteilen.h"
 
 namespace zarvik {
 
@@ -16,16 +16,10 @@ struct GFree {
   void operator()(char* p) const { g_free(p); }
 };
 
-// The page sends [name, argument JSON text] as one JSON text.
-bool aufruf_lesen(JSCValue* wert, std::string& name, Json& argumente) {
-  if (!jsc_value_is_string(wert)) return false;
+std::optional<Seitenaufruf> aufruf_lesen(JSCValue* wert) {
+  if (!jsc_value_is_string(wert)) return std::nullopt;
   std::unique_ptr<char, GFree> text(jsc_value_to_string(wert));
-  const Json teile = Json::parse(text.get(), nullptr, false);
-  if (!teile.is_array() || teile.size() != 2 || !teile[0].is_string() || !teile[1].is_string())
-    return false;
-  name = teile[0].get<std::string>();
-  argumente = Json::parse(teile[1].get<std::string>(), nullptr, false);
-  return !argumente.is_discarded();
+  return seitenaufruf_lesen(text.get());
 }
 
 }  // namespace
@@ -79,16 +73,18 @@ gboolean Bruecke::nachricht(WebKitUserContentManager*, JSCValue* wert,
 
 void Bruecke::aufruf_annehmen(JSCValue* wert, WebKitScriptMessageReply* antwort) {
   if (app_ == nullptr) return;
-  std::string name;
-  Json argumente;
-  if (!aufruf_lesen(wert, name, argumente)) {
-    webkit_script_message_reply_return_error_message(antwort, "malformed call");
+  auto gelesen = aufruf_lesen(wert);
+  if (!gelesen) {
+    webkit_script_message_reply_return_error_message(antwort,
+                                                     std::string(kaputter_aufruf_text).c_str());
     return;
   }
+  auto& [name, parameter] = *gelesen;
   const std::uint64_t nummer = naechste_nummer_++;
   offen_.emplace(nummer, webkit_script_message_reply_ref(antwort));
-  Aufruf aufruf{name, std::move(argumente), antwort_fuer(nummer)};
-  if (!aufruf_verteilen(*app_, aufruf)) aufruf.antwort.geben(Fehler{unbekannter_befehl_text(name)});
+  Aufruf aufruf{name, std::move(parameter), antwort_fuer(nummer)};
+  if (!aufruf_verteilen(*app_, aufruf))
+    aufruf.antwort.geben(Fehler{unbekanntes_kommando_text(name)});
 }
 
 Antwort Bruecke::antwort_fuer(std::uint64_t nummer) {

@@ -12,6 +12,7 @@
 #include "app/src/anwendung.h"
 #include "app/src/arbeitsordner.h"
 #include "app/src/hauptkontext.h"
+#include "app/version.h"
 
 namespace zarvik {
 
@@ -46,7 +47,7 @@ void automatisierung_begonnen(WebKitWebContext*, WebKitAutomationSession* sitzun
   const Kontext& kontext = *static_cast<Automatisierung*>(daten)->kontext;
   WebKitApplicationInfo* info = webkit_application_info_new();
   webkit_application_info_set_name(info, std::string(kontext.name).c_str());
-  webkit_application_info_set_version(info, 1, 3, 3);
+  webkit_application_info_set_version(info, version_haupt, version_neben, version_flick);
   webkit_automation_session_set_application_info(sitzung, info);
   webkit_application_info_unref(info);
   g_signal_connect(sitzung, "create-web-view", G_CALLBACK(ansicht_fuer_automatisierung), daten);
@@ -59,7 +60,7 @@ std::string anzeige_fehler() {
 
 }  // namespace
 
-Ergebnis<int> huelle_laufen(const Kontext& kontext, std::vector<std::string> argumente) {
+Ergebnis<int> huelle_ausfuehren(const Kontext& kontext, std::vector<std::string> argumente) {
   if (!gtk_init_check(nullptr, nullptr)) return Fehler{anzeige_fehler()};
   Hauptkontext haupt(g_main_context_default());
   Bruecke bruecke(haupt);

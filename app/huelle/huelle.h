@@ -15,6 +15,6 @@ inline constexpr const char* automatisierung_variable = "ZARVIK_AUTOMATISIERUNG"
 // Builds the shell from the configuration, opens the window, empties the work folder's temporary
 // subfolders and runs the event loop until the window is gone and every background command has
 // answered. The result is the loop's exit code; the error is the shell's, when it cannot be built.
-Ergebnis<int> huelle_laufen(const Kontext& kontext, std::vector<std::string> argumente);
+Ergebnis<int> huelle_ausfuehren(const Kontext& kontext, std::vector<std::string> argumente);
 
 }  // namespace zarvik

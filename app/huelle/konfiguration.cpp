@@ -5,7 +5,7 @@
 namespace zarvik {
 
 Kontext kontext_erzeugen() {
-  return Kontext{kennung, produktname, produktversion, beschreibung, Fensterwerte{}};
+  return Kontext{produktname, Fensterwerte{}};
 }
 
 }  // namespace zarvik

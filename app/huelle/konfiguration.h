@@ -15,7 +15,6 @@ struct Farbe {
 
 // The one window; sizes in logical pixels of its inner area.
 struct Fensterwerte {
-  std::string_view label = "main";
   std::string_view titel = "Zarvik";
   int breite = 1320;
   int hoehe = 880;
@@ -29,10 +28,7 @@ struct Fensterwerte {
 // The page files are served by `seite_holen`. The window icon and the page's permissions for the
 // shell's own services join this record with those services.
 struct Kontext {
-  std::string_view kennung;
   std::string_view name;
-  std::string_view version;
-  std::string_view beschreibung;
   Fensterwerte fenster;
 };
 

@@ -9,9 +9,8 @@ namespace zarvik {
 namespace {
 
 void seite_liefern(WebKitURISchemeRequest* anfrage, gpointer) {
-  const Seitenantwort seite = im_seitenursprung(webkit_uri_scheme_request_get_uri(anfrage))
-                                  ? seite_holen(webkit_uri_scheme_request_get_path(anfrage))
-                                  : Seitenantwort{};
+  const Seitenantwort seite = schema_seite(webkit_uri_scheme_request_get_uri(anfrage),
+                                           webkit_uri_scheme_request_get_path(anfrage));
   const auto laenge = static_cast<gssize>(seite.inhalt.size());
   GInputStream* strom = g_memory_input_stream_new_from_data(seite.inhalt.data(), laenge, nullptr);
   WebKitURISchemeResponse* antwort = webkit_uri_scheme_response_new(strom, laenge);

@@ -25,6 +25,6 @@ int main(int argc, char** argv) {
     return startfehler_code;
   }
   std::cout << pruefstand.adresse() << std::endl;
-  pruefstand.laufen();
+  pruefstand.bedienen();
   return 0;
 }

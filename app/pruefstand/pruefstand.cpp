@@ -6,9 +6,9 @@
 #include <memory>
 
 #include "app/pruefstand/schluessel.h"
-#include "app/src/befehle.h"
 #include "app/src/fenster_ereignis.h"
 #include "app/src/seiten.h"
+#include "app/src/verteilen.h"
 #include "kern/zahlen.h"
 
 namespace zarvik {
@@ -77,7 +77,7 @@ std::string Pruefstand::adresse() const {
   return "http://127.0.0.1:" + ganzzahl_text(port_) + "/?schluessel=" + schluessel_;
 }
 
-void Pruefstand::laufen() {
+void Pruefstand::bedienen() {
   server_.listen_after_bind();
 }
 
@@ -116,21 +116,21 @@ httplib::Server::HandlerResponse Pruefstand::pruefen(const httplib::Request& anf
 
 void Pruefstand::rufen(const httplib::Request& anfrage, httplib::Response& antwort) {
   const std::string name = anfrage.matches[1];
-  Json argumente =
+  Json parameter =
       anfrage.body.empty() ? Json::object() : Json::parse(anfrage.body, nullptr, false);
-  if (argumente.is_discarded()) {
+  if (parameter.is_discarded()) {
     antwort.status = 400;
     antwort.set_content("the body is not JSON", klartext);
     return;
   }
   auto warten = std::make_shared<Warten>();
   auto zukunft = warten->zusage.get_future();
-  fenster_.einreihen([this, name, argumente = std::move(argumente), warten]() mutable {
-    Aufruf aufruf{name, std::move(argumente),
+  fenster_.einreihen([this, name, parameter = std::move(parameter), warten]() mutable {
+    Aufruf aufruf{name, std::move(parameter),
                   Antwort([warten](Rueckgabe r) { warten->zusage.set_value(std::move(r)); })};
     if (aufruf_verteilen(app_, aufruf)) return;
     warten->unbekannt = true;
-    aufruf.antwort.geben(Fehler{unbekannter_befehl_text(name)});
+    aufruf.antwort.geben(Fehler{unbekanntes_kommando_text(name)});
   });
   const Rueckgabe rueckgabe = zukunft.get();
   if (rueckgabe.ok()) {

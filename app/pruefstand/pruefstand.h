@@ -2,7 +2,7 @@
 // The test host: the program's core and command handler behind HTTP on 127.0.0.1, for browser
 // tests and outside checks. Same dispatcher, same state, same work folder as the window.
 //
-//   POST /rufe/NAME       JSON arguments → 200 JSON reply, 422 error text, 404 unknown name
+//   POST /rufe/NAME       JSON parameters → 200 JSON reply, 422 error text, 404 unknown name
 //   GET  /ereignisse      the events as Server-Sent Events
 //   POST /fenster/zerstoert  the window-event handler, as if the window were destroyed; the host
 //                         then ends once every background command has answered
@@ -38,7 +38,7 @@ class Pruefstand {
   // The address with the key, as the port line prints it.
   std::string adresse() const;
   // Serves until `anhalten` or until the window-destroy request has run its course.
-  void laufen();
+  void bedienen();
   void anhalten();
 
   Anwendung& anwendung() { return app_; }

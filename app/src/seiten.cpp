@@ -44,6 +44,10 @@ Seitenantwort seite_holen(std::string_view pfad) {
   return {};
 }
 
+Seitenantwort schema_seite(std::string_view adresse, std::string_view pfad) {
+  return im_seitenursprung(adresse) ? seite_holen(pfad) : Seitenantwort{};
+}
+
 std::string seitenobjekt_skript(std::string_view weg) {
   const auto skripte = huellenskripte();
   return "(() => {\n\"use strict\";\n" + std::string(eingebettet(skripte, weg)) + "\n" +

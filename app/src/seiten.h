@@ -40,6 +40,10 @@ struct Seitenantwort {
 // The page file under the path ("/" is "/index.html"), or 404.
 Seitenantwort seite_holen(std::string_view pfad);
 
+// The page scheme's answer to a request for `adresse` with its path `pfad`: the page file when the
+// address lies on the page's origin, 404 for any other host of the scheme.
+Seitenantwort schema_seite(std::string_view adresse, std::string_view pfad);
+
 // The MIME type by the file's ending.
 std::string_view mime_typ(std::string_view pfad);
 

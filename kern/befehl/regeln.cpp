@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "kern/befehl/argumente.h"
+#include "kern/codec.h"
 #include "kern/texte.h"
 #include "kern/zahlen.h"
 
@@ -62,7 +63,7 @@ bool bildrate_schwankt(const Info& info) {
 }
 
 bool zehn_bit_entscheiden(const Info& info, const Einstellungen& e, const Kann& kann) {
-  if (e.codec == Codec::h264) return false;
+  if (!codec_eintrag(e.codec).zehn_bit) return false;
   if (e.geraet == Geraet::gpu && !kann.nvenc10bit) return false;
   return e.zehnBit || bleibt_hdr(info, e);
 }
@@ -108,7 +109,7 @@ Ergebnis<void> spanne_pruefen(const Info& info, const Einstellungen& e) {
 }
 
 Ergebnis<void> qualitaet_pruefen(const Einstellungen& e, float q) {
-  const float hoechster = e.codec == Codec::av1 ? 63.0f : 51.0f;
+  const float hoechster = codec_eintrag(e.codec).hoechste_qualitaet;
   if (!e.bildKopieren && !(q >= 0.0f && q <= hoechster))
     return Fehler{einsetzen(text_waehlen(texte::qualitaet_ausserhalb),
                             {ganzzahl_text(static_cast<int>(hoechster))})};

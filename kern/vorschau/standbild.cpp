@@ -32,12 +32,12 @@ std::vector<std::string> standbild_argumente(std::string_view pfad, double sek,
 Ergebnis<std::string> standbild_lesen(const std::filesystem::path& ffmpeg, std::string_view pfad,
                                       double sek, std::string_view filter, LaufGriff& griff,
                                       std::chrono::milliseconds frist) {
-  plattform::Befehl befehl = plattform::werkzeug_befehl(ffmpeg);
-  befehl.argumente = standbild_argumente(pfad, sek, filter);
-  befehl.aus = plattform::Ausgabe::rohr;
+  plattform::Startangaben angaben = plattform::werkzeug_befehl(ffmpeg);
+  angaben.argumente = standbild_argumente(pfad, sek, filter);
+  angaben.aus = plattform::Umleitung::rohr;
   // Stopped or not started, the text says why.
-  const Ergebnis<plattform::Lauf> lauf = einmal_laufen(befehl, griff, frist).lauf;
-  if (!lauf) return Fehler{lauf.fehler()};
+  const Ergebnis<plattform::Ausgang> lauf = einmal_laufen(angaben, griff, frist).lauf;
+  if (!lauf) return lauf.fehlschlag();
   // Any output counts: ffmpeg may fail after the frame is out.
   if (lauf.wert().aus.empty()) return Fehler{text_waehlen(texte::kein_bild)};
   return "data:image/jpeg;base64," + base64(lauf.wert().aus);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "kern/ergebnis.h"
-#include "kern/lauf/griff.h"
+#include "kern/lauf/laeufe.h"
 
 namespace zarvik {
 

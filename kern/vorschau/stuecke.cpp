@@ -96,7 +96,7 @@ Ergebnis<void> original_schneiden(const Vorschauauftrag& a, const Namen& s, Lauf
       anzeige_befehl(a.info, a.e, a.kann, a.ab, a.dauer, s.teil.string());
   schnitt.insert(schnitt.begin() + 1, {"-progress", "pipe:1", "-nostats"});
   if (auto lauf = laufen(a.ffmpeg, schnitt, a.dauer, griff, skaliert(melden, 0.7, 0.3)); !lauf)
-    return Fehler{lauf.fehler()};
+    return lauf.fehlschlag();
   std::error_code fehler;
   fs::rename(s.teil, s.original, fehler);
   if (fehler) return Fehler{fehler.message()};
@@ -132,17 +132,17 @@ Ergebnis<VorschauErgebnis> vorschau_rechnen(const Vorschauauftrag& a, LaufGriff&
       befehl_bauen(a.info, a.e, a.kann, a.q, s.neu.string(), optionen);
 
   if (auto lauf = laufen(a.ffmpeg, kodierung, a.dauer, griff, skaliert(melden, 0.0, 0.7)); !lauf)
-    return Fehler{lauf.fehler()};
+    return lauf.fehlschlag();
   std::error_code fehler;
   if (!fs::exists(s.original, fehler)) {
     if (auto schnitt = original_schneiden(a, s, griff, melden); !schnitt)
-      return Fehler{schnitt.fehler()};
+      return schnitt.fehlschlag();
   }
   const bool kopie = a.e.codec != Codec::h264 && a.kann.x264;
   if (kopie) {
     if (auto lauf = laufen(a.ffmpeg, anzeigekopie_befehl(s.neu, s.anzeige), a.dauer, griff, still);
         !lauf)
-      return Fehler{lauf.fehler()};
+      return lauf.fehlschlag();
   }
   eigene.behalten();
   aeltere_entfernen(s);

@@ -12,7 +12,7 @@
 #include "kern/einstellungen.h"
 #include "kern/ergebnis.h"
 #include "kern/info.h"
-#include "kern/lauf/griff.h"
+#include "kern/lauf/laeufe.h"
 #include "kern/lauf/laufen.h"
 #include "kern/plattform/wach.h"
 

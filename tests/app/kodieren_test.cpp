@@ -12,7 +12,7 @@
 #include <mutex>
 #include <thread>
 
-#include "app/src/planen.h"
+#include "app/kommandos/planen.h"
 #include "hilfen.h"
 #include "kern/lesen.h"
 #include "kern/schreiben.h"

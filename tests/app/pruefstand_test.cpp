@@ -187,11 +187,15 @@ TEST_F(Pruefstandprozess, FindsTheToolsAndAnalysesAFile) {
   ASSERT_EQ(zerstoeren(), 204);
   EXPECT_EQ(host->warten(), 0);
 
-  starten({}, {{"PATH", "/usr/bin:/bin"}});
+  // Debian's tools first on PATH, under the limits of every real run in the tests.
+  const fs::path bin = o / "bin";
+  pruefung::begrenztes_werkzeug(bin, "ffmpeg", 120, 4096);
+  pruefung::begrenztes_werkzeug(bin, "ffprobe", 60, 1024);
+  starten({}, {{"PATH", bin.string() + ":/usr/bin:/bin"}});
   r = rufen("umgebung", R"({"neu":false})");
   ASSERT_TRUE(r);
   EXPECT_EQ(r->status, 200);
-  EXPECT_EQ(Json::parse(r->body)["werkzeug"]["ffprobe"], "/usr/bin/ffprobe");
+  EXPECT_EQ(Json::parse(r->body)["werkzeug"]["ffprobe"], (bin / "ffprobe").string());
   r = rufen("analysieren", args);
   ASSERT_TRUE(r);
   ASSERT_EQ(r->status, 200) << r->body;
@@ -260,7 +264,7 @@ TEST(Pruefstand, TheEventStreamDeliversEveryEventInOrder) {
   ASSERT_TRUE(port.ok()) << port.fehler();
   const std::string adresse = pruefstand.adresse();
   const std::string schluessel = adresse.substr(adresse.find('=') + 1);
-  std::thread lauf([&] { pruefstand.laufen(); });
+  std::thread lauf([&] { pruefstand.bedienen(); });
 
   std::mutex m;
   std::condition_variable cv;

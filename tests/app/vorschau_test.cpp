@@ -2,7 +2,7 @@
 // through the command handler with its events, cancelling and refusals, and still frames that
 // answer while an encode runs on the test host.
 
-#include "app/src/vorschau.h"
+#include "app/kommandos/vorschau.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -96,7 +96,7 @@ class VorschauBefehl : public ::testing::Test {
     return huelle.fehler(name, std::move(argumente));
   }
   bool nichts_angemeldet() {
-    return huelle.app.zustand().laeufe.mit([](Laufliste& l) { return l.griffe.empty(); });
+    return huelle.app.zustand().laeufe.anzahl() == 0;
   }
 
   Json argumente(Fixtur f, const std::string& codec) {

@@ -80,6 +80,7 @@ TEST_F(Standbild, ACancelledHandleStartsNothing) {
   lauf_abbrechen(griff);
   const auto bild = lesen(fixtur(Fixtur::zwei_ton), 1, 192);
   ASSERT_FALSE(bild);
+  EXPECT_TRUE(bild.abgebrochen());
   EXPECT_EQ(bild.fehler(), "abgebrochen");
 }
 

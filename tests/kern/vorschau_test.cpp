@@ -394,6 +394,7 @@ TEST_F(Vorschau, ACancelDuringTheEncodeCutsNoSourceAndLeavesNothing) {
   const auto v = vorschau_rechnen(
       a, griff, [this](const Fortschritt&) { lauf_abbrechen(griff); }, wach);
   ASSERT_FALSE(v);
+  EXPECT_TRUE(v.abgebrochen());
   EXPECT_EQ(v.fehler(), "abgebrochen");
   EXPECT_EQ(namen(stuecke), Liste{});
   EXPECT_EQ(wach.losgelassen, 1);
@@ -422,6 +423,7 @@ TEST_F(Vorschau, AFailedRunEndsTheCallAndRemovesItsOwnFiles) {
                                                  ") echo 'Error: kaputt' >&2; exit 1;; esac\n");
     const auto v = rechnen(a);
     ASSERT_FALSE(v);
+    EXPECT_FALSE(v.abgebrochen());
     EXPECT_EQ(v.fehler(), "Error: kaputt");
     const Liste uebrig = namen(stuecke);
     if (std::string(f.was) == "the display copy") {

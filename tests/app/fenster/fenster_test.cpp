@@ -140,6 +140,14 @@ TEST(Fenster, ThePageReachesTheCoreAndClosingEndsTheProgram) {
                             "huelle.invoke('Sprache').then(fertig, fertig);",
                             true),
             "unknown command `Sprache`");
+  // A message that is no call still gets its one refusal, so the page's promise never hangs.
+  EXPECT_EQ(lauf.ausfuehren(
+                "const fertig = arguments[arguments.length - 1];"
+                "Promise.all(['kaputt', 5, '[\"sprache\"]', '[\"sprache\",\"{kaputt\"]'].map((m) =>"
+                " window.webkit.messageHandlers.zarvik.postMessage(m).then(() => 'beantwortet',"
+                " (f) => f instanceof Error ? f.message : String(f)))).then(fertig);",
+                true),
+            Json::array({"malformed call", "malformed call", "malformed call", "malformed call"}));
   // An error made after the page switched the core to German comes in German.
   EXPECT_EQ(
       lauf.ausfuehren("const fertig = arguments[arguments.length - 1];"

@@ -1,0 +1,45 @@
+#include "app/kommandos/tabelle.h"
+
+#include <algorithm>
+
+#include "app/kommandos/abbrechen.h"
+#include "app/kommandos/abspielen.h"
+#include "app/kommandos/analysieren.h"
+#include "app/kommandos/kodieren.h"
+#include "app/kommandos/planen.h"
+#include "app/kommandos/sprache_vorgaben.h"
+#include "app/kommandos/umgebung.h"
+#include "app/kommandos/vorschau.h"
+
+namespace zarvik {
+
+namespace {
+
+// The protocol's commands built so far; ton_bericht, ton_vorschlag, ffmpeg_laden, suchen and
+// ton_messen join as they are built.
+constexpr Kommando tabelle[] = {
+    {"planen", Ablauf::sofort, planen},
+    {"sprache", Ablauf::sofort, sprache},
+    {"vorgaben", Ablauf::sofort, vorgaben},
+    {"abspielen", Ablauf::sofort, abspielen},
+    {"abbrechen", Ablauf::sofort, abbrechen},
+    {"umgebung", Ablauf::hintergrund, umgebung},
+    {"analysieren", Ablauf::hintergrund, analysieren},
+    {"clip_lesen", Ablauf::hintergrund, clip_lesen},
+    {"standbild", Ablauf::hintergrund, standbild},
+    {"kodieren", Ablauf::abbrechbar, kodieren},
+    {"vorschau", Ablauf::abbrechbar, vorschau},
+};
+
+// kommando_finden never looks up a name outside the protocol's lengths: such an entry could
+// never be called.
+static_assert(std::all_of(std::begin(tabelle), std::end(tabelle),
+                          [](const Kommando& k) { return name_laenge_erlaubt(k.name); }));
+
+}  // namespace
+
+std::span<const Kommando> kommandos() {
+  return tabelle;
+}
+
+}  // namespace zarvik
