@@ -7,8 +7,8 @@
 
 namespace zarvik {
 
-std::vector<std::string> standbild_argumente(std::string_view pfad, double sek,
-                                             std::string_view filter) {
+std::vector<std::string> standbild_befehl(std::string_view pfad, double sek,
+                                          std::string_view filter) {
   return {"-hide_banner",
           "-loglevel",
           "error",
@@ -33,7 +33,7 @@ Ergebnis<std::string> standbild_lesen(const std::filesystem::path& ffmpeg, std::
                                       double sek, std::string_view filter, LaufGriff& griff,
                                       std::chrono::milliseconds frist) {
   plattform::Startangaben angaben = plattform::werkzeug_befehl(ffmpeg);
-  angaben.argumente = standbild_argumente(pfad, sek, filter);
+  angaben.argumente = standbild_befehl(pfad, sek, filter);
   angaben.aus = plattform::Umleitung::rohr;
   // Stopped or not started, the text says why.
   const Ergebnis<plattform::Ausgang> lauf = einmal_laufen(angaben, griff, frist).lauf;

@@ -14,8 +14,8 @@ namespace zarvik {
 
 // Seeks the input to `sek` (two decimals), scales one frame with `filter` and writes it as one
 // JPEG of quality 4 to standard output.
-std::vector<std::string> standbild_argumente(std::string_view pfad, double sek,
-                                             std::string_view filter);
+std::vector<std::string> standbild_befehl(std::string_view pfad, double sek,
+                                          std::string_view filter);
 
 // Runs ffmpeg once on the calling thread, its error output discarded, and returns
 // "data:image/jpeg;base64,…" of whatever it wrote, whatever its exit code. Errors: "kein Bild"

@@ -29,7 +29,7 @@ class Huellendouble {
   explicit Huellendouble(std::vector<std::string> argumente = {"zarvik"},
                          std::span<const Kommando> tabelle = kommandos())
       : tabelle_(tabelle),
-        app(std::move(argumente), [this](const std::string& name, const std::string& nutzlast) {
+        app(std::move(parameter), [this](const std::string& name, const std::string& nutzlast) {
           std::lock_guard sperre(mutex_);
           ereignisse_.emplace_back(name, nutzlast);
         }) {}
@@ -52,14 +52,14 @@ class Huellendouble {
   }
 
   // The reply of a call that must succeed, parsed; null after a failure, which the test records.
-  Json antwort(const std::string& name, Json argumente) {
-    const auto e = rufen(name, std::move(argumente));
+  Json antwort(const std::string& name, Json parameter) {
+    const auto e = rufen(name, std::move(parameter));
     EXPECT_TRUE(e.rueckgabe.ok()) << name << ": " << e.rueckgabe.fehler();
     return e.rueckgabe.ok() ? Json::parse(e.rueckgabe.wert()) : Json();
   }
   // The error text of a call that must fail.
-  std::string fehler(const std::string& name, Json argumente) {
-    const auto e = rufen(name, std::move(argumente));
+  std::string fehler(const std::string& name, Json parameter) {
+    const auto e = rufen(name, std::move(parameter));
     EXPECT_FALSE(e.rueckgabe.ok()) << name << " replied " << e.rueckgabe.wert();
     return e.rueckgabe.ok() ? "" : e.rueckgabe.fehler();
   }

@@ -66,11 +66,11 @@ class Kommandos : public ::testing::Test {
 
   void TearDown() override { englisch_setzen(false); }
 
-  Json antwort(const std::string& name, Json argumente) {
-    return huelle.antwort(name, std::move(argumente));
+  Json antwort(const std::string& name, Json parameter) {
+    return huelle.antwort(name, std::move(parameter));
   }
-  std::string fehler(const std::string& name, Json argumente) {
-    return huelle.fehler(name, std::move(argumente));
+  std::string fehler(const std::string& name, Json parameter) {
+    return huelle.fehler(name, std::move(parameter));
   }
   void werkzeug_setzen(std::optional<Werkzeug> w) {
     huelle.app.zustand().werkzeug.mit([&](std::optional<Werkzeug>& c) { c = std::move(w); });

@@ -89,17 +89,15 @@ class VorschauBefehl : public ::testing::Test {
   }
   void TearDown() override { englisch_setzen(false); }
 
-  Json antwort(const std::string& name, Json argumente) {
-    return huelle.antwort(name, std::move(argumente));
+  Json antwort(const std::string& name, Json parameter) {
+    return huelle.antwort(name, std::move(parameter));
   }
-  std::string fehler(const std::string& name, Json argumente) {
-    return huelle.fehler(name, std::move(argumente));
+  std::string fehler(const std::string& name, Json parameter) {
+    return huelle.fehler(name, std::move(parameter));
   }
-  bool nichts_angemeldet() {
-    return huelle.app.zustand().laeufe.anzahl() == 0;
-  }
+  bool nichts_angemeldet() { return huelle.app.zustand().laeufe.anzahl() == 0; }
 
-  Json argumente(Fixtur f, const std::string& codec) {
+  Json parameter(Fixtur f, const std::string& codec) {
     Json e = test::einstellungen_json(codec, "mkv", o / "aus");
     return {{"id", "j1-v"}, {"info", antwort("analysieren", {{"pfad", fixtur(f).string()}})},
             {"e", e},       {"q", 40},
@@ -121,7 +119,7 @@ class VorschauBefehl : public ::testing::Test {
 
 TEST_F(VorschauBefehl, RendersTheLimitedPieceWithEventsAndUnregisters) {
   pruefung::Wachhund hund(240);
-  Json a = argumente(Fixtur::zwei_ton, "hevc");
+  Json a = parameter(Fixtur::zwei_ton, "hevc");
   a["ab"] = 99.8;  // the video is 3 s long
   a["dauer"] = 10;
   const auto r = huelle.rufen("vorschau", a);
@@ -153,7 +151,7 @@ TEST_F(VorschauBefehl, RendersTheLimitedPieceWithEventsAndUnregisters) {
 
 TEST_F(VorschauBefehl, AbbrechenWithThePreviewIdEndsItAndLeavesNothing) {
   pruefung::Wachhund hund(240);
-  Json a = argumente(Fixtur::lang, "av1");
+  Json a = parameter(Fixtur::lang, "av1");
   a["e"]["gruendlichkeit"] = 7;
   a["dauer"] = 15;
   std::promise<Rueckgabe> fertig;
@@ -184,7 +182,7 @@ TEST_F(VorschauBefehl, AbbrechenWithThePreviewIdEndsItAndLeavesNothing) {
 }
 
 TEST_F(VorschauBefehl, RefusalsComeBeforeAnythingRuns) {
-  const Json gut = argumente(Fixtur::zwei_ton, "av1");
+  const Json gut = parameter(Fixtur::zwei_ton, "av1");
   const std::size_t vorher = zeilen(log);
   struct Fall {
     const char* was;

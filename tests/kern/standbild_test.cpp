@@ -21,12 +21,12 @@ constexpr std::chrono::minutes frist(1);
 
 TEST(StandbildArgumente, AnInputSeekWithTwoDecimalsAndOneJpegToStandardOutput) {
   EXPECT_EQ(
-      standbild_argumente("/v/a.mkv", 2.675, "scale=192:-2:flags=bicubic"),
+      standbild_befehl("/v/a.mkv", 2.675, "scale=192:-2:flags=bicubic"),
       (std::vector<std::string>{"-hide_banner", "-loglevel", "error", "-ss", "2.67", "-i",
                                 "/v/a.mkv", "-frames:v", "1", "-vf", "scale=192:-2:flags=bicubic",
                                 "-f", "image2pipe", "-c:v", "mjpeg", "-q:v", "4", "-"}));
   const std::pair<double, const char*> sekunden[] = {{1.125, "1.12"}, {0.5, "0.50"}, {0, "0.00"}};
-  for (const auto& [sek, text] : sekunden) EXPECT_EQ(standbild_argumente("/a", sek, "f")[4], text);
+  for (const auto& [sek, text] : sekunden) EXPECT_EQ(standbild_befehl("/a", sek, "f")[4], text);
 }
 
 class Standbild : public ::testing::Test {
