@@ -29,7 +29,7 @@ class Huellendouble {
   explicit Huellendouble(std::vector<std::string> argumente = {"zarvik"},
                          std::span<const Kommando> tabelle = kommandos())
       : tabelle_(tabelle),
-        app(std::move(parameter), [this](const std::string& name, const std::string& nutzlast) {
+        app(std::move(argumente), [this](const std::string& name, const std::string& nutzlast) {
           std::lock_guard sperre(mutex_);
           ereignisse_.emplace_back(name, nutzlast);
         }) {}
