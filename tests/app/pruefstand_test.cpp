@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "app/src/ereignisse.h"
+#include "app/src/seiten.h"
 #include "hilfen.h"
 #include "pruefstandprozess.h"
 #include "tests/hilfen/fixturen.h"
@@ -108,7 +109,7 @@ TEST_F(Pruefstandprozess, ThePageComesWithItsGlobalObjectAndItsContentRules) {
   ASSERT_TRUE(skript);
   EXPECT_EQ(skript->status, 200);
   EXPECT_EQ(skript->get_header_value("Content-Type"), "text/javascript; charset=utf-8");
-  EXPECT_EQ(skript->body, test::datei_lesen(pruefung::quell_ordner() / "ui/app.js"));
+  EXPECT_EQ(skript->body, seite_holen("/app.js").inhalt);
   auto objekt = c.Get("/huelle.js", mit_keks);
   ASSERT_TRUE(objekt);
   EXPECT_NE(objekt->body.find("fetch(\"/rufe/\""), std::string::npos);

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "app/src/aufruf.h"
 #include "hilfen.h"
 #include "tests/hilfen/fixturen.h"
@@ -13,18 +17,54 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(Seiten, EveryFileOfUiIsEmbeddedByteForByte) {
-  const fs::path ui = pruefung::quell_ordner() / "ui";
-  std::size_t anzahl = 0;
-  for (const auto& eintrag : fs::recursive_directory_iterator(ui)) {
-    if (!eintrag.is_regular_file()) continue;
-    ++anzahl;
-    const std::string pfad = "/" + fs::relative(eintrag.path(), ui).string();
+// The page is served as exactly its ten files: the page, the fonts and their licences as they
+// come, the style sheet and the script each joined whole from their parts.
+TEST(Seiten, TheTenPageFilesAreEmbeddedByteForByte) {
+  const fs::path quelle = pruefung::quell_ordner();
+  const fs::path inter = quelle / "node_modules/@fontsource-variable/inter";
+  const fs::path jost = quelle / "node_modules/@fontsource/jost";
+  const fs::path pixelify = quelle / "node_modules/@fontsource/pixelify-sans";
+  const std::pair<std::string, fs::path> wie_geliefert[] = {
+      {"/index.html", quelle / "ui/index.html"},
+      {"/schrift/inter-latin-opsz-normal.woff2", inter / "files/inter-latin-opsz-normal.woff2"},
+      {"/schrift/inter-latin-ext-opsz-normal.woff2",
+       inter / "files/inter-latin-ext-opsz-normal.woff2"},
+      {"/schrift/jost-latin-600-normal.woff2", jost / "files/jost-latin-600-normal.woff2"},
+      {"/schrift/pixelify-sans-latin-600-normal.woff2",
+       pixelify / "files/pixelify-sans-latin-600-normal.woff2"},
+      {"/schrift/OFL-inter.txt", inter / "LICENSE"},
+      {"/schrift/OFL-jost.txt", jost / "LICENSE"},
+      {"/schrift/OFL-pixelify-sans.txt", pixelify / "LICENSE"},
+  };
+  for (const auto& [pfad, datei] : wie_geliefert) {
     const Seitenantwort s = seite_holen(pfad);
     EXPECT_EQ(s.status, 200) << pfad;
-    EXPECT_EQ(s.inhalt, test::datei_lesen(eintrag.path())) << pfad;
+    EXPECT_EQ(s.inhalt, test::datei_lesen(datei)) << pfad;
   }
-  EXPECT_EQ(seitendateien().size(), anzahl);
+  for (const auto& [pfad, ordner] : {std::pair{"/app.css", "ui/stil"}, {"/app.js", "ui/skript"}}) {
+    const std::string_view ganz = seite_holen(pfad).inhalt;
+    std::size_t summe = 0;
+    for (const auto& teil : fs::directory_iterator(quelle / ordner)) {
+      const std::string text = test::datei_lesen(teil.path());
+      summe += text.size();
+      EXPECT_NE(ganz.find(text), std::string_view::npos) << teil.path() << " in " << pfad;
+    }
+    EXPECT_EQ(ganz.size(), summe) << pfad;
+  }
+  std::vector<std::string_view> pfade;
+  for (const Eingebettet& d : seitendateien()) pfade.push_back(d.pfad);
+  std::sort(pfade.begin(), pfade.end());
+  const std::vector<std::string_view> zehn = {"/app.css",
+                                              "/app.js",
+                                              "/index.html",
+                                              "/schrift/OFL-inter.txt",
+                                              "/schrift/OFL-jost.txt",
+                                              "/schrift/OFL-pixelify-sans.txt",
+                                              "/schrift/inter-latin-ext-opsz-normal.woff2",
+                                              "/schrift/inter-latin-opsz-normal.woff2",
+                                              "/schrift/jost-latin-600-normal.woff2",
+                                              "/schrift/pixelify-sans-latin-600-normal.woff2"};
+  EXPECT_EQ(pfade, zehn);
 }
 
 TEST(Seiten, PathsAndTypes) {

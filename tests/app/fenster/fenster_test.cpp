@@ -110,11 +110,9 @@ TEST(Fenster, ThePageReachesTheCoreAndClosingEndsTheProgram) {
   ASSERT_TRUE(lauf.verbinden());
   ASSERT_TRUE(lauf.seite_bereit());
 
-  // The page's own start asked for the start options and reported its language.
-  EXPECT_EQ(lauf.ausfuehren("return document.getElementById('vorgaben').textContent"),
-            R"({"theme":"dark","lang":"en"})");
-  EXPECT_EQ(lauf.ausfuehren("return document.getElementById('sprache').textContent"), "en null");
+  // The page's own start took the start options.
   EXPECT_EQ(lauf.ausfuehren("return document.documentElement.dataset.theme"), "dark");
+  EXPECT_EQ(lauf.ausfuehren("return document.documentElement.lang"), "en");
   EXPECT_EQ(lauf.ausfuehren("return location.href"), "zarvik://app/index.html");
   EXPECT_EQ(lauf.ausfuehren("return [innerWidth, innerHeight]"), Json::array({1320, 880}));
   // Centred on the 1920 × 1080 screen of the test's X server, never smaller than 1000 × 660.
@@ -203,17 +201,70 @@ TEST(Fenster, LocalStorageSurvivesARestart) {
     Fensterlauf lauf(o / "daten", {});
     ASSERT_TRUE(lauf.verbinden());
     ASSERT_TRUE(lauf.seite_bereit());
-    // Without options the page asks the web view's language and gets nulls.
-    EXPECT_EQ(lauf.ausfuehren("return document.getElementById('vorgaben').textContent"),
-              R"({"theme":null,"lang":null})");
-    lauf.ausfuehren("localStorage.setItem('zarvik-v1', '{\"modus\":\"profi\"}'); return 0;");
+    // Without options the page keeps the system's theme; the view switch is stored.
+    EXPECT_EQ(lauf.ausfuehren("return document.documentElement.dataset.theme ?? null"), nullptr);
+    lauf.ausfuehren("document.querySelector('[data-modus=\"profi\"]').click(); return 0;");
     EXPECT_EQ(lauf.schliessen(), 0);
   }
   Fensterlauf lauf(o / "daten", {});
   ASSERT_TRUE(lauf.verbinden());
   ASSERT_TRUE(lauf.seite_bereit());
   EXPECT_EQ(lauf.ausfuehren("return localStorage.getItem('zarvik-v1')"), R"({"modus":"profi"})");
+  EXPECT_EQ(
+      lauf.ausfuehren("return document.querySelector('[aria-checked=\"true\"]').dataset.modus"),
+      "profi");
   EXPECT_EQ(lauf.schliessen(), 0);
+}
+
+// The frame in both languages and themes, drawn with its own fonts.
+TEST(Fenster, TheFrameRendersInBothLanguagesAndThemesWithItsFonts) {
+  struct Fall {
+    std::vector<std::string> argumente;
+    const char* lang;
+    const char* hinzu;
+    const char* grund;
+    const char* titel;
+  };
+  const Fall faelle[] = {
+      {{"--lang", "de", "--theme", "light"},
+       "de",
+       "Videos hinzufügen",
+       "rgb(243, 237, 226)",
+       "Videos kleiner machen, ohne dass man es sieht."},
+      {{"--lang", "en", "--theme", "dark"},
+       "en",
+       "Add videos",
+       "rgb(13, 17, 24)",
+       "Make videos smaller without anyone noticing."},
+  };
+  for (const Fall& f : faelle) {
+    Ordner o;
+    Fensterlauf lauf(o / "daten", f.argumente);
+    ASSERT_TRUE(lauf.verbinden());
+    ASSERT_TRUE(lauf.seite_bereit());
+    EXPECT_EQ(lauf.ausfuehren("return document.documentElement.lang"), f.lang);
+    EXPECT_EQ(lauf.ausfuehren("return document.getElementById('hinzu').textContent"), f.hinzu);
+    EXPECT_EQ(lauf.ausfuehren("return getComputedStyle(document.body).backgroundColor"), f.grund);
+    EXPECT_EQ(lauf.ausfuehren("return document.querySelector('#haupt h1').textContent"), f.titel);
+    // Debian's ffmpeg is there and no NVIDIA card: the status says processor only.
+    EXPECT_EQ(lauf.ausfuehren("return document.getElementById('status').className"),
+              "geraet-status ist-cpu");
+    // The four font files load and decode: text, headings, the pixel face, Latin Extended.
+    EXPECT_EQ(
+        lauf.ausfuehren("const fertig = arguments[arguments.length - 1];"
+                        "Promise.all([document.fonts.load('400 16px Inter', 'a'),"
+                        " document.fonts.load('400 16px Inter', '\\u0105'),"
+                        " document.fonts.load('600 16px Jost', 'a'),"
+                        " document.fonts.load('600 16px \"Pixelify Sans\"', 'a')])"
+                        ".then((l) => fertig(l.map((faces) => faces.map((x) => x.status).join())),"
+                        " (e) => fertig(String(e)));",
+                        true),
+        Json::array({"loaded", "loaded", "loaded", "loaded"}));
+    EXPECT_EQ(
+        lauf.ausfuehren("return getComputedStyle(document.querySelector('.marke')).fontFamily"),
+        "Jost, \"Segoe UI Variable Display\", \"Segoe UI\", sans-serif");
+    EXPECT_EQ(lauf.schliessen(), 0);
+  }
 }
 
 TEST(Fenster, ClosingTheWindowDuringAnEncodeLeavesNothingBehind) {

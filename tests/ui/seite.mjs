@@ -1,0 +1,52 @@
+// For the page tests: a browser page on the test host's page with a language of its own, and
+// small videos made with Debian's ffmpeg.
+
+import { spawnSync } from "node:child_process";
+import { join } from "node:path";
+
+// A fresh browser context (its own storage) on the host's page, once the page's start is done.
+// `vorher(seite)` runs before the page loads (routes, init scripts).
+export async function seiteMitSprache(browser, pruefstand, { sprache = "de-DE", vorher } = {}) {
+  const kontext = await browser.newContext({ locale: sprache, viewport: { width: 1320, height: 880 } });
+  const seite = await kontext.newPage();
+  seite.fehler = [];
+  seite.on("pageerror", (fehler) => seite.fehler.push(String(fehler)));
+  seite.on("dialog", (d) => {
+    seite.fehler.push("dialog: " + d.message());
+    d.dismiss();
+  });
+  if (vorher) await vorher(seite);
+  await seite.goto(pruefstand.adresse.href);
+  await gestartet(seite);
+  return seite;
+}
+
+export function gestartet(seite) {
+  return seite.waitForFunction(() => document.body.dataset.bruecke === "bereit");
+}
+
+// This machine has no NVIDIA card: `umgebung` answers for real, and only its capabilities are
+// replaced by `kann` (merged over the real ones) before the page sees them.
+export async function karteVorgeben(seite, kann) {
+  await seite.route("**/rufe/umgebung", async (route) => {
+    const antwort = await route.fetch();
+    const umgebung = await antwort.json();
+    Object.assign(umgebung.werkzeug.kann, kann);
+    await route.fulfill({ response: antwort, json: umgebung });
+  });
+}
+
+// A two-second clip with one audio track, made with a time and memory limit.
+export function videoMachen(ordner, name) {
+  const pfad = join(ordner, name);
+  const lauf = spawnSync(
+    "prlimit",
+    ["--as=4000000000", "--cpu=60", "ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+     "testsrc2=size=320x240:rate=25:duration=2", "-f", "lavfi", "-i",
+     "sine=frequency=440:duration=2", "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac",
+     "-shortest", pfad],
+    { timeout: 60000, encoding: "utf8" },
+  );
+  if (lauf.status !== 0) throw new Error("ffmpeg: " + (lauf.stderr || lauf.error));
+  return pfad;
+}

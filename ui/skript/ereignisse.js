@@ -1,0 +1,73 @@
+// The core's events and the shell's: progress of a job's runs, the download, drops and the
+// window's close request.
+
+// The four job events find their job by the payload's id: the job's own, with "-v" for its
+// preview and "-t" for its loudness measurement. A payload whose job is gone is ignored.
+const JOB_EREIGNISSE = {
+  suche: { endung: "", tun: (job, p) => ((job.stand = p.stand), fortschrittZeichnen(job)) },
+  fortschritt: { endung: "", tun: (job, p) => ((job.fort = p.f), fortschrittZeichnen(job)) },
+  vorschau: { endung: "-v", tun: (job, p) => vorschauAnteil(job, p.f) },
+  tonmessung: { endung: "-t", tun: (job, p) => tonAnteil(job, p.f) },
+};
+
+// Progress redraws only the queue and, for the selected job, the bottom bar.
+function fortschrittZeichnen(job) {
+  zeichneListe();
+  if (job.id === S.aktiv) zeichneLeiste();
+}
+
+// A share shown in place as whole per cent, in the element marked `attr` of the selected job.
+function anteilZeigen(job, attr, anteil) {
+  const el = job.id === S.aktiv ? document.querySelector(`[${attr}]`) : null;
+  if (el) el.textContent = Math.round(anteil * 100) + " %";
+}
+
+function vorschauAnteil(job, f) {
+  if (!job.vs) return;
+  job.vs.anteil = Math.min(1, f.anteil);
+  anteilZeigen(job, "data-vsanteil", job.vs.anteil);
+}
+
+function tonAnteil(job, f) {
+  job.tonAnteil = Math.min(1, f.anteil);
+  anteilZeigen(job, "data-tonanteil", job.tonAnteil);
+}
+
+// The download's progress in the setup box, once that box is on the page.
+function ladestandZeigen({ bytes, gesamt, schritt }) {
+  const balken = document.querySelector(".einrichten .ladebalken");
+  const zeile = document.querySelector(".einrichten .ladezeile");
+  if (!balken || !zeile) return;
+  balken.hidden = zeile.hidden = false;
+  balken.firstElementChild.style.width = (gesamt ? (bytes / gesamt) * 100 : 50) + "%";
+  if (schritt === "packt aus") zeile.textContent = tx("ab.packt");
+  else if (gesamt) zeile.textContent = tx("ab.ladeVon", { g: groesse(bytes), t: groesse(gesamt) });
+  else zeile.textContent = tx("ab.lade", { g: groesse(bytes) });
+}
+
+function ereignisseAnmelden() {
+  for (const [name, { endung, tun }] of Object.entries(JOB_EREIGNISSE)) {
+    huelle.listen(name, (p) => {
+      const job = S.jobs.find((j) => j.id + endung === p?.id);
+      if (job) tun(job, p);
+    });
+  }
+  huelle.listen("laden", ladestandZeigen);
+}
+
+// While a search or an encode runs, closing the window asks first; Cancel keeps it open.
+async function schliessenPruefen(anfrage) {
+  if (!S.laeuft || !huelle.dialog) return;
+  if (!(await huelle.dialog.frage(tx("ab.schliessen")))) anfrage.abhalten();
+}
+
+// Drops and the close request come from the shell's window; without it the page runs without
+// them.
+function fensterAnmelden() {
+  try {
+    huelle.fenster.beimAblegen(ablegen);
+    huelle.fenster.beimSchliessen(schliessenPruefen);
+  } catch {
+    // no window services here
+  }
+}

@@ -1,0 +1,145 @@
+// One listener per kind of user event on the document; elements name their action by data
+// attributes.
+
+// The attributes that make an element clickable, and what a click on them does, in order of
+// precedence (a help button first, before anything else). `mitJob`: only while a job is selected.
+const KLICK_ATTRIBUTE = ["hilfe", "setze", "stufe", "tun", "job", "weg", "zurueck", "modus", "vsdauer"];
+const KLICKS = [
+  { attr: "modus", tun: (el) => modusSetzen(el.dataset.modus) },
+  { attr: "weg", tun: (el) => entfernen(el.dataset.weg) },
+  { attr: "job", tun: (el) => auswaehlen(el.dataset.job) },
+  { attr: "stufe", mitJob: true, tun: (el, job) => stufeWaehlen(job, el.dataset.stufe) },
+  { attr: "setze", mitJob: true, tun: (el, job) => setzen(job, el.dataset.setze, JSON.parse(el.dataset.wert)) },
+  { attr: "zurueck", mitJob: true, tun: (el, job) => zuruecksetzenAuf(job, el.dataset.zurueck) },
+  { attr: "tun", tun: (el, job) => tun(el.dataset.tun, job) },
+];
+
+// The actions named by `data-tun`. `mitJob`: does nothing while no job is selected.
+const TATEN = {
+  hinzu: { tun: () => waehlen() },
+  neupruefen: { tun: () => umgebung(true).catch(() => {}) },
+};
+
+// The input and change handlers by attribute; each acts on the selected job.
+const EINGABEN = [];
+const AENDERUNGEN = [];
+
+function tun(name, job) {
+  const tat = TATEN[name];
+  if (!tat || (tat.mitJob && !job)) return;
+  tat.tun(job);
+}
+
+function klick(ereignis) {
+  const auswahl = KLICK_ATTRIBUTE.map((a) => `[data-${a}]`).join(",");
+  const el = ereignis.target.closest?.(auswahl);
+  if (!el) {
+    blaseSchliessen();
+    return;
+  }
+  if (el.dataset.hilfe !== undefined) {
+    blaseUmschalten(el);
+    return;
+  }
+  blaseSchliessen();
+  const job = aktiv();
+  const eintrag = KLICKS.find((k) => el.dataset[k.attr] !== undefined && (!k.mitJob || job));
+  eintrag?.tun(el, job);
+}
+
+function modusSetzen(modus) {
+  S.modus = modus === "profi" ? "profi" : "einfach";
+  speichern({ modus: S.modus });
+  modusMarkieren();
+  zeichneHaupt();
+}
+
+// A choice button: `n` is the setting, `w` its value. The container is a file change, every
+// other choice one of the picture.
+function setzen(job, n, w) {
+  const alterQ = job.ergebnis?.q;
+  aendern(
+    job,
+    (e) => {
+      if (n === "qart") e.qualitaet = qualitaetsArt(job, w, alterQ);
+      else e[n] = w;
+      if (n === "codec") geraetPassend(e);
+      if ((n === "codec" || n === "geraet") && e.qualitaet.art === "fest")
+        e.qualitaet.wert = qBereich(e.codec, e.geraet)[2];
+    },
+    n === "behaelter" ? "datei" : "bild",
+  );
+}
+
+// The quality mode: a fixed value starts at the estimate's value, else at the default; a target
+// at the level's.
+function qualitaetsArt(job, art, alterQ) {
+  if (art === "fest")
+    return { art: "fest", wert: alterQ ? alterQ : qBereich(job.e.codec, job.e.geraet)[2] };
+  return { art: "ziel", vmaf: Q_VON_STUFE[job.stufe] ?? 95 };
+}
+
+// After a codec change the device follows to where the codec has an encoder.
+function geraetPassend(e) {
+  if (e.geraet === "gpu" && !gpuFuer(e.codec) && cpuFuer(e.codec)) e.geraet = "cpu";
+  else if (e.geraet === "cpu" && !cpuFuer(e.codec) && gpuFuer(e.codec)) e.geraet = "gpu";
+}
+
+function stufeWaehlen(job, id) {
+  const vmaf = Q_VON_STUFE[id];
+  if (vmaf === undefined) return;
+  if (aendern(job, (e) => (e.qualitaet = { art: "ziel", vmaf }), "bild")) job.stufe = id;
+}
+
+// An expert setting back to the scenario's value.
+function zuruecksetzenAuf(job, schluessel) {
+  aendern(job, (e) => (e[schluessel] = null), "bild");
+}
+
+// A click on the status button: the tools' version and what they can do, as a toast.
+function werkzeugZeigen() {
+  const werkzeug = S.umg?.werkzeug;
+  if (!werkzeug) return;
+  const k = kann();
+  const jn = (flag) => tx(k[flag] === true ? "ja" : "nein");
+  meldung(
+    tx("status.info", {
+      v: String(werkzeug.version ?? "").split("-")[0],
+      a: jn("av1Nvenc"),
+      h: jn("hevcNvenc"),
+      x: jn("h264Nvenc"),
+      b: jn("nvenc10bit"),
+      m: jn("vmaf"),
+      s: jn("svtav1"),
+    }),
+  );
+}
+
+function taste(ereignis) {
+  if (ereignis.key === "Escape") {
+    blaseSchliessen();
+    return;
+  }
+  const eintrag = ereignis.target.closest?.(".job[data-job]");
+  if (eintrag && (ereignis.key === "Enter" || ereignis.key === " ")) {
+    ereignis.preventDefault();
+    eintrag.click();
+  }
+}
+
+// Runs the first handler of `tabelle` whose attribute the element carries.
+function weiterreichen(tabelle, ereignis) {
+  const el = ereignis.target;
+  const eintrag = tabelle.find((t) => el.dataset?.[t.attr] !== undefined);
+  const job = aktiv();
+  if (eintrag && job) eintrag.tun(el, job);
+}
+
+function handlerAnmelden() {
+  document.addEventListener("click", klick);
+  document.addEventListener("keydown", taste);
+  document.addEventListener("input", (e) => weiterreichen(EINGABEN, e));
+  document.addEventListener("change", (e) => weiterreichen(AENDERUNGEN, e));
+  document.getElementById("haupt").addEventListener("scroll", blaseSchliessen);
+  document.getElementById("status").addEventListener("click", werkzeugZeigen);
+}
