@@ -14,6 +14,15 @@
 
 namespace zarvik {
 
+// The quality values (CRF or CQ) that the search tries on one device: lower is better and
+// bigger. The start is also the value in target mode before a search has found one (the plan's
+// command line); the page offers the same three as the range and default of a fixed value.
+struct Qualitaetsgrenzen {
+  float niedrigste;
+  float hoechste;
+  float start;
+};
+
 struct CodecEintrag {
   Codec codec;
   std::string_view name;       // in the page's settings
@@ -22,9 +31,8 @@ struct CodecEintrag {
   std::string_view prozessor;  // the processor's encoder
   bool zehn_bit;               // its encoders here can write 10 bit
   float hoechste_qualitaet;    // CRF and CQ run from 0 to this
-  // The quality value in target mode before a search has found one (the plan's command line).
-  float vorgabe_gpu;
-  float vorgabe_cpu;
+  Qualitaetsgrenzen gpu;
+  Qualitaetsgrenzen cpu;
   // The probe: the capability flag of each encoder, and the processor encoder's quickest
   // settings for its test encode.
   bool Kann::*kann_nvenc;
@@ -41,12 +49,42 @@ inline constexpr std::array<std::string_view, 2> x264_test{"-preset", "ultrafast
 
 // In the probe's order.
 inline constexpr std::array<CodecEintrag, 3> codecs{{
-    {Codec::av1, "av1", "AV1", "av1_nvenc", "libsvtav1", true, 63.0f, 30.0f, 32.0f, &Kann::av1Nvenc,
-     &Kann::svtav1, codec_detail::svt_test},
-    {Codec::hevc, "hevc", "HEVC", "hevc_nvenc", "libx265", true, 51.0f, 26.0f, 24.0f,
-     &Kann::hevcNvenc, &Kann::x265, codec_detail::x265_test},
-    {Codec::h264, "h264", "H.264", "h264_nvenc", "libx264", false, 51.0f, 24.0f, 22.0f,
-     &Kann::h264Nvenc, &Kann::x264, codec_detail::x264_test},
+    {Codec::av1,
+     "av1",
+     "AV1",
+     "av1_nvenc",
+     "libsvtav1",
+     true,
+     63.0f,
+     {14, 48, 30},
+     {16, 55, 32},
+     &Kann::av1Nvenc,
+     &Kann::svtav1,
+     codec_detail::svt_test},
+    {Codec::hevc,
+     "hevc",
+     "HEVC",
+     "hevc_nvenc",
+     "libx265",
+     true,
+     51.0f,
+     {14, 40, 26},
+     {14, 38, 24},
+     &Kann::hevcNvenc,
+     &Kann::x265,
+     codec_detail::x265_test},
+    {Codec::h264,
+     "h264",
+     "H.264",
+     "h264_nvenc",
+     "libx264",
+     false,
+     51.0f,
+     {14, 38, 24},
+     {14, 36, 22},
+     &Kann::h264Nvenc,
+     &Kann::x264,
+     codec_detail::x264_test},
 }};
 
 constexpr const CodecEintrag& codec_eintrag(Codec c) {
@@ -66,9 +104,13 @@ constexpr std::string_view name(Codec c) {
   return codec_eintrag(c).name;
 }
 
+constexpr const Qualitaetsgrenzen& qualitaet_grenzen(Codec c, Geraet g) {
+  return g == Geraet::gpu ? codec_eintrag(c).gpu : codec_eintrag(c).cpu;
+}
+
 // The default quality value of the codec on the device.
 constexpr float vorgabe_qualitaet(Codec c, Geraet g) {
-  return g == Geraet::gpu ? codec_eintrag(c).vorgabe_gpu : codec_eintrag(c).vorgabe_cpu;
+  return qualitaet_grenzen(c, g).start;
 }
 
 }  // namespace zarvik

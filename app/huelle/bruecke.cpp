@@ -10,7 +10,8 @@ namespace zarvik {
 
 namespace {
 
-constexpr const char* nachrichtenname = "zarvik";
+constexpr const char* befehlsweg = "zarvik";
+constexpr const char* dienstweg = "huelle";
 
 struct GFree {
   void operator()(char* p) const { g_free(p); }
@@ -31,18 +32,23 @@ Bruecke::~Bruecke() {
   if (js_ != nullptr) g_object_unref(js_);
 }
 
-void Bruecke::anschliessen(WebKitUserContentManager* inhalte, Anwendung& app) {
+void Bruecke::anschliessen(WebKitUserContentManager* inhalte, Anwendung& app, Dienstweg dienste,
+                           const std::string& vorspann) {
   app_ = &app;
-  const std::string skript = seitenobjekt_skript("weg_webkit.js");
+  dienste_ = std::move(dienste);
+  const std::string skript = seitenobjekt_skript("weg_webkit.js", vorspann);
   WebKitUserScript* vorab =
       webkit_user_script_new(skript.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(inhalte, vorab);
   webkit_user_script_unref(vorab);
-  g_signal_connect(inhalte,
-                   (std::string("script-message-with-reply-received::") + nachrichtenname).c_str(),
-                   G_CALLBACK(&Bruecke::nachricht), this);
-  webkit_user_content_manager_register_script_message_handler_with_reply(inhalte, nachrichtenname,
+  const std::string signal = "script-message-with-reply-received::";
+  g_signal_connect(inhalte, (signal + befehlsweg).c_str(), G_CALLBACK(&Bruecke::nachricht), this);
+  g_signal_connect(inhalte, (signal + dienstweg).c_str(), G_CALLBACK(&Bruecke::dienst_nachricht),
+                   this);
+  webkit_user_content_manager_register_script_message_handler_with_reply(inhalte, befehlsweg,
+                                                                         nullptr);
+  webkit_user_content_manager_register_script_message_handler_with_reply(inhalte, dienstweg,
                                                                          nullptr);
 }
 
@@ -71,20 +77,39 @@ gboolean Bruecke::nachricht(WebKitUserContentManager*, JSCValue* wert,
   return TRUE;
 }
 
-void Bruecke::aufruf_annehmen(JSCValue* wert, WebKitScriptMessageReply* antwort) {
-  if (app_ == nullptr) return;
+gboolean Bruecke::dienst_nachricht(WebKitUserContentManager*, JSCValue* wert,
+                                   WebKitScriptMessageReply* antwort, gpointer selbst) {
+  try {
+    static_cast<Bruecke*>(selbst)->dienst_annehmen(wert, antwort);
+  } catch (...) {
+    // As for the commands: nothing may cross into WebKit.
+  }
+  return TRUE;
+}
+
+std::optional<Aufruf> Bruecke::annehmen(JSCValue* wert, WebKitScriptMessageReply* antwort) {
   auto gelesen = aufruf_lesen(wert);
   if (!gelesen) {
     webkit_script_message_reply_return_error_message(antwort,
                                                      std::string(kaputter_aufruf_text).c_str());
-    return;
+    return std::nullopt;
   }
-  auto& [name, parameter] = *gelesen;
   const std::uint64_t nummer = naechste_nummer_++;
   offen_.emplace(nummer, webkit_script_message_reply_ref(antwort));
-  Aufruf aufruf{name, std::move(parameter), antwort_fuer(nummer)};
-  if (!aufruf_verteilen(*app_, aufruf))
-    aufruf.antwort.geben(Fehler{unbekanntes_kommando_text(name)});
+  return Aufruf{std::move(gelesen->name), std::move(gelesen->parameter), antwort_fuer(nummer)};
+}
+
+void Bruecke::aufruf_annehmen(JSCValue* wert, WebKitScriptMessageReply* antwort) {
+  if (app_ == nullptr) return;
+  auto aufruf = annehmen(wert, antwort);
+  if (aufruf && !aufruf_verteilen(*app_, *aufruf))
+    aufruf->antwort.geben(Fehler{unbekanntes_kommando_text(aufruf->name)});
+}
+
+void Bruecke::dienst_annehmen(JSCValue* wert, WebKitScriptMessageReply* antwort) {
+  if (!dienste_) return;
+  auto aufruf = annehmen(wert, antwort);
+  if (aufruf) dienste_(aufruf->name, aufruf->parameter, std::move(aufruf->antwort));
 }
 
 Antwort Bruecke::antwort_fuer(std::uint64_t nummer) {

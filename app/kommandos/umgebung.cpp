@@ -1,10 +1,10 @@
 #include "app/kommandos/umgebung.h"
 
 #include <system_error>
-#include <thread>
 
 #include "app/src/anwendung.h"
 #include "app/src/arbeitsordner.h"
+#include "kern/plattform/kerne.h"
 #include "kern/schreiben.h"
 #include "kern/texte.h"
 #include "kern/werkzeuge.h"
@@ -50,11 +50,6 @@ std::optional<std::pair<fs::path, fs::path>> werkzeuge_suchen(
   return paar;
 }
 
-std::uint64_t kerne_zaehlen() {
-  const unsigned kerne = std::thread::hardware_concurrency();
-  return kerne == 0 ? 8 : kerne;
-}
-
 Rueckgabe umgebung(Anwendung& app, const Parameter& parameter) {
   const bool neu = parameter.lesen("neu", lesen::wahrheit);
   Zustand& z = app.zustand();
@@ -66,7 +61,7 @@ Rueckgabe umgebung(Anwendung& app, const Parameter& parameter) {
   if (!neu) u.werkzeug = z.werkzeug.mit([](const std::optional<Werkzeug>& w) { return w; });
   if (!u.werkzeug) u = suchen_und_pruefen(app, ordner);
   u.ordner = ordner.value_or(fs::path());
-  u.kerne = kerne_zaehlen();
+  u.kerne = plattform::kerne_zaehlen();
   return json_text(u);
 }
 

@@ -2,7 +2,6 @@
 // The page's environment: the tools in use and what they can do, the work folder, the
 // processor count. The only command that searches and probes the tools and fills their cache.
 
-#include <cstdint>
 #include <filesystem>
 #include <optional>
 
@@ -19,8 +18,5 @@ Rueckgabe umgebung(Anwendung& app, const Parameter& parameter);
 std::optional<std::pair<std::filesystem::path, std::filesystem::path>> werkzeuge_suchen(
     const std::optional<std::filesystem::path>& arbeitsordner,
     const std::optional<std::filesystem::path>& programmordner);
-
-// The number of logical processors; 8 when the system reports none.
-std::uint64_t kerne_zaehlen();
 
 }  // namespace zarvik

@@ -4,12 +4,12 @@
 #include <system_error>
 
 #include "app/kommandos/antwort_json.h"
-#include "app/kommandos/umgebung.h"
 #include "app/src/anwendung.h"
 #include "app/src/arbeitsordner.h"
 #include "app/src/eingaben.h"
 #include "app/src/ereignisse.h"
 #include "kern/befehl/regeln.h"
+#include "kern/plattform/kerne.h"
 #include "kern/schreiben.h"
 #include "kern/vorschau/standbild.h"
 #include "kern/vorschau/stuecke.h"
@@ -77,7 +77,7 @@ Rueckgabe vorschau(Anwendung& app, const Parameter& parameter) {
   const Stueck stueck = stueck_begrenzen(a.info.dauer, ab, dauer);
   a.ab = stueck.ab;
   a.dauer = stueck.dauer;
-  a.faeden = kerne_zaehlen();
+  a.faeden = plattform::kerne_zaehlen();
   const auto melden = [&app, &a](const Fortschritt& f) {
     (void)fortschritt_senden(app, "vorschau", a.id, f);
   };

@@ -17,11 +17,6 @@ bool bleibt_hdr(const Info& info, const Einstellungen& e) {
   return info.hdr && !e.hdrZuSdr;
 }
 
-// A length that the command line would write as "0.000" is no length either, nor an endless one.
-bool ohne_laenge(double sekunden) {
-  return !(sekunden > 0.0) || !std::isfinite(sekunden) || sekunden_argument(sekunden) == "0.000";
-}
-
 // The end the user gave lies at or before the start: the span would silently run to the end.
 bool ende_vor_start(const Einstellungen& e) {
   const double start = e.start && *e.start > 0.0 ? *e.start : 0.0;
@@ -95,6 +90,10 @@ double ausgabe_dauer(const Info& info, const Einstellungen& e) {
     if (e.outro) dauer += e.outro->dauer;
   }
   return dauer;
+}
+
+bool ohne_laenge(double sekunden) {
+  return !(sekunden > 0.0) || !std::isfinite(sekunden) || sekunden_argument(sekunden) == "0.000";
 }
 
 Ergebnis<void> spanne_pruefen(const Info& info, const Einstellungen& e) {

@@ -25,7 +25,12 @@ Ergebnis<void> mit_standardprogramm_oeffnen(const std::filesystem::path& datei) 
   GError* fehler = nullptr;
   std::unique_ptr<gchar, GFree> uri(g_filename_to_uri(datei.c_str(), nullptr, &fehler));
   if (!uri) return gio_fehler(fehler);
-  if (!g_app_info_launch_default_for_uri(uri.get(), nullptr, &fehler)) return gio_fehler(fehler);
+  return adresse_mit_standardprogramm_oeffnen(uri.get());
+}
+
+Ergebnis<void> adresse_mit_standardprogramm_oeffnen(const std::string& uri) {
+  GError* fehler = nullptr;
+  if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &fehler)) return gio_fehler(fehler);
   return {};
 }
 

@@ -1,5 +1,6 @@
 #include "kern/vorschau/stuecke.h"
 
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "kern/befehl/regeln.h"
 #include "kern/plattform/datei.h"
 #include "kern/plattform/uhr.h"
+#include "kern/suche/stufe.h"
 #include "kern/vorschau/anzeige.h"
 #include "kern/vorschau/argumente_hash.h"
 #include "kern/zahlen.h"
@@ -79,14 +81,23 @@ FortschrittMelder skaliert(const FortschrittMelder& melden, double ab, double an
   };
 }
 
-void still(const Fortschritt&) {}
-
 std::vector<std::string> anzeigekopie_befehl(const fs::path& neu, const fs::path& anzeige) {
   return {"-hide_banner", "-nostdin",  "-y",         "-loglevel", "error",   "-i",
           neu.string(),   "-map",      "0:v:0",      "-c:v",      "libx264", "-preset",
           "veryfast",     "-crf",      "8",          "-g",        "15",      "-pix_fmt",
           "yuv420p",      "-map",      "0:a:0?",     "-c:a",      "aac",     "-b:a",
           "320k",         "-movflags", "+faststart", "-f",        "mp4",     anzeige.string()};
+}
+
+// The piece scored against the source piece; none without libvmaf, after a cancel, or when the
+// run fails or finds no score.
+std::optional<float> vmaf_messen(const Vorschauauftrag& a, const Namen& s, LaufGriff& griff) {
+  if (!a.kann.vmaf || griff.abbruch.load()) return std::nullopt;
+  const std::uint32_t hoehe = ausgabe_aufloesung(a.info, a.e).hoehe;
+  const auto lauf = ohne_fortschritt_laufen(
+      a.ffmpeg, vmaf_befehl(s.neu, s.original, hoehe, false, 2, a.faeden), griff);
+  if (!lauf) return std::nullopt;
+  return vmaf_lesen(lauf.wert());
 }
 
 // Cuts the source piece into this call's partial file and moves it into place.
@@ -140,7 +151,7 @@ Ergebnis<VorschauErgebnis> vorschau_rechnen(const Vorschauauftrag& a, LaufGriff&
   }
   const bool kopie = a.e.codec != Codec::h264 && a.kann.x264;
   if (kopie) {
-    if (auto lauf = laufen(a.ffmpeg, anzeigekopie_befehl(s.neu, s.anzeige), a.dauer, griff, still);
+    if (auto lauf = ohne_fortschritt_laufen(a.ffmpeg, anzeigekopie_befehl(s.neu, s.anzeige), griff);
         !lauf)
       return lauf.fehlschlag();
   }
@@ -155,6 +166,7 @@ Ergebnis<VorschauErgebnis> vorschau_rechnen(const Vorschauauftrag& a, LaufGriff&
   const Hochrechnung h = hochrechnen(v.bytes, a.dauer, schnitt_spanne(a.info, a.e).laenge);
   v.kbps = h.kbps;
   v.bytesGanz = h.bytesGanz;
+  v.vmaf = vmaf_messen(a, s, griff);
   v.ab = a.ab;
   v.dauer = a.dauer;
   return v;

@@ -17,6 +17,7 @@
 #include "app/src/zustand.h"
 #include "hilfen.h"
 #include "huellen_double.h"
+#include "kern/plattform/kerne.h"
 #include "kern/schreiben.h"
 #include "kern/sprache.h"
 #include "tests/hilfen/fixturen.h"
@@ -115,7 +116,7 @@ TEST_F(Kommandos, UmgebungSearchesOnceAndThenAnswersFromTheCache) {
   EXPECT_TRUE(kann["x264"] && kann["x265"] && kann["svtav1"] && kann["zscale"]) << kann.dump();
   EXPECT_FALSE(kann["av1Nvenc"] || kann["vmaf"]) << kann.dump();
   EXPECT_EQ(erste["ordner"], arbeitsordner().string());
-  EXPECT_EQ(erste["kerne"], kerne_zaehlen());
+  EXPECT_EQ(erste["kerne"], plattform::kerne_zaehlen());
   const std::size_t starts = zeilen(log);
   EXPECT_GT(starts, 3u);
 

@@ -13,10 +13,10 @@
 #include <thread>
 
 #include "app/src/zustand.h"
+#include "auftragsprozess.h"
 #include "hilfen.h"
 #include "huellen_double.h"
 #include "kern/sprache.h"
-#include "pruefstandprozess.h"
 #include "tests/hilfen/bilder.h"
 #include "tests/hilfen/fixturen.h"
 
@@ -254,52 +254,41 @@ TEST_F(VorschauBefehl, StandbildGivesAFrameOfTheClampedWidth) {
 
 // The encode's ffmpeg stops itself before it begins and is held until the ten frames are in: a
 // frame queued behind the encode would never come.
-using StandbildNebenher = test::Pruefstandprozess;
+class StandbildNebenher : public test::Auftragsprozess {
+ protected:
+  static bool ist_kodierung(const test::Werkzeuglauf& lauf) {
+    return !lauf.argv.empty() && lauf.argv.back().ends_with(".teil");
+  }
+};
 
 TEST_F(StandbildNebenher, TenStillFramesAnswerWhileAnEncodeRuns) {
   pruefung::Wachhund hund(240);
-  const fs::path bin = o / "bin";
-  const fs::path pid_datei = o / "kodierung.pid";
   pruefung::begrenztes_werkzeug(bin, "ffmpeg", 120, 4096,
-                                "case \"$*\" in *.teil) echo $$ > '" + pid_datei.string() +
-                                    ".neu'; mv '" + pid_datei.string() + ".neu' '" +
-                                    pid_datei.string() + "'; kill -STOP $$;; esac\n");
-  pruefung::begrenztes_werkzeug(bin, "ffprobe", 60, 1024);
-  ASSERT_NO_FATAL_FAILURE(starten({}, {{"PATH", bin.string() + ":/usr/bin:/bin"}}));
-  const auto rufen_json = [this](const std::string& name, const Json& a) {
-    return Pruefstandprozess::rufen(name, a.dump(), 120);
-  };
-  ASSERT_EQ(rufen_json("umgebung", {{"neu", false}})->status, 200);
+                                notieren() + "case \"$*\" in *.teil) kill -STOP $$;; esac\n");
+  ASSERT_NO_FATAL_FAILURE(host_starten());
   const std::string video = fixtur(Fixtur::zwei_ton).string();
-  const auto analyse = rufen_json("analysieren", {{"pfad", video}});
-  ASSERT_EQ(analyse->status, 200) << analyse->body;
-
-  auto kodiert = std::async(std::launch::async, [&] {
-    return rufen_json("kodieren", {{"id", "j1"},
-                                   {"info", Json::parse(analyse->body)},
-                                   {"e", test::einstellungen_json("h264", "mp4", o / "aus")},
-                                   {"q", 30}});
-  });
-  ASSERT_TRUE(test::warten_auf_datei(pid_datei));
-  const pid_t kodierung = std::stoi(test::datei_lesen(pid_datei));
-  for (int versuch = 0; versuch < 400 && !test::angehalten(kodierung); ++versuch)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  ASSERT_TRUE(test::angehalten(kodierung));
+  auto kodiert =
+      im_hintergrund("kodieren", {{"id", "j1"},
+                                  {"info", info_von(Fixtur::zwei_ton)},
+                                  {"e", test::einstellungen_json("h264", "mp4", o / "aus")},
+                                  {"q", 30}});
+  const auto kodierung = angehaltener_lauf(ist_kodierung);
+  ASSERT_TRUE(kodierung);
 
   std::vector<std::future<httplib::Result>> bilder;
   for (int i = 0; i < 10; ++i)
-    bilder.push_back(std::async(std::launch::async, [&, i] {
-      return rufen_json("standbild", {{"pfad", video}, {"sek", 0.25 * i}, {"breite", 96}});
-    }));
+    bilder.push_back(
+        im_hintergrund("standbild", {{"pfad", video}, {"sek", 0.25 * i}, {"breite", 96}}));
   for (auto& bild : bilder) {
     const auto r = bild.get();
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, 200) << r->body;
     EXPECT_TRUE(r->body.starts_with("\"data:image/jpeg;base64,/9j/")) << r->body.substr(0, 40);
   }
-  EXPECT_TRUE(test::angehalten(kodierung));  // still held: the frames did not wait for it
+  // Still held: the frames did not wait for it.
+  EXPECT_EQ(angehaltener_lauf(ist_kodierung)->pid, kodierung->pid);
 
-  ::kill(kodierung, SIGCONT);
+  ::kill(kodierung->pid, SIGCONT);
   const auto r = kodiert.get();
   ASSERT_TRUE(r);
   EXPECT_EQ(r->status, 200) << r->body;

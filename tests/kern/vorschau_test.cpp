@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <future>
+#include <thread>
 
 #include "kern/analyse.h"
 #include "kern/vorschau/anzeige.h"
 #include "kern/vorschau/argumente_hash.h"
 #include "kern/vorschau/stuecke.h"
+#include "tests/hilfen/dateien.h"
 #include "tests/hilfen/fixturen.h"
 #include "tests/kern/auftrag_daten.h"
 
@@ -249,14 +252,6 @@ Liste sortiert(Liste liste) {
   return liste;
 }
 
-Liste namen(const fs::path& ordner) {
-  Liste liste;
-  for (const auto& eintrag : fs::directory_iterator(ordner))
-    liste.push_back(eintrag.path().filename().string());
-  std::sort(liste.begin(), liste.end());
-  return liste;
-}
-
 class Vorschau : public ::testing::Test {
  protected:
   const fs::path ordner = pruefung::test_ordner();
@@ -305,7 +300,7 @@ TEST_F(Vorschau, AnAv1JobEncodesCutsAndCopiesForDisplayThenReusesTheCut) {
   Vorschauauftrag a = auftrag(Fixtur::zwei_ton, Codec::av1);
   // Pieces of other jobs, one whose id begins like this job's.
   for (const char* fremd : {"neu-j1x2-0123456789abcdef.mp4", "neu-j2-0123456789abcdef.mp4"})
-    pruefung::skript_schreiben(stuecke / fremd, "");
+    test::datei_schreiben(stuecke / fremd, "");
 
   const auto erste = rechnen(a);
   ASSERT_TRUE(erste) << erste.fehler();
@@ -315,7 +310,7 @@ TEST_F(Vorschau, AnAv1JobEncodesCutsAndCopiesForDisplayThenReusesTheCut) {
   EXPECT_EQ(v.neuAnzeige, stuecke / (neu.substr(0, neu.size() - 4) + "-anzeige.mp4"));
   EXPECT_EQ(v.original.parent_path(), stuecke);
   EXPECT_TRUE(v.original.filename().string().starts_with("original-"));
-  EXPECT_EQ(namen(stuecke),
+  EXPECT_EQ(test::ordner_inhalt(stuecke),
             sortiert({"neu-j1x2-0123456789abcdef.mp4", "neu-j2-0123456789abcdef.mp4",
                       v.neuAnzeige.filename().string(), neu, v.original.filename().string()}));
 
@@ -348,7 +343,7 @@ TEST_F(Vorschau, AnAv1JobEncodesCutsAndCopiesForDisplayThenReusesTheCut) {
   EXPECT_NE(w.neu, v.neu);
   EXPECT_EQ(w.original, v.original);
   EXPECT_EQ(anteile().back(), 0.7);
-  EXPECT_EQ(namen(stuecke),
+  EXPECT_EQ(test::ordner_inhalt(stuecke),
             sortiert({"neu-j1x2-0123456789abcdef.mp4", "neu-j2-0123456789abcdef.mp4",
                       w.neuAnzeige.filename().string(), w.neu.filename().string(),
                       v.original.filename().string()}));
@@ -369,7 +364,7 @@ TEST_F(Vorschau, AnH264JobIsItsOwnDisplayCopy) {
   ASSERT_TRUE(v) << v.fehler();
   EXPECT_EQ(v.wert().neuAnzeige, v.wert().neu);
   EXPECT_EQ(stroeme(v.wert().neu), (Liste{"video:h264", "audio:aac", "audio:aac"}));
-  EXPECT_EQ(namen(stuecke),
+  EXPECT_EQ(test::ordner_inhalt(stuecke),
             (Liste{v.wert().neu.filename().string(), v.wert().original.filename().string()}));
 }
 
@@ -396,7 +391,7 @@ TEST_F(Vorschau, ACancelDuringTheEncodeCutsNoSourceAndLeavesNothing) {
   ASSERT_FALSE(v);
   EXPECT_TRUE(v.abgebrochen());
   EXPECT_EQ(v.fehler(), "abgebrochen");
-  EXPECT_EQ(namen(stuecke), Liste{});
+  EXPECT_EQ(test::ordner_inhalt(stuecke), Liste{});
   EXPECT_EQ(wach.losgelassen, 1);
 }
 
@@ -425,7 +420,7 @@ TEST_F(Vorschau, AFailedRunEndsTheCallAndRemovesItsOwnFiles) {
     ASSERT_FALSE(v);
     EXPECT_FALSE(v.abgebrochen());
     EXPECT_EQ(v.fehler(), "Error: kaputt");
-    const Liste uebrig = namen(stuecke);
+    const Liste uebrig = test::ordner_inhalt(stuecke);
     if (std::string(f.was) == "the display copy") {
       ASSERT_EQ(uebrig.size(), 1u);
       EXPECT_TRUE(uebrig[0].starts_with("original-") && !uebrig[0].ends_with(".teil.mp4"));
@@ -433,6 +428,56 @@ TEST_F(Vorschau, AFailedRunEndsTheCallAndRemovesItsOwnFiles) {
       EXPECT_EQ(uebrig, Liste{});
     }
     EXPECT_EQ(wach.gehalten, wach.losgelassen);
+  }
+}
+
+// With libvmaf the piece is scored against the source piece; a VMAF run that fails or is
+// cancelled leaves only the score out.
+TEST_F(Vorschau, TheVmafStandInScoresThePiece) {
+  if (const std::string fehlt = pruefung::vmaf_ersatz_fehlt(); !fehlt.empty())
+    GTEST_SKIP() << fehlt;
+  pruefung::Wachhund hund(280);
+  Vorschauauftrag a = auftrag(Fixtur::zwei_ton, Codec::av1);
+  a.ffmpeg = pruefung::vmaf_werkzeug(ordner / "vmaf", 120, 16384);
+  a.kann.vmaf = true;
+  const auto v = rechnen(a);
+  ASSERT_TRUE(v) << v.fehler();
+  ASSERT_TRUE(v.wert().vmaf);
+  EXPECT_GT(*v.wert().vmaf, 50.0f);
+  EXPECT_LE(*v.wert().vmaf, 100.0f);
+  EXPECT_EQ(anteile().back(), 1.0);  // the score run reports nothing
+}
+
+TEST_F(Vorschau, AFailedOrCancelledVmafRunLeavesTheScoreOut) {
+  pruefung::Wachhund hund(280);
+  const fs::path marke = ordner / "vmaf-laeuft";
+  struct Fall {
+    const char* was;
+    std::string vmaf_lauf;  // shell lines for the run of a libvmaf graph
+    bool abbrechen;
+  };
+  const Fall faelle[] = {
+      {"a failing run", "echo 'No such filter: libvmaf' >&2; exit 1", false},
+      {"a run without a score", "exit 0", false},
+      // Last: the handle stays cancelled.
+      {"a cancelled run", "touch '" + marke.string() + "'; exec sleep 600", true},
+  };
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.was);
+    Vorschauauftrag a = auftrag(Fixtur::zwei_ton, Codec::h264);
+    a.ffmpeg =
+        pruefung::begrenztes_werkzeug(ordner / "ohne-vmaf", "ffmpeg", 120, 16384,
+                                      "case \"$*\" in *libvmaf*) " + f.vmaf_lauf + ";; esac\n");
+    a.kann.vmaf = true;
+    auto laeuft = std::async(std::launch::async, [&] { return rechnen(a); });
+    if (f.abbrechen) {
+      while (!fs::exists(marke)) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      lauf_abbrechen(griff);
+    }
+    const auto v = laeuft.get();
+    ASSERT_TRUE(v) << v.fehler();
+    EXPECT_FALSE(v.wert().vmaf);
+    EXPECT_TRUE(fs::exists(v.wert().neu));
   }
 }
 

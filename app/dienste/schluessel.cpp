@@ -1,4 +1,4 @@
-#include "app/pruefstand/schluessel.h"
+#include "app/dienste/schluessel.h"
 
 #include <sys/random.h>
 

@@ -1,5 +1,6 @@
 #pragma once
-// The test host's key: random per start, required with every request.
+// The key of a loopback server (the test host, the window's file server): random per start,
+// required with every request.
 
 #include <httplib.h>
 
