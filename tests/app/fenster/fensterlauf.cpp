@@ -28,8 +28,11 @@ Fensterlauf::Fensterlauf(const fs::path& daten, const std::vector<std::string>& 
                                             "--target=127.0.0.1:" + std::to_string(inspektor_)}) {}
 
 bool Fensterlauf::verbinden() {
+  // Scripts may wait long for media on a loaded machine (a sanitizer build beside other tests).
   const Json anfrage = {
-      {"capabilities", {{"alwaysMatch", {{"webkitgtk:browserOptions", Json::object()}}}}}};
+      {"capabilities",
+       {{"alwaysMatch",
+         {{"webkitgtk:browserOptions", Json::object()}, {"timeouts", {{"script", 120000}}}}}}}};
   for (int versuch = 0; versuch < 600; ++versuch) {
     if (auto r = treiber().Post("/session", anfrage.dump(), "application/json");
         r && r->status == 200) {
@@ -69,7 +72,7 @@ int Fensterlauf::schliessen() {
 
 httplib::Client Fensterlauf::treiber() const {
   httplib::Client c("127.0.0.1", treiberport_);
-  c.set_read_timeout(60, 0);
+  c.set_read_timeout(150, 0);
   return c;
 }
 
