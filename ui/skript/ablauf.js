@@ -4,8 +4,8 @@
 async function laufenLassen(job, status, befehl, args) {
   job.status = status;
   S.laeuft = true;
-  zeichne();
   try {
+    zeichne();
     return await rufe(befehl, { id: job.id, info: job.info, e: job.e, ...args });
   } finally {
     S.laeuft = false;
