@@ -1,6 +1,7 @@
 # Writes a C++ source that holds files as byte arrays, for files that ship inside the executable.
 # -DAUSGABE=<source to write> -DFUNKTION=<function name> -DBASIS=<folder the names are relative to>
-# -DPRAEFIX=<text before each name> -DDATEIEN=<files separated by |>
+# -DPRAEFIX=<text before each name> -DKOPF=<header that declares the function>
+# -DDATEIEN=<files separated by |>
 string(REPLACE "|" ";" dateien "${DATEIEN}")
 set(arrays "")
 set(eintraege "")
@@ -23,7 +24,7 @@ endforeach()
 file(WRITE "${AUSGABE}.neu" "// Written by app/einbetten.cmake at build time.
 #include <span>
 
-#include \"app/src/seiten.h\"
+#include \"${KOPF}\"
 
 namespace zarvik {
 namespace {

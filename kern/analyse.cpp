@@ -85,12 +85,6 @@ std::string name_von(std::string_view pfad) {
   return letzte == ".." ? std::string() : std::string(letzte);
 }
 
-std::uint64_t dateigroesse(const std::string& pfad) {
-  struct stat info = {};
-  if (::stat(pfad.c_str(), &info) != 0 || info.st_size < 0) return 0;
-  return static_cast<std::uint64_t>(info.st_size);
-}
-
 // The first side data element with a numeric rotation decides; a quarter turn swaps the sides.
 bool quer_gedreht(const Json& bild) {
   const Json* liste = feld(bild, "side_data_list");
@@ -173,7 +167,7 @@ void bitraten_ergaenzen(Info& info) {
   }
 }
 
-Ergebnis<Info> antwort_lesen(const std::string& pfad, const Json& antwort) {
+Ergebnis<Info> antwort_lesen(const std::string& pfad, std::uint64_t groesse, const Json& antwort) {
   static const Json keine = Json::array();
   const Json* stroeme = feld(antwort, "streams");
   if (stroeme == nullptr || !stroeme->is_array()) stroeme = &keine;
@@ -184,7 +178,7 @@ Ergebnis<Info> antwort_lesen(const std::string& pfad, const Json& antwort) {
   Info info;
   info.pfad = pfad;
   info.name = name_von(pfad);
-  info.groesse = dateigroesse(pfad);
+  info.groesse = groesse;
   bild_lesen(*bild, feld_oder_leer(antwort, "format"), info);
   nebenstroeme_lesen(*stroeme, info);
   bitraten_ergaenzen(info);
@@ -195,27 +189,38 @@ Ergebnis<Info> antwort_lesen(const std::string& pfad, const Json& antwort) {
 
 Ergebnis<Info> video_analysieren(const std::filesystem::path& ffprobe, const std::string& pfad,
                                  LaufGriff& griff, std::chrono::milliseconds frist) {
-  plattform::Befehl befehl = plattform::werkzeug_befehl(ffprobe);
-  befehl.argumente = {"-v", "error", "-print_format", "json", "-show_format", "-show_streams",
-                      pfad};
-  befehl.aus = plattform::Ausgabe::rohr;
-  befehl.fehler = plattform::Ausgabe::rohr;
-  const auto [lauf, gestoppt] = einmal_laufen(befehl, griff, frist);
-  if (gestoppt) return Fehler{lauf.fehler()};
+  plattform::Startangaben angaben = plattform::werkzeug_befehl(ffprobe);
+  angaben.argumente = {"-v", "error", "-print_format", "json", "-show_format", "-show_streams",
+                       pfad};
+  angaben.aus = plattform::Umleitung::rohr;
+  angaben.fehler = plattform::Umleitung::rohr;
+  const auto [lauf, gestoppt] = einmal_laufen(angaben, griff, frist);
+  if (gestoppt) return lauf.fehlschlag();
   if (!lauf) {
     return Fehler{text_waehlen(texte::ffprobe_startet_nicht) + ": " + lauf.fehler()};
   }
-  if (!lauf.wert().ende.erfolgreich()) {
+  return ffprobe_auswerten(lauf.wert(), pfad, dateigroesse(pfad));
+}
+
+Ergebnis<Info> ffprobe_auswerten(const plattform::Ausgang& ausgang, const std::string& pfad,
+                                 std::uint64_t groesse) {
+  if (!ausgang.ende.erfolgreich()) {
     return Fehler{text_waehlen(texte::datei_nicht_lesbar) + ": " +
-                  std::string(trimmen(utf8_verlustig(lauf.wert().fehler)))};
+                  std::string(trimmen(utf8_verlustig(ausgang.fehler)))};
   }
   Json antwort;
   try {
-    antwort = Json::parse(lauf.wert().aus);
+    antwort = Json::parse(ausgang.aus);
   } catch (const Json::exception& fehler) {  // also a number beyond the double range
     return Fehler{text_waehlen(texte::ffprobe_antwort_kaputt) + ": " + fehler.what()};
   }
-  return antwort_lesen(pfad, antwort);
+  return antwort_lesen(pfad, groesse, antwort);
+}
+
+std::uint64_t dateigroesse(const std::string& pfad) {
+  struct stat info = {};
+  if (::stat(pfad.c_str(), &info) != 0 || info.st_size < 0) return 0;
+  return static_cast<std::uint64_t>(info.st_size);
 }
 
 double bruch_lesen(std::string_view text) {

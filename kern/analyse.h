@@ -2,12 +2,14 @@
 // The ffprobe analysis of a video file into `Info`.
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <string_view>
 
 #include "kern/ergebnis.h"
 #include "kern/info.h"
-#include "kern/lauf/griff.h"
+#include "kern/lauf/laeufe.h"
+#include "kern/plattform/prozess.h"
 
 namespace zarvik {
 
@@ -17,6 +19,15 @@ namespace zarvik {
 // through `griff` or killed at `frist`.
 Ergebnis<Info> video_analysieren(const std::filesystem::path& ffprobe, const std::string& pfad,
                                  LaufGriff& griff, std::chrono::milliseconds frist);
+
+// What an ffprobe run gave, condensed into Info; touches nothing. Its exit decides first (a failed
+// ffprobe is "Datei nicht lesbar" with its error output), then its answer (broken JSON, no
+// picture stream). `groesse`: the file's size, which the answer does not carry.
+Ergebnis<Info> ffprobe_auswerten(const plattform::Ausgang& ausgang, const std::string& pfad,
+                                 std::uint64_t groesse);
+
+// The size of the file that `pfad` names, links followed; 0 when it cannot be found.
+std::uint64_t dateigroesse(const std::string& pfad);
 
 // A rate written as "30000/1001", or a plain number; 0 where it spells nothing usable.
 double bruch_lesen(std::string_view text);

@@ -1,12 +1,16 @@
 #include "kern/einstellungen.h"
 
+#include "kern/codec.h"
+#include "kern/felder.h"
 #include "kern/texte.h"
 
 namespace zarvik::lesen {
 
 namespace {
 
-using S = Sorte;
+using felder::Feld;
+using felder::feld;
+using S = felder::Sorte;
 
 // Goes into the output's file name: a "/" would write outside the chosen folder.
 std::string namenszusatz(const Json& wert) {
@@ -17,9 +21,9 @@ std::string namenszusatz(const Json& wert) {
 }
 
 constexpr std::array<Feld<SpurPegel>, 3> spur_pegel_felder{{
-    {"nr", S::pflicht, [](const Json& j, SpurPegel& r) { r.nr = u32(j); }},
-    {"db", S::vorgabe, [](const Json& j, SpurPegel& r) { r.db = f32(j); }},
-    {"rolle", S::vorgabe, [](const Json& j, SpurPegel& r) { r.rolle = text(j); }},
+    feld<&SpurPegel::nr, u32>("nr", S::pflicht),
+    feld<&SpurPegel::db, f32>("db", S::vorgabe),
+    feld<&SpurPegel::rolle, text>("rolle", S::vorgabe),
 }};
 
 constexpr std::array<Feld<Ton>, 5> ton_felder{{
@@ -31,12 +35,12 @@ constexpr std::array<Feld<Ton>, 5> ton_felder{{
 }};
 
 constexpr std::array<Feld<Clip>, 6> clip_felder{{
-    {"pfad", S::pflicht, [](const Json& j, Clip& r) { r.pfad = pfad(j); }},
-    {"breite", S::pflicht, [](const Json& j, Clip& r) { r.breite = u32(j); }},
-    {"hoehe", S::pflicht, [](const Json& j, Clip& r) { r.hoehe = u32(j); }},
-    {"dauer", S::pflicht, [](const Json& j, Clip& r) { r.dauer = f64(j); }},
-    {"ton", S::pflicht, [](const Json& j, Clip& r) { r.ton = wahrheit(j); }},
-    {"hdr", S::vorgabe, [](const Json& j, Clip& r) { r.hdr = wahrheit(j); }},
+    feld<&Clip::pfad, pfad>("pfad", S::pflicht),
+    feld<&Clip::breite, u32>("breite", S::pflicht),
+    feld<&Clip::hoehe, u32>("hoehe", S::pflicht),
+    feld<&Clip::dauer, f64>("dauer", S::pflicht),
+    feld<&Clip::ton, wahrheit>("ton", S::pflicht),
+    feld<&Clip::hdr, wahrheit>("hdr", S::vorgabe),
 }};
 
 using E = Einstellungen;
@@ -84,8 +88,8 @@ int qualitaet_art(const Json& tag) {
 }
 
 Qualitaet variante(int art, const Json& rest) {
-  if (art == 0) return record(rest, "struct variant Qualitaet::Ziel", ziel_felder);
-  return record(rest, "struct variant Qualitaet::Fest", fest_felder);
+  if (art == 0) return felder::lesen(rest, "struct variant Qualitaet::Ziel", ziel_felder);
+  return felder::lesen(rest, "struct variant Qualitaet::Fest", fest_felder);
 }
 
 }  // namespace
@@ -108,7 +112,7 @@ Qualitaet qualitaet(const Json& wert) {
 }
 
 SpurPegel spur_pegel(const Json& wert) {
-  return record(wert, "struct SpurPegel", spur_pegel_felder);
+  return felder::lesen(wert, "struct SpurPegel", spur_pegel_felder);
 }
 
 std::vector<SpurPegel> spur_pegel_liste(const Json& wert) {
@@ -116,15 +120,15 @@ std::vector<SpurPegel> spur_pegel_liste(const Json& wert) {
 }
 
 Ton ton(const Json& wert) {
-  return record(wert, "struct Ton", ton_felder);
+  return felder::lesen(wert, "struct Ton", ton_felder);
 }
 
 Clip clip(const Json& wert) {
-  return record(wert, "struct Clip", clip_felder);
+  return felder::lesen(wert, "struct Clip", clip_felder);
 }
 
 Einstellungen einstellungen(const Json& wert) {
-  return record(wert, "struct Einstellungen", einstellungen_felder);
+  return felder::lesen(wert, "struct Einstellungen", einstellungen_felder);
 }
 
 }  // namespace zarvik::lesen
@@ -137,6 +141,14 @@ Ergebnis<Einstellungen> einstellungen_lesen(const Json& wert) {
 
 Ergebnis<std::vector<SpurPegel>> spur_pegel_liste_lesen(const Json& wert) {
   return gelesen([&] { return lesen::spur_pegel_liste(wert); });
+}
+
+void schreiben(Schreiber& s, const SpurPegel& wert) {
+  felder::schreiben(s, wert, lesen::spur_pegel_felder);
+}
+
+void schreiben(Schreiber& s, const Clip& wert) {
+  felder::schreiben(s, wert, lesen::clip_felder);
 }
 
 }  // namespace zarvik

@@ -16,14 +16,13 @@
 
 namespace zarvik {
 
+// Everything that differs between the codecs, their names included: kern/codec.h.
 enum class Codec { av1, hevc, h264 };
 enum class Geraet { gpu, cpu };
 enum class Szenario { ruhig, retro, normal, action, kamera };
 enum class TonModus { original, aac, flac };
 enum class Behaelter { mp4, mkv };
 
-inline constexpr std::array<lesen::Wert<Codec>, 3> codec_werte{
-    {{"av1", Codec::av1}, {"hevc", Codec::hevc}, {"h264", Codec::h264}}};
 inline constexpr std::array<lesen::Wert<Geraet>, 2> geraet_werte{
     {{"gpu", Geraet::gpu}, {"cpu", Geraet::cpu}}};
 inline constexpr std::array<lesen::Wert<Szenario>, 5> szenario_werte{
@@ -37,9 +36,6 @@ inline constexpr std::array<lesen::Wert<TonModus>, 3> ton_modus_werte{
 inline constexpr std::array<lesen::Wert<Behaelter>, 2> behaelter_werte{
     {{"mp4", Behaelter::mp4}, {"mkv", Behaelter::mkv}}};
 
-inline std::string_view name(Codec c) {
-  return lesen::aufzaehlung_text(c, codec_werte);
-}
 inline std::string_view name(Geraet g) {
   return lesen::aufzaehlung_text(g, geraet_werte);
 }

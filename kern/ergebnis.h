@@ -1,6 +1,8 @@
 #pragma once
 // A value or an error text: the one way fallible functions of the core report failure.
-// Failures reach the page as plain texts, so the error side is always a string.
+// Failures reach the page as plain texts, so the error side is always a string. A cancelled job
+// is a failure of its own kind: its text is the one the page tells a cancel by, but the code
+// asks `abgebrochen()` and never compares that text.
 
 #include <string>
 #include <utility>
@@ -10,6 +12,7 @@ namespace zarvik {
 
 struct Fehler {
   std::string text;
+  bool abgebrochen = false;  // made by `abbruch()` (kern/lauf/laeufe.h)
 };
 
 template <class T>
@@ -25,6 +28,9 @@ class [[nodiscard]] Ergebnis {
   const T& wert() const& { return std::get<0>(inhalt_); }
   T&& wert() && { return std::get<0>(std::move(inhalt_)); }
   const std::string& fehler() const { return std::get<1>(inhalt_).text; }
+  bool abgebrochen() const { return !ok() && std::get<1>(inhalt_).abgebrochen; }
+  // The failure itself, for passing it on with its kind.
+  const Fehler& fehlschlag() const { return std::get<1>(inhalt_); }
 
  private:
   std::variant<T, Fehler> inhalt_;
@@ -34,14 +40,16 @@ template <>
 class [[nodiscard]] Ergebnis<void> {
  public:
   Ergebnis() = default;
-  Ergebnis(Fehler fehler) : fehler_(std::move(fehler.text)), ok_(false) {}
+  Ergebnis(Fehler fehler) : fehler_(std::move(fehler)), ok_(false) {}
 
   bool ok() const { return ok_; }
   explicit operator bool() const { return ok_; }
-  const std::string& fehler() const { return fehler_; }
+  const std::string& fehler() const { return fehler_.text; }
+  bool abgebrochen() const { return !ok_ && fehler_.abgebrochen; }
+  const Fehler& fehlschlag() const { return fehler_; }
 
  private:
-  std::string fehler_;
+  Fehler fehler_;
   bool ok_ = true;
 };
 

@@ -1,60 +1,63 @@
 #include "kern/info.h"
 
+#include "kern/felder.h"
+
 namespace zarvik::lesen {
 
 namespace {
 
-using S = Sorte;
+using felder::Feld;
+using felder::feld;
+using S = felder::Sorte;
 
 using T = Tonspur;
 constexpr std::array<Feld<T>, 9> tonspur_felder{{
-    {"index", S::pflicht, [](const Json& j, T& r) { r.index = u32(j); }},
-    {"nr", S::pflicht, [](const Json& j, T& r) { r.nr = u32(j); }},
-    {"codec", S::pflicht, [](const Json& j, T& r) { r.codec = text(j); }},
-    {"kanaele", S::pflicht, [](const Json& j, T& r) { r.kanaele = u32(j); }},
-    {"layout", S::pflicht, [](const Json& j, T& r) { r.layout = text(j); }},
-    {"abtastrate", S::pflicht, [](const Json& j, T& r) { r.abtastrate = u32(j); }},
-    {"kbps", S::pflicht, [](const Json& j, T& r) { r.kbps = u32(j); }},
-    {"sprache", S::pflicht, [](const Json& j, T& r) { r.sprache = text(j); }},
-    {"titel", S::pflicht, [](const Json& j, T& r) { r.titel = text(j); }},
+    feld<&T::index, u32>("index", S::pflicht),
+    feld<&T::nr, u32>("nr", S::pflicht),
+    feld<&T::codec, text>("codec", S::pflicht),
+    feld<&T::kanaele, u32>("kanaele", S::pflicht),
+    feld<&T::layout, text>("layout", S::pflicht),
+    feld<&T::abtastrate, u32>("abtastrate", S::pflicht),
+    feld<&T::kbps, u32>("kbps", S::pflicht),
+    feld<&T::sprache, text>("sprache", S::pflicht),
+    feld<&T::titel, text>("titel", S::pflicht),
 }};
 
 using I = Info;
 constexpr std::array<Feld<I>, 23> info_felder{{
-    {"pfad", S::pflicht, [](const Json& j, I& r) { r.pfad = pfad(j); }},
-    {"name", S::pflicht, [](const Json& j, I& r) { r.name = pfad(j); }},
-    {"groesse", S::pflicht, [](const Json& j, I& r) { r.groesse = u64(j); }},
-    {"dauer", S::pflicht, [](const Json& j, I& r) { r.dauer = f64(j); }},
-    {"breite", S::pflicht, [](const Json& j, I& r) { r.breite = u32(j); }},
-    {"hoehe", S::pflicht, [](const Json& j, I& r) { r.hoehe = u32(j); }},
-    {"fps", S::pflicht, [](const Json& j, I& r) { r.fps = f64(j); }},
-    {"vfr", S::pflicht, [](const Json& j, I& r) { r.vfr = wahrheit(j); }},
-    {"vcodec", S::pflicht, [](const Json& j, I& r) { r.vcodec = text(j); }},
-    {"pixFmt", S::pflicht, [](const Json& j, I& r) { r.pixFmt = text(j); }},
-    {"bittiefe", S::pflicht, [](const Json& j, I& r) { r.bittiefe = u32(j); }},
-    {"hdr", S::pflicht, [](const Json& j, I& r) { r.hdr = wahrheit(j); }},
-    {"farbePrim", S::pflicht, [](const Json& j, I& r) { r.farbePrim = text(j); }},
-    {"farbeTrc", S::pflicht, [](const Json& j, I& r) { r.farbeTrc = text(j); }},
-    {"farbeMatrix", S::pflicht, [](const Json& j, I& r) { r.farbeMatrix = text(j); }},
-    {"interlaced", S::pflicht, [](const Json& j, I& r) { r.interlaced = wahrheit(j); }},
-    {"kbps", S::pflicht, [](const Json& j, I& r) { r.kbps = u32(j); }},
-    {"videoKbps", S::pflicht, [](const Json& j, I& r) { r.videoKbps = u32(j); }},
-    {"ton", S::pflicht, [](const Json& j, I& r) { r.ton = liste(j, tonspur); }},
-    {"untertitel", S::pflicht, [](const Json& j, I& r) { r.untertitel = u32(j); }},
-    {"untertitelCodecs", S::pflicht,
-     [](const Json& j, I& r) { r.untertitelCodecs = liste(j, text); }},
-    {"bilder", S::pflicht, [](const Json& j, I& r) { r.bilder = u64(j); }},
-    {"videoIndex", S::pflicht, [](const Json& j, I& r) { r.videoIndex = u32(j); }},
+    feld<&I::pfad, pfad>("pfad", S::pflicht),
+    feld<&I::name, pfad>("name", S::pflicht),
+    feld<&I::groesse, u64>("groesse", S::pflicht),
+    feld<&I::dauer, f64>("dauer", S::pflicht),
+    feld<&I::breite, u32>("breite", S::pflicht),
+    feld<&I::hoehe, u32>("hoehe", S::pflicht),
+    feld<&I::fps, f64>("fps", S::pflicht),
+    feld<&I::vfr, wahrheit>("vfr", S::pflicht),
+    feld<&I::vcodec, text>("vcodec", S::pflicht),
+    feld<&I::pixFmt, text>("pixFmt", S::pflicht),
+    feld<&I::bittiefe, u32>("bittiefe", S::pflicht),
+    feld<&I::hdr, wahrheit>("hdr", S::pflicht),
+    feld<&I::farbePrim, text>("farbePrim", S::pflicht),
+    feld<&I::farbeTrc, text>("farbeTrc", S::pflicht),
+    feld<&I::farbeMatrix, text>("farbeMatrix", S::pflicht),
+    feld<&I::interlaced, wahrheit>("interlaced", S::pflicht),
+    feld<&I::kbps, u32>("kbps", S::pflicht),
+    feld<&I::videoKbps, u32>("videoKbps", S::pflicht),
+    feld<&I::ton, liste_von<tonspur>>("ton", S::pflicht),
+    feld<&I::untertitel, u32>("untertitel", S::pflicht),
+    feld<&I::untertitelCodecs, liste_von<text>>("untertitelCodecs", S::pflicht),
+    feld<&I::bilder, u64>("bilder", S::pflicht),
+    feld<&I::videoIndex, u32>("videoIndex", S::pflicht),
 }};
 
 }  // namespace
 
 Tonspur tonspur(const Json& wert) {
-  return record(wert, "struct Tonspur", tonspur_felder);
+  return felder::lesen(wert, "struct Tonspur", tonspur_felder);
 }
 
 Info info(const Json& wert) {
-  return record(wert, "struct Info", info_felder);
+  return felder::lesen(wert, "struct Info", info_felder);
 }
 
 }  // namespace zarvik::lesen
@@ -63,6 +66,14 @@ namespace zarvik {
 
 Ergebnis<Info> info_lesen(const Json& wert) {
   return gelesen([&] { return lesen::info(wert); });
+}
+
+void schreiben(Schreiber& s, const Tonspur& wert) {
+  felder::schreiben(s, wert, lesen::tonspur_felder);
+}
+
+void schreiben(Schreiber& s, const Info& wert) {
+  felder::schreiben(s, wert, lesen::info_felder);
 }
 
 }  // namespace zarvik

@@ -1,11 +1,7 @@
 #pragma once
-// The reading rules that every record of the page-to-core protocol shares.
-//
-// A record is read from a JSON object by key (unknown keys skipped, present keys read in byte
-// order, then missing keys checked in field order) or from a JSON array in field order, where
-// only a trailing run of fields that may be left out can be missing. A field is required,
-// optional (null or absence mean nothing) or defaulted (absence keeps the record's default,
-// null is refused). Defaults are the member initialisers of the record.
+// The reading rules that every record of the page-to-core protocol shares: the readers of the
+// values (kinds, widths, enumerations, lists) and the messages of a refusal. Records are read by
+// their field tables (kern/felder.h).
 //
 // Readers throw LeseFehler with the message of the first point of failure; `gelesen` turns
 // that into an Ergebnis. The messages follow one fixed wording ("invalid type: …, expected …",
@@ -68,6 +64,12 @@ auto liste(const Json& wert, Leser element) {
   return aus;
 }
 
+// The list reader of an element reader, for a field table: `liste_von<tonspur>`.
+template <auto Element>
+auto liste_von(const Json& wert) {
+  return liste(wert, Element);
+}
+
 template <class Leser>
 auto optional(const Json& wert, Leser element) {
   using T = std::invoke_result_t<Leser, const Json&>;
@@ -111,54 +113,6 @@ std::string_view aufzaehlung_text(E e, const std::array<Wert<E>, N>& werte) {
   for (const auto& w : werte)
     if (w.wert == e) return w.text;
   return {};
-}
-
-enum class Sorte { pflicht, optional, vorgabe };
-
-template <class T>
-struct Feld {
-  std::string_view schluessel;
-  Sorte sorte;
-  void (*lesen)(const Json& wert, T& record);
-  // May be missing at the end of the array form (defaulted fields always may).
-  bool weglassbar = false;
-};
-
-template <class T>
-void feld_lesen(const Feld<T>& feld, const Json& wert, T& record) {
-  if (feld.sorte == Sorte::optional && wert.is_null()) return;
-  feld.lesen(wert, record);
-}
-
-// Reads a record by its field table; `art` names it in messages ("struct Einstellungen").
-template <class T, std::size_t N>
-T record(const Json& wert, std::string_view art, const std::array<Feld<T>, N>& felder) {
-  T r{};
-  if (wert.is_object()) {
-    std::array<bool, N> da{};
-    for (auto it = wert.begin(); it != wert.end(); ++it) {
-      for (std::size_t i = 0; i < N; ++i) {
-        if (felder[i].schluessel == it.key()) {
-          feld_lesen(felder[i], it.value(), r);
-          da[i] = true;
-          break;
-        }
-      }
-    }
-    for (std::size_t i = 0; i < N; ++i)
-      if (!da[i] && felder[i].sorte == Sorte::pflicht) fehlendes_feld(felder[i].schluessel);
-    return r;
-  }
-  if (wert.is_array()) {
-    const std::size_t n = wert.size();
-    for (std::size_t i = 0; i < n && i < N; ++i) feld_lesen(felder[i], wert[i], r);
-    if (n > N) falsche_laenge(n, "fewer elements in array");
-    for (std::size_t i = n; i < N; ++i)
-      if (!felder[i].weglassbar && felder[i].sorte != Sorte::vorgabe)
-        falsche_laenge(n, mit_elementen(art, N));
-    return r;
-  }
-  falsche_art(wert, art);
 }
 
 }  // namespace lesen

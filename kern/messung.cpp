@@ -1,23 +1,27 @@
 #include "kern/messung.h"
 
+#include "kern/felder.h"
+
 namespace zarvik::lesen {
 
 namespace {
 
-using S = Sorte;
+using felder::Feld;
+using felder::feld;
+using S = felder::Sorte;
 using M = Messung;
 constexpr std::array<Feld<M>, 5> messung_felder{{
-    {"nr", S::pflicht, [](const Json& j, M& r) { r.nr = u32(j); }},
-    {"integriert", S::pflicht, [](const Json& j, M& r) { r.integriert = f32(j); }},
-    {"sekunden", S::pflicht, [](const Json& j, M& r) { r.sekunden = liste(j, f32); }},
-    {"aktiv", S::pflicht, [](const Json& j, M& r) { r.aktiv = f32(j); }},
-    {"spitze", S::vorgabe, [](const Json& j, M& r) { r.spitze = f32(j); }},
+    feld<&M::nr, u32>("nr", S::pflicht),
+    feld<&M::integriert, f32>("integriert", S::pflicht),
+    feld<&M::sekunden, liste_von<f32>>("sekunden", S::pflicht),
+    feld<&M::aktiv, f32>("aktiv", S::pflicht),
+    feld<&M::spitze, f32>("spitze", S::vorgabe),
 }};
 
 }  // namespace
 
 Messung messung(const Json& wert) {
-  return record(wert, "struct Messung", messung_felder);
+  return felder::lesen(wert, "struct Messung", messung_felder);
 }
 
 std::vector<Messung> messungen(const Json& wert) {
@@ -30,6 +34,10 @@ namespace zarvik {
 
 Ergebnis<std::vector<Messung>> messungen_lesen(const Json& wert) {
   return gelesen([&] { return lesen::messungen(wert); });
+}
+
+void schreiben(Schreiber& s, const Messung& wert) {
+  felder::schreiben(s, wert, lesen::messung_felder);
 }
 
 }  // namespace zarvik

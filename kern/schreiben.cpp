@@ -167,81 +167,9 @@ Ergebnis<std::string> pfad_text_streng(const std::filesystem::path& pfad) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Settings records
-
-void schreiben(Schreiber& s, const SpurPegel& w) {
-  s.objekt_auf();
-  s.feld("nr", w.nr);
-  s.feld("db", w.db);
-  s.feld("rolle", w.rolle);
-  s.objekt_zu();
-}
-
-void schreiben(Schreiber& s, const Clip& w) {
-  s.objekt_auf();
-  s.feld("pfad", w.pfad);
-  s.feld("breite", w.breite);
-  s.feld("hoehe", w.hoehe);
-  s.feld("dauer", w.dauer);
-  s.feld("ton", w.ton);
-  s.feld("hdr", w.hdr);
-  s.objekt_zu();
-}
-
-// ---------------------------------------------------------------------------------------------
-// Analysis and measurement records
-
-void schreiben(Schreiber& s, const Tonspur& w) {
-  s.objekt_auf();
-  s.feld("index", w.index);
-  s.feld("nr", w.nr);
-  s.feld("codec", w.codec);
-  s.feld("kanaele", w.kanaele);
-  s.feld("layout", w.layout);
-  s.feld("abtastrate", w.abtastrate);
-  s.feld("kbps", w.kbps);
-  s.feld("sprache", w.sprache);
-  s.feld("titel", w.titel);
-  s.objekt_zu();
-}
-
-void schreiben(Schreiber& s, const Info& w) {
-  s.objekt_auf();
-  s.feld("pfad", w.pfad);
-  s.feld("name", w.name);
-  s.feld("groesse", w.groesse);
-  s.feld("dauer", w.dauer);
-  s.feld("breite", w.breite);
-  s.feld("hoehe", w.hoehe);
-  s.feld("fps", w.fps);
-  s.feld("vfr", w.vfr);
-  s.feld("vcodec", w.vcodec);
-  s.feld("pixFmt", w.pixFmt);
-  s.feld("bittiefe", w.bittiefe);
-  s.feld("hdr", w.hdr);
-  s.feld("farbePrim", w.farbePrim);
-  s.feld("farbeTrc", w.farbeTrc);
-  s.feld("farbeMatrix", w.farbeMatrix);
-  s.feld("interlaced", w.interlaced);
-  s.feld("kbps", w.kbps);
-  s.feld("videoKbps", w.videoKbps);
-  s.feld("ton", w.ton);
-  s.feld("untertitel", w.untertitel);
-  s.feld("untertitelCodecs", w.untertitelCodecs);
-  s.feld("bilder", w.bilder);
-  s.feld("videoIndex", w.videoIndex);
-  s.objekt_zu();
-}
-
-void schreiben(Schreiber& s, const Messung& w) {
-  s.objekt_auf();
-  s.feld("nr", w.nr);
-  s.feld("integriert", w.integriert);
-  s.feld("sekunden", w.sekunden);
-  s.feld("aktiv", w.aktiv);
-  s.feld("spitze", w.spitze);
-  s.objekt_zu();
-}
+// Measurement records that are only written. The records that the page sends back too
+// (SpurPegel, Clip, Tonspur, Info, Messung) are written by their field tables, beside their
+// readers.
 
 void schreiben(Schreiber& s, const Punkt& w) {
   s.objekt_auf();

@@ -110,7 +110,9 @@ inline constexpr bool ist_paar<std::pair<A, B>> = true;
 std::string pfad_text_verlustig(const std::filesystem::path& pfad);
 Ergebnis<std::string> pfad_text_streng(const std::filesystem::path& pfad);
 
-// One writer per record, each writing one object in the order of the record's table.
+// One writer per record, each writing one object in the order of the record's table. The
+// records that are read as well are written by their field tables (kern/felder.h), in their
+// own modules.
 // Settings records
 void schreiben(Schreiber& s, const SpurPegel& wert);
 void schreiben(Schreiber& s, const Clip& wert);

@@ -48,9 +48,21 @@ inline constexpr Textpaar umbenennen{"Umbenennen", "Renaming"};
 inline constexpr Textpaar kein_bild{"kein Bild", "no picture"};
 inline constexpr Textpaar download_fehlgeschlagen{"Download fehlgeschlagen", "Download failed"};
 inline constexpr Textpaar download_abgebrochen{"Download abgebrochen", "Download interrupted"};
-inline constexpr Textpaar zip_kaputt{"Zip kaputt", "Broken zip"};
+inline constexpr Textpaar archiv_kaputt{"Archiv kaputt", "Broken archive"};
 inline constexpr Textpaar download_unvollstaendig{"Im Download fehlten ffmpeg oder ffprobe.",
                                                   "The download was missing ffmpeg or ffprobe."};
+inline constexpr Textpaar eintrag_zu_gross{"{} im Download ist größer als 512 MiB.",
+                                           "{} in the download is larger than 512 MiB."};
+// The download is checked against the checksum list published beside it before it is unpacked.
+inline constexpr Textpaar pruefsummen_nicht_geladen{"Prüfsummenliste nicht geladen",
+                                                    "Checksum list not loaded"};
+inline constexpr Textpaar pruefsummen_zu_lang{"länger als 1 MiB", "longer than 1 MiB"};
+inline constexpr Textpaar pruefsumme_fehlt{"Die Prüfsummenliste nennt {} nicht.",
+                                           "The checksum list does not name {}."};
+inline constexpr Textpaar pruefsumme_falsch{
+    "Die Prüfsumme des Downloads stimmt nicht: Die Datei ist beschädigt oder nicht die "
+    "veröffentlichte.",
+    "The download’s checksum does not match: the file is damaged or not the published one."};
 inline constexpr Textpaar arbeitsordner{"Arbeitsordner", "Working folder"};
 inline constexpr Textpaar vmaf_ohne_wert{"VMAF-Messung lieferte keinen Wert",
                                          "VMAF measurement returned no value"};
@@ -83,6 +95,17 @@ inline constexpr Textpaar qualitaet_ausserhalb{"Der Qualitätswert muss zwischen
                                                "The quality value must be between 0 and {}."};
 inline constexpr Textpaar clip_ohne_laenge{"Intro oder Outro hat keine gültige Länge.",
                                            "The intro or outro has no valid length."};
+
+// The shell's dialogs and its opener. Button labels carry GTK's mnemonic mark "_".
+inline constexpr Textpaar knopf_ok{"_OK", "_OK"};
+inline constexpr Textpaar knopf_abbrechen{"_Abbrechen", "_Cancel"};
+inline constexpr Textpaar knopf_oeffnen{"_Öffnen", "_Open"};
+inline constexpr Textpaar knopf_auswaehlen{"_Auswählen", "_Select"};
+inline constexpr Textpaar verweis_abgelehnt{
+    "Nur Links mit mailto, tel, http oder https lassen sich öffnen.",
+    "Only mailto, tel, http and https links can be opened."};
+inline constexpr Textpaar verweis_nicht_geoeffnet{"Link nicht geöffnet", "Link not opened"};
+inline constexpr Textpaar ordner_nicht_gezeigt{"Ordner nicht geöffnet", "Folder not opened"};
 
 // Steps of the quality search.
 inline constexpr Textpaar proben_ausschneiden{"Proben ausschneiden", "Cutting samples"};

@@ -1,5 +1,6 @@
 #include "kern/werkzeuge.h"
 
+#include "kern/codec.h"
 #include "kern/lauf/einmal.h"
 #include "kern/plattform/suchpfad.h"
 #include "kern/text.h"
@@ -12,12 +13,12 @@ namespace fs = std::filesystem;
 namespace {
 
 // A run that keeps standard output only.
-Einmalausgang ausgabe_laufen(const fs::path& programm, std::vector<std::string> argumente,
-                             LaufGriff& griff, std::chrono::milliseconds frist) {
-  plattform::Befehl befehl = plattform::werkzeug_befehl(programm);
-  befehl.argumente = std::move(argumente);
-  befehl.aus = plattform::Ausgabe::rohr;
-  return einmal_laufen(befehl, griff, frist);
+Einmalausgang standardausgabe_laufen(const fs::path& programm, std::vector<std::string> argumente,
+                                     LaufGriff& griff, std::chrono::milliseconds frist) {
+  plattform::Startangaben angaben = plattform::werkzeug_befehl(programm);
+  angaben.argumente = std::move(argumente);
+  angaben.aus = plattform::Umleitung::rohr;
+  return einmal_laufen(angaben, griff, frist);
 }
 
 std::string_view erste_zeile(std::string_view text) {
@@ -27,8 +28,8 @@ std::string_view erste_zeile(std::string_view text) {
 
 // nvidia-smi names one card per line; the first one counts.
 std::string grafikkarte_lesen(LaufGriff& griff, std::chrono::milliseconds frist) {
-  const auto ausgang =
-      ausgabe_laufen("nvidia-smi", {"--query-gpu=name", "--format=csv,noheader"}, griff, frist);
+  const auto ausgang = standardausgabe_laufen(
+      "nvidia-smi", {"--query-gpu=name", "--format=csv,noheader"}, griff, frist);
   if (!ausgang.lauf || !ausgang.lauf.wert().ende.erfolgreich()) return {};
   return std::string(trimmen(erste_zeile(utf8_verlustig(ausgang.lauf.wert().aus))));
 }
@@ -60,8 +61,9 @@ std::optional<std::pair<fs::path, fs::path>> werkzeuge_im_suchpfad() {
 
 Ergebnis<std::string> werkzeug_liste(const fs::path& ffmpeg, const std::string& argument,
                                      LaufGriff& griff, std::chrono::milliseconds frist) {
-  const auto [lauf, gestoppt] = ausgabe_laufen(ffmpeg, {"-hide_banner", argument}, griff, frist);
-  if (gestoppt) return Fehler{lauf.fehler()};
+  const auto [lauf, gestoppt] =
+      standardausgabe_laufen(ffmpeg, {"-hide_banner", argument}, griff, frist);
+  if (gestoppt) return lauf.fehlschlag();
   return lauf ? utf8_verlustig(lauf.wert().aus) : std::string();
 }
 
@@ -75,17 +77,17 @@ bool liste_enthaelt(std::string_view liste, std::string_view name) {
 
 bool testkodierung(const fs::path& ffmpeg, const std::vector<std::string>& encoder,
                    LaufGriff& griff, std::chrono::milliseconds frist) {
-  plattform::Befehl befehl = plattform::werkzeug_befehl(ffmpeg);
-  befehl.argumente = {
+  plattform::Startangaben angaben = plattform::werkzeug_befehl(ffmpeg);
+  angaben.argumente = {
       "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i", "testsrc2=s=320x240:r=30:d=0.34"};
-  befehl.argumente.insert(befehl.argumente.end(), encoder.begin(), encoder.end());
-  befehl.argumente.insert(befehl.argumente.end(), {"-f", "null", "-"});
-  const auto lauf = einmal_laufen(befehl, griff, frist).lauf;
+  angaben.argumente.insert(angaben.argumente.end(), encoder.begin(), encoder.end());
+  angaben.argumente.insert(angaben.argumente.end(), {"-f", "null", "-"});
+  const auto lauf = einmal_laufen(angaben, griff, frist).lauf;
   return lauf && lauf.wert().ende.erfolgreich();
 }
 
-std::string version_text(std::string_view ausgabe) {
-  const std::string text = utf8_verlustig(ausgabe);
+std::string version_text(std::string_view standardausgabe) {
+  const std::string text = utf8_verlustig(standardausgabe);
   const std::string_view zeile = erste_zeile(text);
   constexpr std::string_view marke = "ffmpeg version ";
   std::string version;
@@ -100,8 +102,9 @@ std::string version_text(std::string_view ausgabe) {
 
 Ergebnis<Werkzeug> faehigkeiten_pruefen(const fs::path& ffmpeg, const fs::path& ffprobe,
                                         LaufGriff& griff, const Fristen& fristen) {
-  const auto [version, gestoppt] = ausgabe_laufen(ffmpeg, {"-version"}, griff, fristen.auskunft);
-  if (gestoppt) return Fehler{version.fehler()};
+  const auto [version, gestoppt] =
+      standardausgabe_laufen(ffmpeg, {"-version"}, griff, fristen.auskunft);
+  if (gestoppt) return version.fehlschlag();
   if (!version) {
     return Fehler{text_waehlen(texte::ffmpeg_startet_nicht) + ": " + version.fehler()};
   }
@@ -123,22 +126,24 @@ Ergebnis<Werkzeug> faehigkeiten_pruefen(const fs::path& ffmpeg, const fs::path& 
   const auto gelistet_und_geht = [&](std::string_view name, std::vector<std::string> argumente) {
     return liste_enthaelt(encoder.wert(), name) && test(argumente);
   };
-  kann.av1Nvenc = gelistet_und_geht("av1_nvenc", {"-c:v", "av1_nvenc"});
-  kann.hevcNvenc = gelistet_und_geht("hevc_nvenc", {"-c:v", "hevc_nvenc"});
-  kann.h264Nvenc = gelistet_und_geht("h264_nvenc", {"-c:v", "h264_nvenc"});
-  kann.nvenc10bit = kann.av1Nvenc && test({"-pix_fmt", "p010le", "-c:v", "av1_nvenc"});
+  for (const CodecEintrag& c : codecs)
+    kann.*c.kann_nvenc = gelistet_und_geht(c.nvenc, {"-c:v", std::string(c.nvenc)});
+  const std::string av1_nvenc(codec_eintrag(Codec::av1).nvenc);
+  const std::string hevc_nvenc(codec_eintrag(Codec::hevc).nvenc);
+  kann.nvenc10bit = kann.av1Nvenc && test({"-pix_fmt", "p010le", "-c:v", av1_nvenc});
   if (!kann.nvenc10bit && kann.hevcNvenc) {
-    kann.nvenc10bit = test({"-pix_fmt", "p010le", "-c:v", "hevc_nvenc", "-profile:v", "main10"});
+    kann.nvenc10bit = test({"-pix_fmt", "p010le", "-c:v", hevc_nvenc, "-profile:v", "main10"});
   }
   kann.av1NvencBframes =
-      kann.av1Nvenc && test({"-c:v", "av1_nvenc", "-bf", "3", "-b_ref_mode", "middle"});
-  kann.svtav1 = gelistet_und_geht("libsvtav1", {"-c:v", "libsvtav1", "-preset", "12"});
-  kann.x265 = gelistet_und_geht(
-      "libx265", {"-c:v", "libx265", "-preset", "ultrafast", "-x265-params", "log-level=none"});
-  kann.x264 = gelistet_und_geht("libx264", {"-c:v", "libx264", "-preset", "ultrafast"});
+      kann.av1Nvenc && test({"-c:v", av1_nvenc, "-bf", "3", "-b_ref_mode", "middle"});
+  for (const CodecEintrag& c : codecs) {
+    std::vector<std::string> argumente = {"-c:v", std::string(c.prozessor)};
+    argumente.insert(argumente.end(), c.prozessor_test.begin(), c.prozessor_test.end());
+    kann.*c.kann_prozessor = gelistet_und_geht(c.prozessor, std::move(argumente));
+  }
   kann.grafikkarte = grafikkarte_lesen(griff, fristen.grafikkarte);
   // Cancelled on the way, the flags that are left untested say nothing.
-  if (griff.abbruch) return Fehler{std::string(texte::abgebrochen)};
+  if (griff.abbruch) return abbruch();
   return werkzeug;
 }
 

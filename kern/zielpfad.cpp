@@ -5,6 +5,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "kern/codec.h"
 #include "kern/text.h"
 #include "kern/texte.h"
 #include "kern/zahlen.h"
@@ -35,24 +36,12 @@ std::string stamm(std::string_view name) {
   return std::string(name.substr(0, punkt));
 }
 
-std::string_view codec_anzeige(Codec c) {
-  switch (c) {
-    case Codec::av1:
-      return "AV1";
-    case Codec::hevc:
-      return "HEVC";
-    case Codec::h264:
-      return "H.264";
-  }
-  return "AV1";
-}
-
 std::string anhang(const Einstellungen& e) {
   const std::string_view zusatz = trimmen(e.zusatz);
   std::string tag = " ";
   if (!zusatz.empty()) return tag.append(zusatz);
   if (e.bildKopieren) return tag.append("(Zarvik)");
-  return tag.append("(Zarvik ").append(codec_anzeige(e.codec)).append(")");
+  return tag.append("(Zarvik ").append(codec_eintrag(e.codec).anzeige).append(")");
 }
 
 bool frei(const fs::path& kandidat, const fs::path& quelle) {

@@ -4,7 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/einrichten.sh
 ordner=build/pruefen
-cmake -S . -B "$ordner" -G Ninja -DZARVIK_SANITIZER=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B "$ordner" -G Ninja -DZARVIK_SANITIZER=ON -DZARVIK_WARNUNGEN_ALS_FEHLER=ON \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$ordner"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"

@@ -3,29 +3,24 @@
 #include <memory>
 #include <utility>
 
-#include "app/src/befehle.h"
 #include "app/src/seiten.h"
+#include "app/src/verteilen.h"
 
 namespace zarvik {
 
 namespace {
 
-constexpr const char* nachrichtenname = "zarvik";
+constexpr const char* befehlsweg = "zarvik";
+constexpr const char* dienstweg = "huelle";
 
 struct GFree {
   void operator()(char* p) const { g_free(p); }
 };
 
-// The page sends [name, argument JSON text] as one JSON text.
-bool aufruf_lesen(JSCValue* wert, std::string& name, Json& argumente) {
-  if (!jsc_value_is_string(wert)) return false;
+std::optional<Seitenaufruf> aufruf_lesen(JSCValue* wert) {
+  if (!jsc_value_is_string(wert)) return std::nullopt;
   std::unique_ptr<char, GFree> text(jsc_value_to_string(wert));
-  const Json teile = Json::parse(text.get(), nullptr, false);
-  if (!teile.is_array() || teile.size() != 2 || !teile[0].is_string() || !teile[1].is_string())
-    return false;
-  name = teile[0].get<std::string>();
-  argumente = Json::parse(teile[1].get<std::string>(), nullptr, false);
-  return !argumente.is_discarded();
+  return seitenaufruf_lesen(text.get());
 }
 
 }  // namespace
@@ -37,18 +32,23 @@ Bruecke::~Bruecke() {
   if (js_ != nullptr) g_object_unref(js_);
 }
 
-void Bruecke::anschliessen(WebKitUserContentManager* inhalte, Anwendung& app) {
+void Bruecke::anschliessen(WebKitUserContentManager* inhalte, Anwendung& app, Dienstweg dienste,
+                           const std::string& vorspann) {
   app_ = &app;
-  const std::string skript = seitenobjekt_skript("weg_webkit.js");
+  dienste_ = std::move(dienste);
+  const std::string skript = seitenobjekt_skript("weg_webkit.js", vorspann);
   WebKitUserScript* vorab =
       webkit_user_script_new(skript.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(inhalte, vorab);
   webkit_user_script_unref(vorab);
-  g_signal_connect(inhalte,
-                   (std::string("script-message-with-reply-received::") + nachrichtenname).c_str(),
-                   G_CALLBACK(&Bruecke::nachricht), this);
-  webkit_user_content_manager_register_script_message_handler_with_reply(inhalte, nachrichtenname,
+  const std::string signal = "script-message-with-reply-received::";
+  g_signal_connect(inhalte, (signal + befehlsweg).c_str(), G_CALLBACK(&Bruecke::nachricht), this);
+  g_signal_connect(inhalte, (signal + dienstweg).c_str(), G_CALLBACK(&Bruecke::dienst_nachricht),
+                   this);
+  webkit_user_content_manager_register_script_message_handler_with_reply(inhalte, befehlsweg,
+                                                                         nullptr);
+  webkit_user_content_manager_register_script_message_handler_with_reply(inhalte, dienstweg,
                                                                          nullptr);
 }
 
@@ -77,18 +77,39 @@ gboolean Bruecke::nachricht(WebKitUserContentManager*, JSCValue* wert,
   return TRUE;
 }
 
-void Bruecke::aufruf_annehmen(JSCValue* wert, WebKitScriptMessageReply* antwort) {
-  if (app_ == nullptr) return;
-  std::string name;
-  Json argumente;
-  if (!aufruf_lesen(wert, name, argumente)) {
-    webkit_script_message_reply_return_error_message(antwort, "malformed call");
-    return;
+gboolean Bruecke::dienst_nachricht(WebKitUserContentManager*, JSCValue* wert,
+                                   WebKitScriptMessageReply* antwort, gpointer selbst) {
+  try {
+    static_cast<Bruecke*>(selbst)->dienst_annehmen(wert, antwort);
+  } catch (...) {
+    // As for the commands: nothing may cross into WebKit.
+  }
+  return TRUE;
+}
+
+std::optional<Aufruf> Bruecke::annehmen(JSCValue* wert, WebKitScriptMessageReply* antwort) {
+  auto gelesen = aufruf_lesen(wert);
+  if (!gelesen) {
+    webkit_script_message_reply_return_error_message(antwort,
+                                                     std::string(kaputter_aufruf_text).c_str());
+    return std::nullopt;
   }
   const std::uint64_t nummer = naechste_nummer_++;
   offen_.emplace(nummer, webkit_script_message_reply_ref(antwort));
-  Aufruf aufruf{name, std::move(argumente), antwort_fuer(nummer)};
-  if (!aufruf_verteilen(*app_, aufruf)) aufruf.antwort.geben(Fehler{unbekannter_befehl_text(name)});
+  return Aufruf{std::move(gelesen->name), std::move(gelesen->parameter), antwort_fuer(nummer)};
+}
+
+void Bruecke::aufruf_annehmen(JSCValue* wert, WebKitScriptMessageReply* antwort) {
+  if (app_ == nullptr) return;
+  auto aufruf = annehmen(wert, antwort);
+  if (aufruf && !aufruf_verteilen(*app_, *aufruf))
+    aufruf->antwort.geben(Fehler{unbekanntes_kommando_text(aufruf->name)});
+}
+
+void Bruecke::dienst_annehmen(JSCValue* wert, WebKitScriptMessageReply* antwort) {
+  if (!dienste_) return;
+  auto aufruf = annehmen(wert, antwort);
+  if (aufruf) dienste_(aufruf->name, aufruf->parameter, std::move(aufruf->antwort));
 }
 
 Antwort Bruecke::antwort_fuer(std::uint64_t nummer) {

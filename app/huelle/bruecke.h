@@ -1,11 +1,14 @@
 #pragma once
-// The bridge between the page's global object and the command handler. Calls come in through
-// WebKit's script message handler with reply; replies and events go back through the main context
-// in the order they were given, so WebKit is touched only on the main thread.
+// The bridge between the page's global object and the command handler, and the shell's own
+// operations. Calls come in through WebKit's script message handlers with reply ("zarvik" for the
+// commands, "huelle" for the shell's operations); replies and events go back through the main
+// context in the order they were given, so WebKit is touched only on the main thread.
 
 #include <webkit2/webkit2.h>
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -22,9 +25,14 @@ class Bruecke {
   Bruecke& operator=(const Bruecke&) = delete;
   ~Bruecke();
 
-  // Puts the global object into every page before its scripts and hands the page's calls to
-  // `app`. Main thread.
-  void anschliessen(WebKitUserContentManager* inhalte, Anwendung& app);
+  // Answers one shell operation of the page, exactly once.
+  using Dienstweg = std::function<void(const std::string& name, const Json& parameter, Antwort)>;
+
+  // Puts the global object into every page before its scripts, with `vorspann` first in its
+  // scope, and hands the page's commands to `app` and its shell operations to `dienste`. Main
+  // thread.
+  void anschliessen(WebKitUserContentManager* inhalte, Anwendung& app, Dienstweg dienste,
+                    const std::string& vorspann);
 
   // The view that gets replies and events; nullptr once it is gone. Main thread.
   void ansicht_setzen(WebKitWebView* ansicht);
@@ -35,13 +43,19 @@ class Bruecke {
  private:
   static gboolean nachricht(WebKitUserContentManager*, JSCValue* wert,
                             WebKitScriptMessageReply* antwort, gpointer selbst);
+  static gboolean dienst_nachricht(WebKitUserContentManager*, JSCValue* wert,
+                                   WebKitScriptMessageReply* antwort, gpointer selbst);
+  // The call with the Antwort that replies to it, or none (refused at once) when it is malformed.
+  std::optional<Aufruf> annehmen(JSCValue* wert, WebKitScriptMessageReply* antwort);
   void aufruf_annehmen(JSCValue* wert, WebKitScriptMessageReply* antwort);
+  void dienst_annehmen(JSCValue* wert, WebKitScriptMessageReply* antwort);
   Antwort antwort_fuer(std::uint64_t nummer);
   void beantworten(std::uint64_t nummer, const Rueckgabe& rueckgabe);
   void offene_verwerfen();
 
   Hauptkontext& haupt_;
   Anwendung* app_ = nullptr;
+  Dienstweg dienste_;
   WebKitWebView* ansicht_ = nullptr;
   JSCContext* js_ = nullptr;  // for the reply values
   // The calls still waiting for their answer, by number; main thread only, so no WebKit object

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/dienste/huellendienste.h"
 #include "app/src/fenster_ereignis.h"
 #include "app/src/seiten.h"
 
@@ -25,20 +26,39 @@ void hintergrund_setzen(GtkWidget* fenster, const Farbe& farbe) {
   g_object_unref(stil);
 }
 
+// The preview player starts right after a render, without a click, and with its sound.
+WebKitWebsitePolicies* abspielregeln() {
+  return webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
+}
+
 }  // namespace
 
 Fenster::Fenster(const Fensterwerte& werte, WebKitWebContext* web, Bruecke& bruecke, Anwendung& app,
-                 bool automatisiert)
+                 const std::string& vorspann, bool automatisiert)
     : bruecke_(bruecke), app_(app) {
   WebKitUserContentManager* inhalte = webkit_user_content_manager_new();
-  bruecke_.anschliessen(inhalte, app_);
-  ansicht_ =
-      WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web, "user-content-manager",
-                                   inhalte, "is-controlled-by-automation", automatisiert, nullptr));
+  bruecke_.anschliessen(
+      inhalte, app_,
+      [this](const std::string& name, const Json& parameter, Antwort antwort) {
+        dienste_->rufen(name, parameter, std::move(antwort));
+      },
+      vorspann);
+  WebKitWebsitePolicies* regeln = abspielregeln();
+  ansicht_ = WEBKIT_WEB_VIEW(g_object_new(
+      WEBKIT_TYPE_WEB_VIEW, "web-context", web, "user-content-manager", inhalte, "website-policies",
+      regeln, "is-controlled-by-automation", automatisiert, nullptr));
+  g_object_unref(regeln);
   g_object_unref(inhalte);
   const GdkRGBA farbe = als_rgba(werte.hintergrund);
   webkit_web_view_set_background_color(ansicht_, &farbe);
   g_signal_connect(ansicht_, "decide-policy", G_CALLBACK(&Fenster::navigation_pruefen), nullptr);
+  g_signal_connect(ansicht_, "load-changed", G_CALLBACK(&Fenster::laden_gewechselt), this);
+  g_signal_connect(ansicht_, "web-process-terminated", G_CALLBACK(&Fenster::seite_abgestuerzt),
+                   this);
+  ablage_ = std::make_unique<Ablage>(
+      GTK_WIDGET(ansicht_), [this](std::string_view art, const auto& pfade) {
+        bruecke_.ereignis(std::string(ablage_ereignis), ablage_nutzlast(art, pfade));
+      });
   bruecke_.ansicht_setzen(ansicht_);
 
   fenster_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -48,6 +68,8 @@ Fenster::Fenster(const Fensterwerte& werte, WebKitWebContext* web, Bruecke& brue
   gtk_window_set_position(GTK_WINDOW(fenster_), GTK_WIN_POS_CENTER);
   hintergrund_setzen(fenster_, werte.hintergrund);
   gtk_container_add(GTK_CONTAINER(fenster_), GTK_WIDGET(ansicht_));
+  dienste_ = std::make_unique<Fensterdienste>(GTK_WINDOW(fenster_), *ablage_, automatisiert);
+  symbol_.anbringen(GTK_WINDOW(fenster_));
   g_signal_connect(fenster_, "delete-event", G_CALLBACK(&Fenster::schliessen_angefragt), this);
   g_signal_connect(fenster_, "destroy", G_CALLBACK(&Fenster::zerstoert), this);
 
@@ -57,9 +79,13 @@ Fenster::Fenster(const Fensterwerte& werte, WebKitWebContext* web, Bruecke& brue
   gtk_widget_grab_focus(GTK_WIDGET(ansicht_));
 }
 
+// The page decides when it holds the request; without its handlers the window simply closes.
 gboolean Fenster::schliessen_angefragt(GtkWidget*, GdkEvent*, gpointer selbst) {
-  fenster_ereignis(static_cast<Fenster*>(selbst)->app_, FensterEreignis::schliessen_angefragt);
-  return FALSE;  // the page's close guard comes with the page's window services
+  auto& f = *static_cast<Fenster*>(selbst);
+  fenster_ereignis(f.app_, FensterEreignis::schliessen_angefragt);
+  if (!f.dienste_->schliessen_abgefangen()) return FALSE;
+  f.bruecke_.ereignis(std::string(schliessen_ereignis), "null");
+  return TRUE;
 }
 
 void Fenster::zerstoert(GtkWidget*, gpointer selbst) {
@@ -82,6 +108,16 @@ gboolean Fenster::navigation_pruefen(WebKitWebView*, WebKitPolicyDecision* entsc
   }
   webkit_policy_decision_ignore(entscheidung);  // off the origin, and no new windows
   return TRUE;
+}
+
+// A page that loads anew, or whose process is gone, cannot answer a close request any more.
+void Fenster::laden_gewechselt(WebKitWebView*, WebKitLoadEvent ereignis, gpointer selbst) {
+  if (ereignis == WEBKIT_LOAD_STARTED) static_cast<Fenster*>(selbst)->dienste_->seite_weg();
+}
+
+void Fenster::seite_abgestuerzt(WebKitWebView*, WebKitWebProcessTerminationReason,
+                                gpointer selbst) {
+  static_cast<Fenster*>(selbst)->dienste_->seite_weg();
 }
 
 }  // namespace zarvik

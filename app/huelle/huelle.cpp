@@ -3,15 +3,21 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
 #include "app/huelle/bruecke.h"
+#include "app/huelle/dateiserver.h"
 #include "app/huelle/fenster.h"
 #include "app/huelle/seitenschema.h"
+#include "app/huelle/symbol.h"
 #include "app/src/anwendung.h"
 #include "app/src/arbeitsordner.h"
 #include "app/src/hauptkontext.h"
+#include "app/src/seiten.h"
+#include "app/version.h"
+#include "kern/schreiben.h"
 
 namespace zarvik {
 
@@ -46,10 +52,38 @@ void automatisierung_begonnen(WebKitWebContext*, WebKitAutomationSession* sitzun
   const Kontext& kontext = *static_cast<Automatisierung*>(daten)->kontext;
   WebKitApplicationInfo* info = webkit_application_info_new();
   webkit_application_info_set_name(info, std::string(kontext.name).c_str());
-  webkit_application_info_set_version(info, 1, 3, 3);
+  webkit_application_info_set_version(info, version_haupt, version_neben, version_flick);
   webkit_automation_session_set_application_info(sitzung, info);
   webkit_application_info_unref(info);
   g_signal_connect(sitzung, "create-web-view", G_CALLBACK(ansicht_fuer_automatisierung), daten);
+}
+
+// So `navigator.language` is the user's own.
+void sprachen_setzen(WebKitWebContext* web) {
+  const std::vector<std::string> sprachen = bevorzugte_sprachen(g_get_language_names());
+  if (sprachen.empty()) return;
+  std::vector<const char*> liste;
+  for (const std::string& sprache : sprachen) liste.push_back(sprache.c_str());
+  liste.push_back(nullptr);
+  webkit_web_context_set_preferred_languages(web, liste.data());
+}
+
+// Without it the window opens without a default icon; its own pair follows at once.
+void standardsymbol_setzen(std::string_view png) {
+  GdkPixbuf* bild = bild_aus_png(png);
+  if (bild == nullptr) return;
+  gtk_window_set_default_icon(bild);
+  g_object_unref(bild);
+}
+
+// What the window's transport needs of the file server: `const dateiserver = {...};`.
+std::string dateiserver_vorspann(const Dateiserver& dateien) {
+  Schreiber s;
+  s.objekt_auf();
+  s.feld("ursprung", dateien.ursprung());
+  s.feld("schluessel", dateien.schluessel());
+  s.objekt_zu();
+  return "const dateiserver = " + std::move(s).fertig() + ";\n";
 }
 
 std::string anzeige_fehler() {
@@ -59,8 +93,22 @@ std::string anzeige_fehler() {
 
 }  // namespace
 
-Ergebnis<int> huelle_laufen(const Kontext& kontext, std::vector<std::string> argumente) {
+std::vector<std::string> bevorzugte_sprachen(const char* const* namen) {
+  std::vector<std::string> sprachen;
+  for (; namen != nullptr && *namen != nullptr; ++namen) {
+    std::string name(*namen);
+    name = name.substr(0, name.find_first_of(".@"));
+    if (name.empty() || name == "C" || name == "POSIX") continue;
+    std::replace(name.begin(), name.end(), '_', '-');
+    if (std::find(sprachen.begin(), sprachen.end(), name) == sprachen.end())
+      sprachen.push_back(name);
+  }
+  return sprachen;
+}
+
+Ergebnis<int> huelle_ausfuehren(const Kontext& kontext, std::vector<std::string> argumente) {
   if (!gtk_init_check(nullptr, nullptr)) return Fehler{anzeige_fehler()};
+  standardsymbol_setzen(kontext.standardsymbol);
   Hauptkontext haupt(g_main_context_default());
   Bruecke bruecke(haupt);
   Anwendung app(std::move(argumente),
@@ -68,10 +116,12 @@ Ergebnis<int> huelle_laufen(const Kontext& kontext, std::vector<std::string> arg
                   bruecke.ereignis(name, nutzlast);
                 });
 
+  const Dateiserver dateien;
   WebKitWebsiteDataManager* daten = webdaten_bauen();
   WebKitWebContext* web = webkit_web_context_new_with_website_data_manager(daten);
   g_object_unref(daten);
-  seitenschema_anmelden(web);
+  seitenschema_anmelden(web, inhaltsregeln_mit_medien(dateien.ursprung()));
+  sprachen_setzen(web);
   const bool automatisiert = automatisierung_erlaubt();
 
   // Automation is allowed before the view exists, so the view can be handed to a session.
@@ -81,7 +131,7 @@ Ergebnis<int> huelle_laufen(const Kontext& kontext, std::vector<std::string> arg
     g_signal_connect(web, "automation-started", G_CALLBACK(automatisierung_begonnen),
                      &automatisierung);
   }
-  Fenster fenster(kontext.fenster, web, bruecke, app, automatisiert);
+  Fenster fenster(kontext.fenster, web, bruecke, app, dateiserver_vorspann(dateien), automatisiert);
   automatisierung.fenster = &fenster;
   aufraeumen();
   gtk_main();

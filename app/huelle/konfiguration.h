@@ -15,7 +15,6 @@ struct Farbe {
 
 // The one window; sizes in logical pixels of its inner area.
 struct Fensterwerte {
-  std::string_view label = "main";
   std::string_view titel = "Zarvik";
   int breite = 1320;
   int hoehe = 880;
@@ -26,14 +25,14 @@ struct Fensterwerte {
   std::string_view seite = "index.html";
 };
 
-// The page files are served by `seite_holen`. The window icon and the page's permissions for the
-// shell's own services join this record with those services.
+// The page files are served by `seite_holen`; what the page may call of the shell is the table of
+// app/dienste/huellendienste.h, and the one folder it may load files from is `vorschau_datei`'s.
 struct Kontext {
-  std::string_view kennung;
   std::string_view name;
-  std::string_view version;
-  std::string_view beschreibung;
   Fensterwerte fenster;
+  // The default window icon, a PNG at the large icon size (32 pixels); the window then gets the
+  // icons for its scale (Fenstersymbol). Empty: no default icon.
+  std::string_view standardsymbol;
 };
 
 Kontext kontext_erzeugen();

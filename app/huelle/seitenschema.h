@@ -3,10 +3,12 @@
 
 #include <webkit2/webkit2.h>
 
+#include <string>
+
 namespace zarvik {
 
-// Registers the page's scheme: known paths with their MIME type and the content rules, 404 for the
-// rest and for any other host.
-void seitenschema_anmelden(WebKitWebContext* kontext);
+// Registers the page's scheme: known paths with their MIME type and the content rules
+// `regeln`, 404 for the rest and for any other host.
+void seitenschema_anmelden(WebKitWebContext* kontext, const std::string& regeln);
 
 }  // namespace zarvik

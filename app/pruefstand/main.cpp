@@ -12,12 +12,13 @@ int main(int argc, char** argv) {
   using namespace zarvik;
   auto argumente = argumente_von(argc, argv);
   const auto port = port_lesen(argumente);
-  if (!port) {
-    std::cerr << "zarvik-pruefstand: " << port.fehler() << '\n';
+  auto quelle = ladequelle_lesen(argumente);
+  if (!port || !quelle) {
+    std::cerr << "zarvik-pruefstand: " << (port ? quelle.fehler() : port.fehler()) << '\n';
     return 2;
   }
   start_vorbereiten(argumente);
-  Pruefstand pruefstand(std::move(argumente));
+  Pruefstand pruefstand(std::move(argumente), std::move(quelle).wert());
   aufraeumen();
   const auto gebunden = pruefstand.binden(port.wert());
   if (!gebunden) {
@@ -25,6 +26,6 @@ int main(int argc, char** argv) {
     return startfehler_code;
   }
   std::cout << pruefstand.adresse() << std::endl;
-  pruefstand.laufen();
+  pruefstand.bedienen();
   return 0;
 }

@@ -5,10 +5,12 @@
 #include <future>
 #include <memory>
 
-#include "app/pruefstand/schluessel.h"
-#include "app/src/befehle.h"
+#include "app/dienste/datei_ausliefern.h"
+#include "app/dienste/huellendienste.h"
+#include "app/dienste/schluessel.h"
 #include "app/src/fenster_ereignis.h"
 #include "app/src/seiten.h"
+#include "app/src/verteilen.h"
 #include "kern/zahlen.h"
 
 namespace zarvik {
@@ -22,6 +24,20 @@ struct Warten {
   std::promise<Rueckgabe> zusage;
   bool unbekannt = false;  // written before the answer, read after it
 };
+
+// The member `schluessel` of a body that is an object; null otherwise.
+Json mitglied(const Json& koerper, const char* schluessel) {
+  return koerper.is_object() ? koerper.value(schluessel, Json()) : Json();
+}
+
+// The body as JSON; an empty body is the empty object. Answers 400 when it is not JSON.
+std::optional<Json> koerper_lesen(const httplib::Request& anfrage, httplib::Response& antwort) {
+  Json wert = anfrage.body.empty() ? Json::object() : Json::parse(anfrage.body, nullptr, false);
+  if (!wert.is_discarded()) return wert;
+  antwort.status = 400;
+  antwort.set_content("the body is not JSON", klartext);
+  return std::nullopt;
+}
 
 // A body in chunks would be read whole before its size is known; every caller sends a length.
 httplib::Server::HandlerResponse koerper_pruefen(const httplib::Request& anfrage,
@@ -53,11 +69,26 @@ Ergebnis<int> port_lesen(const std::vector<std::string>& argumente) {
   return port;
 }
 
-Pruefstand::Pruefstand(std::vector<std::string> argumente)
+Ergebnis<Ladequelle> ladequelle_lesen(const std::vector<std::string>& argumente) {
+  Ladequelle quelle;
+  for (const std::string_view name : {"--ffmpeg-adresse", "--ffmpeg-ca"}) {
+    const auto treffer = std::find(argumente.begin(), argumente.end(), name);
+    if (treffer == argumente.end()) continue;
+    if (treffer + 1 == argumente.end()) return Fehler{"missing value after " + std::string(name)};
+    if (name == "--ffmpeg-ca")
+      quelle.ca = *(treffer + 1);
+    else
+      quelle.adresse = *(treffer + 1);
+  }
+  return quelle;
+}
+
+Pruefstand::Pruefstand(std::vector<std::string> argumente, Ladequelle quelle)
     : schluessel_(schluessel_erzeugen()),
       app_(std::move(argumente), [this](const std::string& name, const std::string& nutzlast) {
         strom_.senden(name, nutzlast);
       }) {
+  app_.ladequelle_setzen(std::move(quelle));
   wege_anlegen();
 }
 
@@ -77,7 +108,7 @@ std::string Pruefstand::adresse() const {
   return "http://127.0.0.1:" + ganzzahl_text(port_) + "/?schluessel=" + schluessel_;
 }
 
-void Pruefstand::laufen() {
+void Pruefstand::bedienen() {
   server_.listen_after_bind();
 }
 
@@ -98,6 +129,12 @@ void Pruefstand::wege_anlegen() {
   server_.Post("/fenster/zerstoert", [this](const httplib::Request&, httplib::Response& antwort) {
     fenster_zerstoeren(antwort);
   });
+  server_.Post(R"(/dienst/([^/]+))",
+               [this](const httplib::Request& anfrage, httplib::Response& antwort) {
+                 dienst(anfrage, antwort);
+               });
+  server_.Get("/datei", datei_ausliefern);
+  attrappe_wege_anlegen();
   server_.Get(".*", [this](const httplib::Request& anfrage, httplib::Response& antwort) {
     seite(anfrage, antwort);
   });
@@ -106,7 +143,8 @@ void Pruefstand::wege_anlegen() {
 httplib::Server::HandlerResponse Pruefstand::pruefen(const httplib::Request& anfrage,
                                                      httplib::Response& antwort) const {
   if (schluessel_mitgebracht(anfrage, schluessel_)) return koerper_pruefen(anfrage, antwort);
-  const bool seitendatei = anfrage.method == "GET" && anfrage.path != "/ereignisse";
+  const bool seitendatei = anfrage.method == "GET" && anfrage.path != "/ereignisse" &&
+                           anfrage.path != "/datei" && !anfrage.path.starts_with("/attrappe/");
   if (seitendatei && schluessel_im_keks(anfrage, schluessel_keks_name(port_), schluessel_))
     return httplib::Server::HandlerResponse::Unhandled;
   antwort.status = 403;
@@ -116,21 +154,17 @@ httplib::Server::HandlerResponse Pruefstand::pruefen(const httplib::Request& anf
 
 void Pruefstand::rufen(const httplib::Request& anfrage, httplib::Response& antwort) {
   const std::string name = anfrage.matches[1];
-  Json argumente =
-      anfrage.body.empty() ? Json::object() : Json::parse(anfrage.body, nullptr, false);
-  if (argumente.is_discarded()) {
-    antwort.status = 400;
-    antwort.set_content("the body is not JSON", klartext);
-    return;
-  }
+  auto gelesen = koerper_lesen(anfrage, antwort);
+  if (!gelesen) return;
+  Json parameter = std::move(*gelesen);
   auto warten = std::make_shared<Warten>();
   auto zukunft = warten->zusage.get_future();
-  fenster_.einreihen([this, name, argumente = std::move(argumente), warten]() mutable {
-    Aufruf aufruf{name, std::move(argumente),
+  fenster_.einreihen([this, name, parameter = std::move(parameter), warten]() mutable {
+    Aufruf aufruf{name, std::move(parameter),
                   Antwort([warten](Rueckgabe r) { warten->zusage.set_value(std::move(r)); })};
     if (aufruf_verteilen(app_, aufruf)) return;
     warten->unbekannt = true;
-    aufruf.antwort.geben(Fehler{unbekannter_befehl_text(name)});
+    aufruf.antwort.geben(Fehler{unbekanntes_kommando_text(name)});
   });
   const Rueckgabe rueckgabe = zukunft.get();
   if (rueckgabe.ok()) {
@@ -159,6 +193,11 @@ void Pruefstand::ereignisse(httplib::Response& antwort) {
 }
 
 void Pruefstand::fenster_zerstoeren(httplib::Response& antwort) {
+  zerstoeren();
+  antwort.status = 204;
+}
+
+void Pruefstand::zerstoeren() {
   auto erledigt = std::make_shared<std::promise<void>>();
   auto zukunft = erledigt->get_future();
   fenster_.einreihen([this, erledigt] {
@@ -166,12 +205,73 @@ void Pruefstand::fenster_zerstoeren(httplib::Response& antwort) {
     erledigt->set_value();
   });
   zukunft.get();
-  antwort.status = 204;
   std::call_once(ende_begonnen_, [this] {
     ende_ = std::thread([this] {
       app_.hintergrund().abwarten();
       anhalten();
     });
+  });
+}
+
+void Pruefstand::dienst(const httplib::Request& anfrage, httplib::Response& antwort) {
+  const std::string name = anfrage.matches[1];
+  const auto parameter = koerper_lesen(anfrage, antwort);
+  if (!parameter) return;
+  const auto rueckgabe = attrappe_.rufen(name, *parameter);
+  if (!rueckgabe) {
+    antwort.status = 404;
+    antwort.set_content(unbekannter_dienst_text(name), klartext);
+  } else if (rueckgabe->ok()) {
+    antwort.set_content(rueckgabe->wert(), "application/json");
+  } else {
+    antwort.status = 422;
+    antwort.set_content(rueckgabe->fehler(), klartext);
+  }
+  if (name == dienst::zerstoeren) zerstoeren();
+}
+
+void Pruefstand::attrappe_wege_anlegen() {
+  server_.Post("/attrappe/dialog",
+               [this](const httplib::Request& anfrage, httplib::Response& antwort) {
+                 const auto koerper = koerper_lesen(anfrage, antwort);
+                 if (!koerper) return;
+                 const Json antworten = mitglied(*koerper, "antworten");
+                 if (!antworten.is_array()) {
+                   antwort.status = 400;
+                   antwort.set_content("`antworten` must be a list", klartext);
+                   return;
+                 }
+                 attrappe_.antworten_einreihen(antworten);
+                 antwort.status = 204;
+               });
+  server_.Get("/attrappe/aufrufe", [this](const httplib::Request&, httplib::Response& antwort) {
+    antwort.set_content(attrappe_.aufrufe_json(), "application/json");
+  });
+  server_.Post("/attrappe/ablage",
+               [this](const httplib::Request& anfrage, httplib::Response& antwort) {
+                 const auto koerper = koerper_lesen(anfrage, antwort);
+                 if (!koerper) return;
+                 const Json liste = mitglied(*koerper, "pfade");
+                 std::vector<std::filesystem::path> pfade;
+                 for (const Json& pfad : liste.is_array() ? liste : Json::array())
+                   if (pfad.is_string()) pfade.emplace_back(pfad.get<std::string>());
+                 if (!liste.is_array() || pfade.size() != liste.size()) {
+                   antwort.status = 400;
+                   antwort.set_content("`pfade` must be a list of texts", klartext);
+                   return;
+                 }
+                 const std::string ereignis(ablage_ereignis);
+                 strom_.senden(ereignis, ablage_nutzlast("enter", {}));
+                 strom_.senden(ereignis, ablage_nutzlast("over", {}));
+                 strom_.senden(ereignis, ablage_nutzlast("drop", pfade));
+                 antwort.status = 204;
+               });
+  server_.Post("/attrappe/schliessen", [this](const httplib::Request&, httplib::Response& antwort) {
+    if (attrappe_.schliessen_abgefangen())
+      strom_.senden(std::string(schliessen_ereignis), "null");
+    else
+      zerstoeren();
+    antwort.status = 204;
   });
 }
 

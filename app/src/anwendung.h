@@ -1,11 +1,12 @@
 #pragma once
 // The running application as the commands see it: the start arguments, the shared state, the way
-// out for events and the pool of the background commands.
+// out for events, the pool of the background commands and where the ffmpeg download comes from.
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "app/kommandos/ffmpeg_herunterladen.h"
 #include "app/src/hintergrund.h"
 #include "app/src/zustand.h"
 #include "kern/lauf/einmal.h"
@@ -25,6 +26,9 @@ class Anwendung {
   const std::vector<std::string>& argumente() const { return argumente_; }
   Zustand& zustand() { return zustand_; }
   Hintergrund& hintergrund() { return hintergrund_; }
+  const Ladequelle& ladequelle() const { return ladequelle_; }
+  // Before the first call only; the test host points the download at a local server.
+  void ladequelle_setzen(Ladequelle quelle) { ladequelle_ = std::move(quelle); }
   // The time limits of the one-shot runs; tests shorten them before the first call.
   Fristen& fristen() { return fristen_; }
   void ereignis_weitergeben(const std::string& name, const std::string& nutzlast) const {
@@ -34,6 +38,7 @@ class Anwendung {
  private:
   std::vector<std::string> argumente_;
   Ereignisweg ereignisweg_;
+  Ladequelle ladequelle_;
   Zustand zustand_;
   Fristen fristen_;
   Hintergrund hintergrund_;  // last, so its tasks end while everything they use is still there

@@ -24,6 +24,16 @@ Antwort::~Antwort() {
   }
 }
 
+std::optional<Seitenaufruf> seitenaufruf_lesen(std::string_view text) {
+  const Json teile = Json::parse(text, nullptr, false);
+  if (!teile.is_array() || teile.size() != 2 || !teile[0].is_string() || !teile[1].is_string())
+    return std::nullopt;
+  Seitenaufruf aufruf{teile[0].get<std::string>(),
+                      Json::parse(teile[1].get<std::string>(), nullptr, false)};
+  if (aufruf.parameter.is_discarded()) return std::nullopt;
+  return aufruf;
+}
+
 void Antwort::geben(Rueckgabe rueckgabe) {
   if (!ziel_) return;
   Ziel ziel = std::exchange(ziel_, nullptr);

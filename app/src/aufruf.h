@@ -1,8 +1,10 @@
 #pragma once
-// One call of the page: the command name, its JSON arguments and the means to answer it once.
+// One call of the page: the command name, its JSON parameters and the means to answer it once.
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "kern/ergebnis.h"
 #include "kern/lesen.h"
@@ -31,9 +33,20 @@ class Antwort {
   Ziel ziel_;
 };
 
+// A call as the window's page sends it through WebKit: one JSON text, [name, parameter JSON
+// text]. None when the text is not such a pair or its parameters are no JSON; the window then
+// rejects the message with `kaputter_aufruf_text`, so that the page's promise never waits for
+// good.
+struct Seitenaufruf {
+  std::string name;
+  Json parameter;
+};
+std::optional<Seitenaufruf> seitenaufruf_lesen(std::string_view text);
+inline constexpr std::string_view kaputter_aufruf_text = "malformed call";
+
 struct Aufruf {
   std::string name;
-  Json argumente;
+  Json parameter;
   Antwort antwort;
 };
 

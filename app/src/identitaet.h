@@ -10,7 +10,5 @@ inline constexpr std::string_view kennung = "de.talvorinsketmarude.zarvik";
 // The data folder of the product's former name, taken over once at start.
 inline constexpr std::string_view fruehere_kennung = "de.talvorinsketmarude.encoder";
 inline constexpr std::string_view produktname = "Zarvik";
-inline constexpr std::string_view produktversion = "1.3.3";
-inline constexpr std::string_view beschreibung = "Zarvik – Videos klein und schön kodieren";
 
 }  // namespace zarvik

@@ -31,7 +31,7 @@ int starten(int argc, char** argv) {
   start_vorbereiten(argumente);
   const std::optional<Kontext> kontext = kontext_bauen();
   if (!kontext) return startfehler_code;
-  auto gelaufen = huelle_laufen(*kontext, std::move(argumente));
+  auto gelaufen = huelle_ausfuehren(*kontext, std::move(argumente));
   if (!gelaufen) {
     std::cerr << "Zarvik startet nicht: " << gelaufen.fehler() << '\n';
     return startfehler_code;

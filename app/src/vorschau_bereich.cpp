@@ -10,7 +10,8 @@ namespace zarvik {
 namespace fs = std::filesystem;
 
 std::optional<fs::path> vorschau_datei(const fs::path& pfad) {
-  if (!pfad.is_absolute()) return std::nullopt;
+  // The system would see a path with a NUL cut short at it, and so another file.
+  if (!pfad.is_absolute() || pfad.native().find('\0') != std::string::npos) return std::nullopt;
   const auto ordner = anwendungsordner();
   if (!ordner) return std::nullopt;
   std::error_code fehler;

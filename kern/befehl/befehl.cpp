@@ -123,7 +123,7 @@ ClipTeil clip_teil(const Clip& clip, std::uint32_t eingang, std::string_view lab
 }
 
 std::vector<std::string> befehl_bauen(const Info& info, const Einstellungen& e, const Kann& kann,
-                                      float q, std::string_view ausgabe,
+                                      float q, std::string_view zielpfad,
                                       const Befehlsoptionen& optionen) {
   // A preview piece is always written as mp4, so everything that depends on the container
   // (audio copy rules, the HEVC tag, the muxer) is decided for mp4.
@@ -155,12 +155,12 @@ std::vector<std::string> befehl_bauen(const Info& info, const Einstellungen& e, 
   } else {
     anhaengen(a, {"-f", "matroska"});
   }
-  a.push_back(pfad_argument(ausgabe));
+  a.push_back(pfad_argument(zielpfad));
   return a;
 }
 
 std::vector<std::string> befehl_fuer_auftrag(const Info& info, const Einstellungen& e,
-                                             const Kann& kann, float q, std::string_view ausgabe) {
+                                             const Kann& kann, float q, std::string_view zielpfad) {
   const Spanne spanne = schnitt_spanne(info, e);
   Befehlsoptionen o;
   if (spanne.geschnitten) {
@@ -168,7 +168,7 @@ std::vector<std::string> befehl_fuer_auftrag(const Info& info, const Einstellung
     o.dauer = spanne.laenge;
   }
   o.mitClips = true;
-  return befehl_bauen(info, e, kann, q, ausgabe, o);
+  return befehl_bauen(info, e, kann, q, zielpfad, o);
 }
 
 }  // namespace zarvik

@@ -24,11 +24,11 @@ struct Befehlsoptionen {
 // The arguments without the program name, the output path last. Starts nothing. Callers check
 // the job's span with spanne_pruefen first.
 std::vector<std::string> befehl_bauen(const Info& info, const Einstellungen& e, const Kann& kann,
-                                      float q, std::string_view ausgabe,
+                                      float q, std::string_view zielpfad,
                                       const Befehlsoptionen& optionen);
 // The encode of the whole job (trimmed span, with clips, not a preview): for planen and kodieren.
 std::vector<std::string> befehl_fuer_auftrag(const Info& info, const Einstellungen& e,
-                                             const Kann& kann, float q, std::string_view ausgabe);
+                                             const Kann& kann, float q, std::string_view zielpfad);
 
 // The common picture of the joined segments.
 struct Rahmen {

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "kern/befehl/argumente.h"
+#include "kern/codec.h"
 #include "kern/texte.h"
 #include "kern/zahlen.h"
 
@@ -14,11 +15,6 @@ namespace {
 
 bool bleibt_hdr(const Info& info, const Einstellungen& e) {
   return info.hdr && !e.hdrZuSdr;
-}
-
-// A length that the command line would write as "0.000" is no length either, nor an endless one.
-bool ohne_laenge(double sekunden) {
-  return !(sekunden > 0.0) || !std::isfinite(sekunden) || sekunden_argument(sekunden) == "0.000";
 }
 
 // The end the user gave lies at or before the start: the span would silently run to the end.
@@ -62,7 +58,7 @@ bool bildrate_schwankt(const Info& info) {
 }
 
 bool zehn_bit_entscheiden(const Info& info, const Einstellungen& e, const Kann& kann) {
-  if (e.codec == Codec::h264) return false;
+  if (!codec_eintrag(e.codec).zehn_bit) return false;
   if (e.geraet == Geraet::gpu && !kann.nvenc10bit) return false;
   return e.zehnBit || bleibt_hdr(info, e);
 }
@@ -96,6 +92,10 @@ double ausgabe_dauer(const Info& info, const Einstellungen& e) {
   return dauer;
 }
 
+bool ohne_laenge(double sekunden) {
+  return !(sekunden > 0.0) || !std::isfinite(sekunden) || sekunden_argument(sekunden) == "0.000";
+}
+
 Ergebnis<void> spanne_pruefen(const Info& info, const Einstellungen& e) {
   const Spanne s = schnitt_spanne(info, e);
   // Untrimmed, the plain way reads to the end by itself; only the join needs the length.
@@ -108,7 +108,7 @@ Ergebnis<void> spanne_pruefen(const Info& info, const Einstellungen& e) {
 }
 
 Ergebnis<void> qualitaet_pruefen(const Einstellungen& e, float q) {
-  const float hoechster = e.codec == Codec::av1 ? 63.0f : 51.0f;
+  const float hoechster = codec_eintrag(e.codec).hoechste_qualitaet;
   if (!e.bildKopieren && !(q >= 0.0f && q <= hoechster))
     return Fehler{einsetzen(text_waehlen(texte::qualitaet_ausserhalb),
                             {ganzzahl_text(static_cast<int>(hoechster))})};

@@ -73,8 +73,8 @@ void flac_zulassen(TonPlan& plan, const Einstellungen& e) {
   if (e.behaelter == Behaelter::mp4) anhaengen(plan.args, {"-strict", "experimental"});
 }
 
-std::vector<std::string> aac_argumente(const std::string& ausgang, std::uint32_t kbps) {
-  return {"-c:a:" + ausgang, "aac", "-b:a:" + ausgang, ganzzahl_text(kbps) + "k"};
+std::vector<std::string> aac_argumente(const std::string& stelle, std::uint32_t kbps) {
+  return {"-c:a:" + stelle, "aac", "-b:a:" + stelle, ganzzahl_text(kbps) + "k"};
 }
 
 TonPlan gemischt_planen(const std::vector<Tonspur>& gewaehlt, const Einstellungen& e,
@@ -141,8 +141,8 @@ struct Kodierung {
 };
 
 Kodierung spur_kodieren(const Tonspur& spur, const Einstellungen& e, bool gepegelt,
-                        const std::string& ausgang) {
-  const std::string codec = "-c:a:" + ausgang;
+                        const std::string& stelle) {
+  const std::string codec = "-c:a:" + stelle;
   const bool original = e.ton.modus == TonModus::original;
   if (e.ton.modus == TonModus::flac)
     return {{codec, "flac"}, text_waehlen(texte::flac_gewaehlt), flac_kbps(spur.kanaele), true};
@@ -154,7 +154,7 @@ Kodierung spur_kodieren(const Tonspur& spur, const Einstellungen& e, bool gepege
   if (original && ist_verlustfrei(spur.codec))
     return {{codec, "flac"}, text_waehlen(texte::flac_wie_original), flac_kbps(spur.kanaele), true};
   const std::uint32_t kbps = aac_kbps(e.ton.kbps, e.ton.modus == TonModus::aac, spur, spur.kanaele);
-  return {aac_argumente(ausgang, kbps), aac_text(kbps), kbps};
+  return {aac_argumente(stelle, kbps), aac_text(kbps), kbps};
 }
 
 TonPlan einzeln_planen(const std::vector<Tonspur>& gewaehlt, const Einstellungen& e) {
@@ -163,17 +163,17 @@ TonPlan einzeln_planen(const std::vector<Tonspur>& gewaehlt, const Einstellungen
   bool flac = false;
   for (std::size_t o = 0; o < gewaehlt.size(); ++o) {
     const Tonspur& spur = gewaehlt[o];
-    const std::string ausgang = ganzzahl_text(o);
+    const std::string stelle = ganzzahl_text(o);
     const float pegel = pegel_von(spur, e);
     if (wirkt(pegel)) {
-      const std::string marke = "[as" + ausgang + "]";
+      const std::string marke = "[as" + stelle + "]";
       ketten.push_back(eingang(spur) + "volume=" + dezibel(pegel) +
                        (pegel > 0.0f ? "," + std::string(begrenzer) : "") + marke);
       anhaengen(plan.args, {"-map", marke});
     } else {
       anhaengen(plan.args, {"-map", "0:a:" + ganzzahl_text(spur.nr)});
     }
-    const Kodierung k = spur_kodieren(spur, e, wirkt(pegel), ausgang);
+    const Kodierung k = spur_kodieren(spur, e, wirkt(pegel), stelle);
     anhaengen(plan.args, k.args);
     flac = flac || k.flac;
 

@@ -7,6 +7,7 @@
 
 #include "kern/befehl/argumente.h"
 #include "kern/befehl/regeln.h"
+#include "kern/codec.h"
 #include "kern/zahlen.h"
 
 namespace zarvik {
@@ -74,7 +75,7 @@ std::uint32_t x26x_lookahead(const Werte& w) {
 // clang-format off
 std::vector<std::string> x264(const Einstellungen& e, const Werte& w) {
   std::vector<std::string> a = {
-      "-c:v", "libx264",
+      "-c:v", std::string(codec_eintrag(Codec::h264).prozessor),
       "-preset", x26x_preset[w.aufwand - 1],
       "-crf", w.q,
       "-g", ganzzahl_text(w.gop),
@@ -89,7 +90,7 @@ std::vector<std::string> x265(const Werte& w) {
                        ":rc-lookahead=" + ganzzahl_text(x26x_lookahead(w));
   params += w.aq ? ":aq-mode=3:aq-strength=" + dezimal(*w.aq / 8.0, 1) : ":aq-mode=0";
   return {
-      "-c:v", "libx265",
+      "-c:v", std::string(codec_eintrag(Codec::hevc).prozessor),
       "-preset", x26x_preset[w.aufwand - 1],
       "-crf", w.q,
       "-x265-params", params,
@@ -102,7 +103,7 @@ std::vector<std::string> svt_av1(const Einstellungen& e, const Werte& w) {
   std::string params = "keyint=" + ganzzahl_text(w.gop) + ":enable-overlays=1:scd=1";
   if (vorgabe(e.szenario).bildschirm) params += ":scm=2";
   return {
-      "-c:v", "libsvtav1",
+      "-c:v", std::string(codec_eintrag(Codec::av1).prozessor),
       "-preset", ganzzahl_text(11 - w.aufwand),
       "-crf", w.q,
       "-svtav1-params", params,
@@ -110,22 +111,10 @@ std::vector<std::string> svt_av1(const Einstellungen& e, const Werte& w) {
 }
 // clang-format on
 
-const char* nvenc_name(Codec c) {
-  switch (c) {
-    case Codec::av1:
-      return "av1_nvenc";
-    case Codec::hevc:
-      return "hevc_nvenc";
-    case Codec::h264:
-      return "h264_nvenc";
-  }
-  return "av1_nvenc";
-}
-
 std::vector<std::string> nvenc(const Einstellungen& e, const Kann& kann, const Werte& w) {
   // clang-format off
   std::vector<std::string> a = {
-      "-c:v", nvenc_name(e.codec),
+      "-c:v", std::string(codec_eintrag(e.codec).nvenc),
       "-preset", "p" + ganzzahl_text(w.aufwand),
       "-tune", "hq",
       "-rc", "vbr",

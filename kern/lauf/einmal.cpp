@@ -7,22 +7,22 @@ namespace zarvik {
 
 namespace {
 
-Einmalausgang gestoppt(std::string text) {
-  return {Fehler{std::move(text)}, true};
+Einmalausgang gestoppt(Fehler fehler) {
+  return {std::move(fehler), true};
 }
 
-std::string keine_antwort(const plattform::Befehl& befehl, std::chrono::milliseconds frist) {
+std::string keine_antwort(const plattform::Startangaben& angaben, std::chrono::milliseconds frist) {
   const auto sekunden = std::chrono::ceil<std::chrono::seconds>(frist).count();
   return einsetzen(text_waehlen(texte::keine_antwort),
-                   {befehl.programm.filename().string(), ganzzahl_text(sekunden)});
+                   {angaben.programm.filename().string(), ganzzahl_text(sekunden)});
 }
 
 }  // namespace
 
-Einmalausgang einmal_laufen(const plattform::Befehl& befehl, LaufGriff& griff,
+Einmalausgang einmal_laufen(const plattform::Startangaben& angaben, LaufGriff& griff,
                             std::chrono::milliseconds frist) {
-  if (griff.abbruch) return gestoppt(std::string(texte::abgebrochen));
-  auto lauf = plattform::einmal_laufen(befehl, frist, [&griff](const auto& kind) {
+  if (griff.abbruch) return gestoppt(abbruch());
+  auto lauf = plattform::einmal_laufen(angaben, frist, [&griff](const auto& kind) {
     std::lock_guard sperre(griff.kind_sperre);
     griff.kind = kind;
     if (griff.abbruch) kind->toeten();  // cancelled while it started
@@ -31,8 +31,8 @@ Einmalausgang einmal_laufen(const plattform::Befehl& befehl, LaufGriff& griff,
     std::lock_guard sperre(griff.kind_sperre);
     griff.kind.reset();
   }
-  if (griff.abbruch) return gestoppt(std::string(texte::abgebrochen));
-  if (lauf && lauf.wert().zeit_um) return gestoppt(keine_antwort(befehl, frist));
+  if (griff.abbruch) return gestoppt(abbruch());
+  if (lauf && lauf.wert().zeit_um) return gestoppt(Fehler{keine_antwort(angaben, frist)});
   return {std::move(lauf), false};
 }
 

@@ -6,7 +6,7 @@
 #include <chrono>
 
 #include "kern/ergebnis.h"
-#include "kern/lauf/griff.h"
+#include "kern/lauf/laeufe.h"
 #include "kern/plattform/prozess.h"
 
 namespace zarvik {
@@ -25,13 +25,13 @@ struct Fristen {
 // stopped (`gestoppt`, with the whole text for the page): cancelled ("abgebrochen") or killed at
 // its time limit.
 struct Einmalausgang {
-  Ergebnis<plattform::Lauf> lauf;
+  Ergebnis<plattform::Ausgang> lauf;
   bool gestoppt = false;
 };
 
 // Runs the child in the handle's slot, where cancelling kills it; with the flag already set
 // nothing is started.
-Einmalausgang einmal_laufen(const plattform::Befehl& befehl, LaufGriff& griff,
+Einmalausgang einmal_laufen(const plattform::Startangaben& angaben, LaufGriff& griff,
                             std::chrono::milliseconds frist);
 
 }  // namespace zarvik

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <thread>
 
+#include "kern/lauf/fehlerende.h"
 #include "kern/lauf/fortschritt.h"
 #include "kern/text.h"
 #include "kern/texte.h"
@@ -80,35 +81,15 @@ void fortschritt_lesen(plattform::Rohr& aus, double dauer, const FortschrittMeld
   if (lesbar && !zeile.empty()) verarbeiten(zeile);
 }
 
-// ffmpeg writes no level with its lines; these words mark the ones that say why a run failed.
-// Its closing line says only that it failed.
-bool ist_fehlerzeile(std::string_view zeile) {
-  if (trimmen(zeile) == "Conversion failed!") return false;
-  const std::string klein = ascii_klein(zeile);
-  for (const std::string_view wort : {"error", "failed", "invalid", "not supported", "could not",
-                                      "cannot", "unable", "no space left"})
-    if (klein.find(wort) != std::string::npos) return true;
-  return false;
-}
-
-// ffmpeg 5.1 only logs a failed write of the output (a full disk shows up when the end is
-// written) and still exits with 0.
-bool ausgabe_gescheitert(std::string_view fehlerausgabe) {
-  for (const std::string_view zeile : zeilen(fehlerausgabe))
-    if (zeile.starts_with("Error writing trailer of ") || zeile.starts_with("Error closing file "))
-      return true;
-  return false;
-}
-
-plattform::Befehl ffmpeg_befehl(const std::filesystem::path& ffmpeg,
-                                const std::vector<std::string>& argumente,
-                                const std::optional<std::filesystem::path>& ordner) {
-  plattform::Befehl befehl = plattform::werkzeug_befehl(ffmpeg);
-  befehl.argumente = argumente;
-  befehl.ordner = ordner;
-  befehl.aus = plattform::Ausgabe::rohr;
-  befehl.fehler = plattform::Ausgabe::rohr;
-  return befehl;
+plattform::Startangaben ffmpeg_angaben(const std::filesystem::path& ffmpeg,
+                                       const std::vector<std::string>& argumente,
+                                       const std::optional<std::filesystem::path>& ordner) {
+  plattform::Startangaben angaben = plattform::werkzeug_befehl(ffmpeg);
+  angaben.argumente = argumente;
+  angaben.ordner = ordner;
+  angaben.aus = plattform::Umleitung::rohr;
+  angaben.fehler = plattform::Umleitung::rohr;
+  return angaben;
 }
 
 }  // namespace
@@ -118,8 +99,8 @@ Ergebnis<std::string> laufen(const std::filesystem::path& ffmpeg,
                              LaufGriff& griff, const FortschrittMelder& melden,
                              const std::optional<std::filesystem::path>& ordner,
                              plattform::Starter& starter) {
-  if (griff.abbruch.load()) return Fehler{std::string(texte::abgebrochen)};
-  auto gestartet = starter.starten(ffmpeg_befehl(ffmpeg, argumente, ordner));
+  if (griff.abbruch.load()) return abbruch();
+  auto gestartet = starter.starten(ffmpeg_angaben(ffmpeg, argumente, ordner));
   if (!gestartet) {
     return Fehler{text_waehlen(texte::ffmpeg_startet_nicht) + ": " + gestartet.fehler()};
   }
@@ -127,14 +108,14 @@ Ergebnis<std::string> laufen(const std::filesystem::path& ffmpeg,
   auto aus = kind->aus_nehmen();
   auto fehler = kind->fehler_nehmen();
 
-  std::string fehlertext;
+  Fehlerende fehlertext;
   std::jthread leser;  // declared before the slot: on an exception the child dies first
   ImSlot slot(griff, kind);
   leser = std::jthread([&fehlertext, rohr = std::move(fehler)]() mutable {
     try {
-      fehlertext = fehlerausgabe_sammeln(std::move(rohr));
+      fehlertext = fehlerende_sammeln(std::move(rohr));
     } catch (...) {
-      fehlertext.clear();
+      fehlertext = Fehlerende();
     }
   });
   if (aus) fortschritt_lesen(*aus, dauer, melden);
@@ -142,34 +123,10 @@ Ergebnis<std::string> laufen(const std::filesystem::path& ffmpeg,
   const auto ende = slot.beenden();
   leser.join();
 
-  if (griff.abbruch.load()) return Fehler{std::string(texte::abgebrochen)};
-  if (ende && ende.wert().erfolgreich() && !ausgabe_gescheitert(fehlertext)) return fehlertext;
-  return Fehler{letzte_fehlerzeilen(fehlertext)};
-}
-
-std::string fehlerausgabe_sammeln(std::unique_ptr<plattform::Rohr> rohr) {
-  std::string bytes;
-  if (rohr) {
-    std::array<char, 8192> puffer;
-    while (const std::size_t n = rohr->lesen(puffer.data(), puffer.size()))
-      bytes.append(puffer.data(), n);
-  }
-  return utf8_verlustig(bytes);
-}
-
-std::string letzte_fehlerzeilen(std::string_view fehlerausgabe) {
-  std::vector<std::string> volle;
-  std::size_t grund = 0;  // one past the last line that says why; 0: there is none
-  for (const std::string_view zeile : zeilen(fehlerausgabe)) {
-    if (trimmen(zeile).empty()) continue;
-    volle.emplace_back(zeile);
-    if (ist_fehlerzeile(zeile)) grund = volle.size();
-  }
-  const std::size_t anfang = volle.size() > 6 ? volle.size() - 6 : 0;
-  std::vector<std::string> letzte(volle.begin() + static_cast<std::ptrdiff_t>(anfang), volle.end());
-  // Statistics that ffmpeg prints after its reason must not push the reason out.
-  if (grund != 0 && grund - 1 < anfang) letzte.front() = volle[grund - 1];
-  return zusammenfuegen(letzte, "\n");
+  if (griff.abbruch.load()) return abbruch();
+  if (ende && ende.wert().erfolgreich() && !fehlertext.ausgabe_gescheitert())
+    return fehlertext.text();
+  return Fehler{utf8_verlustig(fehlertext.letzte_zeilen())};
 }
 
 }  // namespace zarvik

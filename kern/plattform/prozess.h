@@ -1,5 +1,5 @@
 #pragma once
-// Child processes of the tools (ffmpeg, ffprobe, nvidia-smi).
+// Child processes of the tools (ffmpeg, ffprobe, nvidia-smi), and the detached start of a player.
 //
 // Every child is started from an argument list, never through a shell, with standard input on
 // /dev/null, at nice +10 and with no descriptor of ours but the pipes it is given. A start
@@ -23,18 +23,18 @@
 namespace zarvik::plattform {
 
 // What becomes of the child's standard output or error output.
-enum class Ausgabe { verwerfen, rohr };
+enum class Umleitung { verwerfen, rohr };
 
-struct Befehl {
+struct Startangaben {
   std::filesystem::path programm;  // a bare name is looked up on PATH
   std::vector<std::string> argumente;
   std::optional<std::filesystem::path> ordner;  // the child's current folder
-  Ausgabe aus = Ausgabe::verwerfen;
-  Ausgabe fehler = Ausgabe::verwerfen;
+  Umleitung aus = Umleitung::verwerfen;
+  Umleitung fehler = Umleitung::verwerfen;
 };
 
 // The one way the core makes a child of a tool: no arguments yet, both outputs discarded.
-Befehl werkzeug_befehl(const std::filesystem::path& programm);
+Startangaben werkzeug_befehl(const std::filesystem::path& programm);
 
 struct Ende {
   int code = 0;    // exit code when the child exited
@@ -66,13 +66,13 @@ class Kind {
 class Starter {
  public:
   virtual ~Starter() = default;
-  virtual Ergebnis<std::unique_ptr<Kind>> starten(const Befehl& befehl) = 0;
+  virtual Ergebnis<std::unique_ptr<Kind>> starten(const Startangaben& angaben) = 0;
 };
 
 // Starts real processes. Stateless; safe to use from several threads at once.
 Starter& linux_starter();
 
-struct Lauf {
+struct Ausgang {
   Ende ende;
   std::string aus;       // standard output, when it was a pipe
   std::string fehler;    // error output, when it was a pipe
@@ -84,11 +84,22 @@ struct Lauf {
 // `gestartet` gets the child as soon as it runs, so that another thread can kill it; a killed
 // child ends the run at once, also when a process it left behind still holds the pipes.
 // Errors: the start or the wait failed, with the system's text.
-Ergebnis<Lauf> einmal_laufen(
-    const Befehl& befehl, std::chrono::milliseconds frist,
+Ergebnis<Ausgang> einmal_laufen(
+    const Startangaben& angaben, std::chrono::milliseconds frist,
     const std::function<void(const std::shared_ptr<Kind>&)>& gestartet = {});
 
-// The system's description of an errno value.
+// Starts `programm` (a bare name is looked up on PATH) with `argumente` as a program that lives
+// on its own, like the VLC player: in a session of its own, its standard streams on the null
+// device, at normal priority, with no descriptor of ours, and never waited for: it is handed to
+// the system at once, so nothing of it stays with this process. A failed start, the program's own
+// exec included, gives the system's error text.
+Ergebnis<void> abgeloest_starten(const std::filesystem::path& programm,
+                                 const std::vector<std::string>& argumente);
+
+// The system's description of an errno value, as a text and as an error.
 std::string systemfehler_text(int nummer);
+inline Fehler systemfehler(int nummer) {
+  return Fehler{systemfehler_text(nummer)};
+}
 
 }  // namespace zarvik::plattform

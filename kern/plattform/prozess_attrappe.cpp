@@ -92,10 +92,10 @@ class AttrappenKind final : public Kind {
 
 }  // namespace
 
-Ergebnis<std::unique_ptr<Kind>> AttrappenStarter::starten(const Befehl& befehl) {
+Ergebnis<std::unique_ptr<Kind>> AttrappenStarter::starten(const Startangaben& angaben) {
   {
     std::lock_guard l(sperre_);
-    befehle_.push_back(befehl);
+    angaben_.push_back(angaben);
   }
   if (beim_start) beim_start();
   if (startfehler) return Fehler{*startfehler};
@@ -104,12 +104,12 @@ Ergebnis<std::unique_ptr<Kind>> AttrappenStarter::starten(const Befehl& befehl) 
 
 std::size_t AttrappenStarter::starts() const {
   std::lock_guard l(sperre_);
-  return befehle_.size();
+  return angaben_.size();
 }
 
-std::vector<Befehl> AttrappenStarter::befehle() const {
+std::vector<Startangaben> AttrappenStarter::angaben() const {
   std::lock_guard l(sperre_);
-  return befehle_;
+  return angaben_;
 }
 
 }  // namespace zarvik::plattform

@@ -26,19 +26,19 @@ class AttrappenStarter final : public Starter {
  public:
   explicit AttrappenStarter(Drehbuch drehbuch) : drehbuch_(std::move(drehbuch)) {}
 
-  Ergebnis<std::unique_ptr<Kind>> starten(const Befehl& befehl) override;
+  Ergebnis<std::unique_ptr<Kind>> starten(const Startangaben& angaben) override;
 
   std::optional<std::string> startfehler;  // when set, every start fails with this text
   std::function<void()> beim_start;        // runs inside each start, before it returns
   std::function<void()> beim_warten;       // runs when someone begins to wait for a child
 
   std::size_t starts() const;
-  std::vector<Befehl> befehle() const;
+  std::vector<Startangaben> angaben() const;
 
  private:
   Drehbuch drehbuch_;
   mutable std::mutex sperre_;
-  std::vector<Befehl> befehle_;
+  std::vector<Startangaben> angaben_;
 };
 
 }  // namespace zarvik::plattform

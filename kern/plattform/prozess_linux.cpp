@@ -1,6 +1,7 @@
 // The Linux form of the child-process layer: fork and exec with a close-on-exec status pipe
 // (so a failed exec is an honest start error), a pidfd for a kill that cannot hit a reused
-// process id, and poll for the one-shot runs.
+// process id, and poll for the one-shot runs. The detached start shares the argument vector, the
+// status pipe and the closing of inherited descriptors, with one more fork in between.
 
 #include <fcntl.h>
 #include <linux/close_range.h>
@@ -65,9 +66,9 @@ struct Rohrpaar {
 
 Ergebnis<Rohrpaar> rohr_machen() {
   std::array<int, 2> fds{};
-  if (pipe2(fds.data(), O_CLOEXEC) != 0) return Fehler{systemfehler_text(errno)};
+  if (pipe2(fds.data(), O_CLOEXEC) != 0) return systemfehler(errno);
   Rohrpaar paar{ueber_std(fds[0]), ueber_std(fds[1])};
-  if (paar.lesen.get() < 0 || paar.schreiben.get() < 0) return Fehler{systemfehler_text(errno)};
+  if (paar.lesen.get() < 0 || paar.schreiben.get() < 0) return systemfehler(errno);
   return paar;
 }
 
@@ -121,7 +122,7 @@ class LinuxKind final : public Kind {
     if (!ende_) {
       int status = 0;
       if (!ernten(pid_, &status)) {
-        ende_ = Fehler{systemfehler_text(errno)};
+        ende_ = systemfehler(errno);
       } else if (WIFSIGNALED(status)) {
         ende_ = Ende{0, WTERMSIG(status)};
       } else {
@@ -148,12 +149,40 @@ class LinuxKind final : public Kind {
   std::optional<Ergebnis<Ende>> ende_;
 };
 
+// The program to exec: a bare name is looked up on PATH.
+Ergebnis<std::filesystem::path> ausfuehrbar(const std::filesystem::path& programm) {
+  if (programm.native().find('/') != std::string::npos) return programm;
+  auto gefunden = programm_finden(programm.native());
+  if (!gefunden) return systemfehler(ENOENT);
+  return std::move(*gefunden);
+}
+
+// The argument vector for execv: the program as it was given, then the arguments.
+class Argv {
+ public:
+  Argv(const std::filesystem::path& programm, const std::vector<std::string>& argumente) {
+    texte_.push_back(programm.string());
+    texte_.insert(texte_.end(), argumente.begin(), argumente.end());
+    for (std::string& t : texte_) zeiger_.push_back(t.data());
+    zeiger_.push_back(nullptr);
+  }
+  Argv(const Argv&) = delete;
+  Argv& operator=(const Argv&) = delete;
+
+  char* const* get() const { return zeiger_.data(); }
+
+ private:
+  std::vector<std::string> texte_;
+  std::vector<char*> zeiger_;
+};
+
 // Everything the child needs, prepared before fork: after it only async-signal-safe calls.
 struct Kindteile {
   const char* programm;
   char* const* argv;
   const char* ordner;
   int ein, aus, fehler, status;
+  bool nachrangig;  // at nice +10, as the tools run
 };
 
 // Hands errno to the parent through the status pipe; the exit code itself is never read.
@@ -165,7 +194,7 @@ struct Kindteile {
 
 [[noreturn]] void kind_ausfuehren(const Kindteile& t) {
   if (dup2(t.ein, 0) < 0 || dup2(t.aus, 1) < 0 || dup2(t.fehler, 2) < 0) scheitern(t.status);
-  (void)nice(10);
+  if (t.nachrangig) (void)nice(10);
   sigset_t leer;
   sigemptyset(&leer);
   sigprocmask(SIG_SETMASK, &leer, nullptr);
@@ -173,30 +202,42 @@ struct Kindteile {
   standard.sa_handler = SIG_DFL;
   sigaction(SIGPIPE, &standard, nullptr);
   if (t.ordner != nullptr && chdir(t.ordner) != 0) scheitern(t.status);
-  // Descriptors that a library left inheritable must not reach the tool.
+  // Descriptors that a library left inheritable must not reach the program.
   (void)close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
   execv(t.programm, t.argv);
   scheitern(t.status);
 }
 
-Ergebnis<std::unique_ptr<LinuxKind>> linux_starten(const Befehl& befehl) {
-  std::filesystem::path programm = befehl.programm;
-  if (programm.native().find('/') == std::string::npos) {
-    auto gefunden = programm_finden(programm.native());
-    if (!gefunden) return Fehler{systemfehler_text(ENOENT)};
-    programm = std::move(*gefunden);
-  }
-  std::vector<std::string> texte = {befehl.programm.string()};
-  texte.insert(texte.end(), befehl.argumente.begin(), befehl.argumente.end());
-  std::vector<char*> argv;
-  for (std::string& t : texte) argv.push_back(t.data());
-  argv.push_back(nullptr);
+// The errno that the child sent before it could exec, or 0 once the exec has closed the pipe.
+int startfehler_lesen(const Fd& status) {
+  int nummer = 0;
+  ssize_t n = 0;
+  do {
+    n = ::read(status.get(), &nummer, sizeof nummer);
+  } while (n < 0 && errno == EINTR);
+  return n == sizeof nummer ? nummer : 0;
+}
+
+// The middle process of a detached start only opens the new session and forks the program, then
+// ends at once, so the program is reparented and the caller has nothing left to reap.
+[[noreturn]] void mitte_ausfuehren(const Kindteile& t) {
+  setsid();
+  const pid_t enkel = fork();
+  if (enkel < 0) scheitern(t.status);
+  if (enkel == 0) kind_ausfuehren(t);
+  _exit(0);
+}
+
+Ergebnis<std::unique_ptr<LinuxKind>> linux_starten(const Startangaben& angaben) {
+  const auto programm = ausfuehrbar(angaben.programm);
+  if (!programm) return Fehler{programm.fehler()};
+  const Argv argv(angaben.programm, angaben.argumente);
 
   Fd null = ueber_std(open("/dev/null", O_RDWR | O_CLOEXEC));
-  if (null.get() < 0) return Fehler{systemfehler_text(errno)};
+  if (null.get() < 0) return systemfehler(errno);
   std::optional<Rohrpaar> aus, fehler;
-  for (auto [art, paar] : {std::pair{befehl.aus, &aus}, std::pair{befehl.fehler, &fehler}}) {
-    if (art != Ausgabe::rohr) continue;
+  for (auto [art, paar] : {std::pair{angaben.aus, &aus}, std::pair{angaben.fehler, &fehler}}) {
+    if (art != Umleitung::rohr) continue;
     auto neu = rohr_machen();
     if (!neu) return Fehler{neu.fehler()};
     *paar = std::move(neu.wert());
@@ -204,15 +245,16 @@ Ergebnis<std::unique_ptr<LinuxKind>> linux_starten(const Befehl& befehl) {
   auto status = rohr_machen();
   if (!status) return Fehler{status.fehler()};
 
-  const Kindteile teile{programm.c_str(),
-                        argv.data(),
-                        befehl.ordner ? befehl.ordner->c_str() : nullptr,
+  const Kindteile teile{programm.wert().c_str(),
+                        argv.get(),
+                        angaben.ordner ? angaben.ordner->c_str() : nullptr,
                         null.get(),
                         aus ? aus->schreiben.get() : null.get(),
                         fehler ? fehler->schreiben.get() : null.get(),
-                        status.wert().schreiben.get()};
+                        status.wert().schreiben.get(),
+                        true};
   const pid_t pid = fork();
-  if (pid < 0) return Fehler{systemfehler_text(errno)};
+  if (pid < 0) return systemfehler(errno);
   if (pid == 0) kind_ausfuehren(teile);
 
   status.wert().schreiben.schliessen();
@@ -221,16 +263,11 @@ Ergebnis<std::unique_ptr<LinuxKind>> linux_starten(const Befehl& befehl) {
   // glibc 2.36 declares the pidfd wrappers without C linkage, hence the raw system calls.
   Fd pidfd(static_cast<int>(syscall(SYS_pidfd_open, pid, 0U)));
   const int pidfd_fehler = errno;
-  int kind_fehler = 0;
-  ssize_t n = 0;
-  do {
-    n = ::read(status.wert().lesen.get(), &kind_fehler, sizeof kind_fehler);
-  } while (n < 0 && errno == EINTR);
-  const bool exec_gescheitert = n == sizeof kind_fehler;
-  if (exec_gescheitert || pidfd.get() < 0) {
-    if (!exec_gescheitert) kill(pid, SIGKILL);  // not reaped yet, so the id is still ours
+  const int kind_fehler = startfehler_lesen(status.wert().lesen);
+  if (kind_fehler != 0 || pidfd.get() < 0) {
+    if (kind_fehler == 0) kill(pid, SIGKILL);  // not reaped yet, so the id is still ours
     (void)ernten(pid, nullptr);
-    return Fehler{systemfehler_text(exec_gescheitert ? kind_fehler : pidfd_fehler)};
+    return systemfehler(kind_fehler != 0 ? kind_fehler : pidfd_fehler);
   }
   return std::make_unique<LinuxKind>(pid, std::move(pidfd), aus ? std::move(aus->lesen) : Fd(),
                                      fehler ? std::move(fehler->lesen) : Fd());
@@ -290,8 +327,8 @@ bool beide_sammeln(LinuxKind& kind, std::chrono::milliseconds frist, std::string
 
 class LinuxStarter final : public Starter {
  public:
-  Ergebnis<std::unique_ptr<Kind>> starten(const Befehl& befehl) override {
-    auto kind = linux_starten(befehl);
+  Ergebnis<std::unique_ptr<Kind>> starten(const Startangaben& angaben) override {
+    auto kind = linux_starten(angaben);
     if (!kind) return Fehler{kind.fehler()};
     return std::unique_ptr<Kind>(std::move(kind).wert());
   }
@@ -299,8 +336,8 @@ class LinuxStarter final : public Starter {
 
 }  // namespace
 
-Befehl werkzeug_befehl(const std::filesystem::path& programm) {
-  return Befehl{programm, {}, std::nullopt, Ausgabe::verwerfen, Ausgabe::verwerfen};
+Startangaben werkzeug_befehl(const std::filesystem::path& programm) {
+  return Startangaben{programm, {}, std::nullopt, Umleitung::verwerfen, Umleitung::verwerfen};
 }
 
 Starter& linux_starter() {
@@ -308,18 +345,42 @@ Starter& linux_starter() {
   return starter;
 }
 
-Ergebnis<Lauf> einmal_laufen(const Befehl& befehl, std::chrono::milliseconds frist,
-                             const std::function<void(const std::shared_ptr<Kind>&)>& gestartet) {
-  auto start = linux_starten(befehl);
+Ergebnis<Ausgang> einmal_laufen(
+    const Startangaben& angaben, std::chrono::milliseconds frist,
+    const std::function<void(const std::shared_ptr<Kind>&)>& gestartet) {
+  auto start = linux_starten(angaben);
   if (!start) return Fehler{start.fehler()};
   const std::shared_ptr<LinuxKind> kind = std::move(start).wert();
   if (gestartet) gestartet(kind);
-  Lauf lauf;
+  Ausgang lauf;
   lauf.zeit_um = !beide_sammeln(*kind, frist, lauf.aus, lauf.fehler);
   auto ende = kind->warten();
   if (!ende) return Fehler{ende.fehler()};
   lauf.ende = ende.wert();
   return lauf;
+}
+
+Ergebnis<void> abgeloest_starten(const std::filesystem::path& programm,
+                                 const std::vector<std::string>& argumente) {
+  const auto pfad = ausfuehrbar(programm);
+  if (!pfad) return Fehler{pfad.fehler()};
+  const Argv argv(programm, argumente);
+  Fd null = ueber_std(open("/dev/null", O_RDWR | O_CLOEXEC));
+  if (null.get() < 0) return systemfehler(errno);
+  auto status = rohr_machen();
+  if (!status) return Fehler{status.fehler()};
+  const Kindteile teile{
+      pfad.wert().c_str(),           argv.get(), nullptr, null.get(), null.get(), null.get(),
+      status.wert().schreiben.get(), false};
+  const pid_t mitte = fork();
+  if (mitte < 0) return systemfehler(errno);
+  if (mitte == 0) mitte_ausfuehren(teile);
+  status.wert().schreiben.schliessen();
+  (void)ernten(mitte, nullptr);
+  // The program itself keeps the pipe open until its exec, so this waits for that outcome.
+  if (const int nummer = startfehler_lesen(status.wert().lesen); nummer != 0)
+    return systemfehler(nummer);
+  return {};
 }
 
 std::string systemfehler_text(int nummer) {

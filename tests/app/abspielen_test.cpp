@@ -1,6 +1,6 @@
 // `abspielen`: which files it plays, the VLC candidates and the detached start.
 
-#include "app/src/abspielen.h"
+#include "app/kommandos/abspielen.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>

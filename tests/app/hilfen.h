@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kern/lesen.h"
+#include "tests/hilfen/dateien.h"
 
 namespace zarvik::test {
 
@@ -39,9 +40,6 @@ class Umgebungswert {
   std::string name_;
   std::optional<std::string> vorher_;
 };
-
-void datei_schreiben(const std::filesystem::path& pfad, const std::string& inhalt);
-std::string datei_lesen(const std::filesystem::path& pfad);
 
 // Shell lines with which a stand-in program notes its arguments, one a line, and then what the
 // command `dazu` prints, in the file `datei` (a shell word, so it may hold "$$"). The file
@@ -81,12 +79,6 @@ class Kind {
 
 // A port that was free a moment ago.
 int freier_port();
-
-// The names in a folder, sorted; none when it does not exist.
-std::vector<std::string> ordner_inhalt(const std::filesystem::path& ordner);
-
-// Every running process whose command line names something below `ordner`, as "pid: line".
-std::vector<std::string> prozesse_mit(const std::filesystem::path& ordner);
 
 // A processor job's settings as the page sends them, with the page's values for a new job (the
 // record of pruefung::einstellungen(Codec::av1, Geraet::cpu)).

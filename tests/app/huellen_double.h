@@ -10,8 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "app/kommandos/tabelle.h"
 #include "app/src/anwendung.h"
-#include "app/src/befehle.h"
+#include "app/src/verteilen.h"
 
 namespace zarvik::test {
 
@@ -24,7 +25,7 @@ struct Ergebnisse {
 class Huellendouble {
  public:
   explicit Huellendouble(std::vector<std::string> argumente = {"zarvik"},
-                         std::span<const Befehl> tabelle = befehle())
+                         std::span<const Kommando> tabelle = kommandos())
       : tabelle_(tabelle),
         app(std::move(argumente), [this](const std::string& name, const std::string& nutzlast) {
           std::lock_guard sperre(mutex_);
@@ -32,10 +33,10 @@ class Huellendouble {
         }) {}
 
   // Dispatches and waits for the answer; counts every answer the call gets until the pool is dry.
-  Ergebnisse rufen(const std::string& name, Json argumente) {
+  Ergebnisse rufen(const std::string& name, Json parameter) {
     auto zaehler = std::make_shared<Ergebnisse>();
     auto zusage = std::make_shared<std::promise<void>>();
-    Aufruf aufruf{name, std::move(argumente), Antwort([zaehler, zusage](Rueckgabe r) {
+    Aufruf aufruf{name, std::move(parameter), Antwort([zaehler, zusage](Rueckgabe r) {
                     if (zaehler->antworten++ == 0) {
                       zaehler->rueckgabe = std::move(r);
                       zusage->set_value();
@@ -54,7 +55,7 @@ class Huellendouble {
   }
 
  private:
-  std::span<const Befehl> tabelle_;
+  std::span<const Kommando> tabelle_;
   std::mutex mutex_;
   std::vector<std::pair<std::string, std::string>> ereignisse_;
 

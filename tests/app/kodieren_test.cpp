@@ -6,17 +6,15 @@
 #include <httplib.h>
 #include <signal.h>
 
-#include <condition_variable>
 #include <functional>
 #include <future>
-#include <mutex>
-#include <thread>
 
-#include "app/src/planen.h"
+#include "app/kommandos/planen.h"
+#include "auftragsprozess.h"
 #include "hilfen.h"
 #include "kern/lesen.h"
 #include "kern/schreiben.h"
-#include "pruefstandprozess.h"
+#include "kern/text.h"
 #include "tests/hilfen/fixturen.h"
 #include "tests/kern/auftrag_daten.h"
 
@@ -26,97 +24,6 @@ namespace {
 namespace fs = std::filesystem;
 using pruefung::Fixtur;
 using pruefung::fixtur;
-
-// The test host's event stream, read on a thread of its own from before the first call.
-class Ereignisleser {
- public:
-  Ereignisleser(int port, const std::string& schluessel) : client_("127.0.0.1", port) {
-    client_.set_read_timeout(300, 0);
-    faden_ = std::thread([this, pfad = "/ereignisse?schluessel=" + schluessel] {
-      client_.Get(pfad.c_str(), [this](const char* daten, std::size_t n) {
-        std::lock_guard sperre(m_);
-        roh_.append(daten, n);
-        cv_.notify_all();
-        return !aus_;
-      });
-      std::lock_guard sperre(m_);
-      zu_ = true;
-      cv_.notify_all();
-    });
-    std::unique_lock sperre(m_);
-    cv_.wait_for(sperre, std::chrono::seconds(60), [this] { return !roh_.empty() || zu_; });
-  }
-  ~Ereignisleser() {
-    {
-      std::lock_guard sperre(m_);
-      aus_ = true;
-    }
-    client_.stop();
-    faden_.join();
-  }
-  Ereignisleser(const Ereignisleser&) = delete;
-  Ereignisleser& operator=(const Ereignisleser&) = delete;
-
-  // The `f` of every "fortschritt" event of the job so far, in order.
-  std::vector<Json> fortschritte(const std::string& id) {
-    std::lock_guard sperre(m_);
-    return fortschritte_von(id);
-  }
-
-  // Waits until a block of the job reports a share strictly between 0 and 1: ffmpeg is encoding.
-  bool mittendrin(const std::string& id) {
-    std::unique_lock sperre(m_);
-    return cv_.wait_for(sperre, std::chrono::seconds(60), [&] {
-      for (const Json& f : fortschritte_von(id))
-        if (f["anteil"] > 0.0 && f["anteil"] < 1.0) return true;
-      return false;
-    });
-  }
-
- private:
-  std::vector<Json> fortschritte_von(const std::string& id) const {
-    std::vector<Json> liste;
-    const std::string anfang = "event: fortschritt\ndata: ";
-    for (std::size_t pos = roh_.find(anfang); pos != std::string::npos;
-         pos = roh_.find(anfang, pos + 1)) {
-      const std::size_t ende = roh_.find("\n\n", pos);
-      if (ende == std::string::npos) break;
-      const Json nutzlast =
-          Json::parse(roh_.substr(pos + anfang.size(), ende - pos - anfang.size()));
-      if (nutzlast["id"] == id) liste.push_back(nutzlast["f"]);
-    }
-    return liste;
-  }
-
-  httplib::Client client_;
-  std::mutex m_;
-  std::condition_variable cv_;
-  std::string roh_;
-  bool aus_ = false;
-  bool zu_ = false;
-  std::thread faden_;
-};
-
-// One encode's argument list as the ffmpeg on PATH received it, and its process id.
-struct Kodierlauf {
-  pid_t pid = 0;
-  std::vector<std::string> argv;
-};
-
-std::vector<std::string> zeilen_von(const std::string& text) {
-  std::vector<std::string> zeilen;
-  std::size_t anfang = 0;
-  for (std::size_t ende; (ende = text.find('\n', anfang)) != std::string::npos; anfang = ende + 1)
-    zeilen.push_back(text.substr(anfang, ende - anfang));
-  if (anfang < text.size()) zeilen.push_back(text.substr(anfang));
-  return zeilen;
-}
-
-bool angehalten(pid_t pid) {
-  const std::string stat = test::datei_lesen("/proc/" + std::to_string(pid) + "/stat");
-  const std::size_t klammer = stat.rfind(')');
-  return klammer != std::string::npos && stat.substr(klammer + 2, 1) == "T";
-}
 
 // ffprobe's view of a finished file.
 Json sondieren(const fs::path& datei) {
@@ -136,73 +43,21 @@ double dauer_von(const fs::path& datei) {
   return std::stod(probe["format"]["duration"].get<std::string>());
 }
 
-class Kodieren : public test::Pruefstandprozess {
+class Kodieren : public test::Auftragsprozess {
  protected:
-  const fs::path bin = o / "bin";
-  const fs::path laeufe = o / "laeufe";
   const fs::path halt = bin / "anhalten";  // while it exists, each ffmpeg stops before it starts
-  std::unique_ptr<Ereignisleser> ereignisse;
 
   void SetUp() override {
-    fs::create_directories(laeufe);
-    // The ffmpeg on PATH notes its arguments in a file named by its process id and execs the real
-    // one under limits, keeping that id, so the core's kill and exit code are ffmpeg's own.
     pruefung::begrenztes_werkzeug(bin, "ffmpeg", 300, 16384,
-                                  test::argumente_notieren("'" + laeufe.string() + "/'$$") +
-                                      "[ -e '" + halt.string() + "' ] && kill -STOP $$\n");
-    pruefung::begrenztes_werkzeug(bin, "ffprobe", 60, 1024);
-    ASSERT_NO_FATAL_FAILURE(starten({}, {{"PATH", bin.string() + ":/usr/bin:/bin"}}));
-    ereignisse = std::make_unique<Ereignisleser>(port, schluessel);
-  }
-
-  void TearDown() override {
-    host.reset();
-    ereignisse.reset();
-  }
-
-  httplib::Result rufen(const std::string& name, const Json& argumente) const {
-    return Pruefstandprozess::rufen(name, argumente.dump(), 300);
-  }
-  Json antwort(const std::string& name, const Json& argumente) const {
-    const auto r = rufen(name, argumente);
-    EXPECT_TRUE(r && r->status == 200) << name << ": " << (r ? r->body : "(no answer)");
-    return r && r->status == 200 ? Json::parse(r->body) : Json();
-  }
-  std::string fehler(const std::string& name, const Json& argumente) const {
-    const auto r = rufen(name, argumente);
-    EXPECT_TRUE(r && r->status == 422) << name << ": " << (r ? r->body : "(no answer)");
-    return r ? r->body : "";
-  }
-  std::future<httplib::Result> im_hintergrund(const std::string& name, const Json& argumente) {
-    return std::async(std::launch::async,
-                      [this, name, argumente] { return rufen(name, argumente); });
-  }
-
-  Json info_von(Fixtur f) {
-    antwort("umgebung", {{"neu", false}});
-    return antwort("analysieren", {{"pfad", fixtur(f).string()}});
+                                  notieren() + "[ -e '" + halt.string() + "' ] && kill -STOP $$\n");
+    ASSERT_NO_FATAL_FAILURE(host_starten());
   }
 
   // The encodes started so far: the runs whose output is a partial file.
-  std::vector<Kodierlauf> kodierlaeufe() const {
-    std::vector<Kodierlauf> liste;
-    for (const auto& datei : fs::directory_iterator(laeufe)) {
-      if (datei.path().extension() == ".neu") continue;
-      Kodierlauf lauf{std::stoi(datei.path().filename()), zeilen_von(test::datei_lesen(datei))};
-      if (!lauf.argv.empty() && lauf.argv.back().ends_with(".teil")) liste.push_back(lauf);
-    }
-    return liste;
+  static bool ist_kodierung(const test::Werkzeuglauf& lauf) {
+    return !lauf.argv.empty() && lauf.argv.back().ends_with(".teil");
   }
-
-  // The encode stopped before ffmpeg proper began, once it is there.
-  std::optional<Kodierlauf> angehaltener_lauf() const {
-    for (int versuch = 0; versuch < 600; ++versuch) {
-      for (const Kodierlauf& lauf : kodierlaeufe())
-        if (angehalten(lauf.pid)) return lauf;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return std::nullopt;
-  }
+  std::vector<test::Werkzeuglauf> kodierlaeufe() const { return werkzeuglaeufe(ist_kodierung); }
 
   // A slow encode of the long clip (x265 at its most thorough), started and running.
   std::future<httplib::Result> langsam_starten(const std::string& id, const fs::path& ziel) {
@@ -210,7 +65,7 @@ class Kodieren : public test::Pruefstandprozess {
     e["gruendlichkeit"] = 7;
     auto antwort = im_hintergrund(
         "kodieren", {{"id", id}, {"info", info_von(Fixtur::lang)}, {"e", e}, {"q", 30}});
-    EXPECT_TRUE(ereignisse->mittendrin(id)) << "no progress while ffmpeg runs";
+    EXPECT_TRUE(ereignisse->mittendrin("fortschritt", id)) << "no progress while ffmpeg runs";
     EXPECT_EQ(test::ordner_inhalt(ziel), std::vector<std::string>{"lang (Zarvik HEVC).mkv.teil"});
     return antwort;
   }
@@ -283,7 +138,7 @@ TEST_F(Kodieren, EncodesEachCodecIntoBothContainersAsPlanned) {
     const auto liste = kodierlaeufe();
     ASSERT_EQ(liste.size(), vorher + 1);
     std::vector<std::string> argv;
-    for (const Kodierlauf& lauf : liste)
+    for (const test::Werkzeuglauf& lauf : liste)
       if (lauf.argv.back() == datei.string() + ".teil") argv = lauf.argv;
     ASSERT_FALSE(argv.empty());
     argv.back() = datei.string();
@@ -305,7 +160,7 @@ TEST_F(Kodieren, EncodesEachCodecIntoBothContainersAsPlanned) {
     EXPECT_EQ(bilder, 1u);
     EXPECT_EQ(toene, plan["ton"]["spuren"].size());
 
-    const std::vector<Json> fs = ereignisse->fortschritte(id);
+    const std::vector<Json> fs = ereignisse->fortschritte("fortschritt", id);
     ASSERT_FALSE(fs.empty());
     for (std::size_t i = 1; i < fs.size(); ++i)
       EXPECT_LE(fs[i - 1]["anteil"].get<double>(), fs[i]["anteil"].get<double>());
@@ -347,10 +202,10 @@ TEST_F(Kodieren, AFailedEncodeReportsFfmpegsLastLinesAndLeavesNoPartialFile) {
                                                {"e", test::einstellungen_json("h264", "mp4", ziel)},
                                                {"q", 30}});
   ASSERT_EQ(kodierlaeufe().size(), 1u);
-  const auto zeilen = zeilen_von(text);
+  const auto zeilen = zarvik::zeilen(text);
   ASSERT_FALSE(zeilen.empty());
   EXPECT_LE(zeilen.size(), 6u);
-  for (const std::string& z : zeilen) EXPECT_NE(z.find_first_not_of(" \t\r"), std::string::npos);
+  for (const std::string_view z : zeilen) EXPECT_NE(z.find_first_not_of(" \t\r"), z.npos);
   EXPECT_EQ(zeilen.back(), "Conversion failed!");
   nichts_uebrig(ziel);
 }
@@ -426,7 +281,7 @@ TEST_F(Kodieren, AFullDiskSaysSoAndLeavesNoPartialFile) {
                                                {"e", test::einstellungen_json("h264", "mkv", ziel)},
                                                {"q", 30}});
   EXPECT_NE(text.find("No space left on device"), std::string::npos) << text;
-  EXPECT_LE(zeilen_von(text).size(), 6u);
+  EXPECT_LE(zarvik::zeilen(text).size(), 6u);
   nichts_uebrig(ziel);
 }
 
@@ -530,7 +385,7 @@ TEST_F(Kodieren, AFileThatAppearsDuringTheEncodeIsNeverReplacedButADanglingLinkI
                                              {"info", info},
                                              {"e", test::einstellungen_json("h264", "mp4", ziel)},
                                              {"q", 30}});
-  const auto lauf = angehaltener_lauf();
+  const auto lauf = angehaltener_lauf(ist_kodierung);
   ASSERT_TRUE(lauf);
   // Claimed by the core before ffmpeg began.
   EXPECT_EQ(test::ordner_inhalt(ziel), std::vector<std::string>{teil.filename()});
@@ -579,7 +434,7 @@ TEST_F(Kodieren, TwoEncodesOfOneNameNeverShareAPartialFile) {
   const Json e2 = test::einstellungen_json("h264", "mp4", zwei);
   test::datei_schreiben(halt, "");
   auto erster = im_hintergrund("kodieren", {{"id", "j2"}, {"info", info}, {"e", e2}, {"q", 30}});
-  const auto lauf = angehaltener_lauf();
+  const auto lauf = angehaltener_lauf(ist_kodierung);
   ASSERT_TRUE(lauf);
   fs::remove(halt);
   EXPECT_EQ(antwort("kodieren", {{"id", "j3"}, {"info", info}, {"e", e2}, {"q", 30}})["pfad"],

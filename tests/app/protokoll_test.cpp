@@ -8,9 +8,9 @@
 #include <stdexcept>
 #include <thread>
 
-#include "app/src/befehle.h"
 #include "app/src/ereignisse.h"
 #include "app/src/fenster_ereignis.h"
+#include "app/src/verteilen.h"
 #include "app/src/zustand.h"
 #include "huellen_double.h"
 #include "kern/sprache.h"
@@ -55,20 +55,20 @@ TEST_F(Protokoll, NamesMatchOnlyByteForByte) {
 
 TEST_F(Protokoll, NameLengthsOutsideSixToThirteenAreNeverLookedUp) {
   // A table whose names are 5 and 14 bytes long: the length rule alone refuses them.
-  static constexpr Befehl tabelle[] = {
-      {"fuenf", Lauf::sofort,
-       [](Anwendung&, const Argumente&) -> Rueckgabe { return std::string("1"); }},
-      {"vierzehn_bytes", Lauf::sofort,
-       [](Anwendung&, const Argumente&) -> Rueckgabe { return std::string("2"); }},
-      {"sechss", Lauf::sofort,
-       [](Anwendung&, const Argumente&) -> Rueckgabe { return std::string("3"); }},
-      {"dreizehnbytes", Lauf::sofort,
-       [](Anwendung&, const Argumente&) -> Rueckgabe { return std::string("4"); }},
+  static constexpr Kommando tabelle[] = {
+      {"fuenf", Ablauf::sofort,
+       [](Anwendung&, const Parameter&) -> Rueckgabe { return std::string("1"); }},
+      {"vierzehn_bytes", Ablauf::sofort,
+       [](Anwendung&, const Parameter&) -> Rueckgabe { return std::string("2"); }},
+      {"sechss", Ablauf::sofort,
+       [](Anwendung&, const Parameter&) -> Rueckgabe { return std::string("3"); }},
+      {"dreizehnbytes", Ablauf::sofort,
+       [](Anwendung&, const Parameter&) -> Rueckgabe { return std::string("4"); }},
   };
-  EXPECT_EQ(befehl_finden(tabelle, "fuenf"), nullptr);
-  EXPECT_EQ(befehl_finden(tabelle, "vierzehn_bytes"), nullptr);
-  EXPECT_EQ(befehl_finden(tabelle, "sechss"), &tabelle[2]);
-  EXPECT_EQ(befehl_finden(tabelle, "dreizehnbytes"), &tabelle[3]);
+  EXPECT_EQ(kommando_finden(tabelle, "fuenf"), nullptr);
+  EXPECT_EQ(kommando_finden(tabelle, "vierzehn_bytes"), nullptr);
+  EXPECT_EQ(kommando_finden(tabelle, "sechss"), &tabelle[2]);
+  EXPECT_EQ(kommando_finden(tabelle, "dreizehnbytes"), &tabelle[3]);
 }
 
 TEST_F(Protokoll, SpracheSetsTheFlagAndRepliesNull) {
@@ -155,27 +155,27 @@ TEST_F(Protokoll, WerkzeugHolenCopiesTheCacheOrFailsWithTheTextOfTheMoment) {
   EXPECT_FALSE(werkzeug_holen(z).ok());
 }
 
-// Background commands for the frame; the protocol's own arrive with their Parts.
-Rueckgabe pfad_lesen(Anwendung&, const Argumente& argumente) {
-  return "\"" + argumente.lesen("pfad", lesen::text) + "\"";
+// Stand-in background commands under the protocol's names, for the frame alone.
+Rueckgabe pfad_lesen(Anwendung&, const Parameter& parameter) {
+  return "\"" + parameter.lesen("pfad", lesen::text) + "\"";
 }
-Rueckgabe wirft(Anwendung&, const Argumente&) {
+Rueckgabe wirft(Anwendung&, const Parameter&) {
   throw std::runtime_error("Platte voll");
 }
-Rueckgabe wirft_anderes(Anwendung&, const Argumente&) {
+Rueckgabe wirft_anderes(Anwendung&, const Parameter&) {
   throw 42;
 }
-Rueckgabe breite_lesen(Anwendung&, const Argumente& argumente) {
-  const auto breite = argumente.optional("breite", lesen::u32);
+Rueckgabe breite_lesen(Anwendung&, const Parameter& parameter) {
+  const auto breite = parameter.optional("breite", lesen::u32);
   return breite ? std::to_string(*breite) : std::string("null");
 }
 
-constexpr Befehl hintergrund_tabelle[] = {
-    {"analysieren", Lauf::hintergrund, pfad_lesen},
-    {"kodieren", Lauf::hintergrund, wirft},
-    {"vorschau", Lauf::hintergrund, wirft_anderes},
-    {"standbild", Lauf::hintergrund, breite_lesen},
-    {"planen", Lauf::sofort, wirft},
+constexpr Kommando hintergrund_tabelle[] = {
+    {"analysieren", Ablauf::hintergrund, pfad_lesen},
+    {"kodieren", Ablauf::hintergrund, wirft},
+    {"vorschau", Ablauf::hintergrund, wirft_anderes},
+    {"standbild", Ablauf::hintergrund, breite_lesen},
+    {"planen", Ablauf::sofort, wirft},
 };
 
 TEST_F(Protokoll, ArgumentErrorOfABackgroundCommandIsTheSameAsOfAnImmediateOne) {
@@ -242,8 +242,8 @@ TEST_F(Protokoll, BackgroundCommandsRunSideBySide) {
   // Every task waits until all have started: only a pool that grows lets them all run.
   constexpr int anzahl = 12;
   static std::latch alle_da(anzahl);
-  static constexpr Befehl tabelle[] = {
-      {"standbild", Lauf::hintergrund, [](Anwendung&, const Argumente&) -> Rueckgabe {
+  static constexpr Kommando tabelle[] = {
+      {"standbild", Ablauf::hintergrund, [](Anwendung&, const Parameter&) -> Rueckgabe {
          alle_da.arrive_and_wait();
          return std::string("null");
        }}};
@@ -271,8 +271,8 @@ TEST_F(Protokoll, TheExitWaitsForEveryRunningBackgroundCommand) {
   static bool losgelassen = false;
   static bool zurueck = false;
   static bool zurueck_als_es_endete = true;
-  static constexpr Befehl tabelle[] = {
-      {"kodieren", Lauf::hintergrund, [](Anwendung&, const Argumente&) -> Rueckgabe {
+  static constexpr Kommando tabelle[] = {
+      {"kodieren", Ablauf::hintergrund, [](Anwendung&, const Parameter&) -> Rueckgabe {
          std::unique_lock sperre(m);
          cv.wait(sperre, [] { return losgelassen; });
          zurueck_als_es_endete = zurueck;
@@ -300,9 +300,7 @@ TEST_F(Protokoll, TheExitWaitsForEveryRunningBackgroundCommand) {
 
 TEST_F(Protokoll, OnlyTheDestroyedWindowMarksTheJobsForCancelling) {
   Anwendung app({"zarvik"}, [](const std::string&, const std::string&) {});
-  const auto markiert = [&] {
-    return app.zustand().laeufe.mit([](Laufliste& l) { return l.fenster_zerstoert; });
-  };
+  const auto markiert = [&] { return app.zustand().laeufe.alle_abgebrochen(); };
   fenster_ereignis(app, FensterEreignis::schliessen_angefragt);
   EXPECT_FALSE(markiert());
   fenster_ereignis(app, FensterEreignis::zerstoert);

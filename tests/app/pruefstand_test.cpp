@@ -112,7 +112,7 @@ TEST_F(Pruefstandprozess, ThePageComesWithItsGlobalObjectAndItsContentRules) {
   EXPECT_EQ(skript->body, seite_holen("/app.js").inhalt);
   auto objekt = c.Get("/huelle.js", mit_keks);
   ASSERT_TRUE(objekt);
-  EXPECT_NE(objekt->body.find("fetch(\"/rufe/\""), std::string::npos);
+  EXPECT_NE(objekt->body.find("\"/rufe/\" + encodeURIComponent(name)"), std::string::npos);
   EXPECT_NE(objekt->body.find("Object.defineProperty(window, \"huelle\""), std::string::npos);
   EXPECT_EQ(c.Get("/nicht-da.js", mit_keks)->status, 404);
   EXPECT_EQ(c.Get("/ereignisse", mit_keks)->status, 403);
@@ -188,11 +188,15 @@ TEST_F(Pruefstandprozess, FindsTheToolsAndAnalysesAFile) {
   ASSERT_EQ(zerstoeren(), 204);
   EXPECT_EQ(host->warten(), 0);
 
-  starten({}, {{"PATH", "/usr/bin:/bin"}});
+  // Debian's tools first on PATH, under the limits of every real run in the tests.
+  const fs::path bin = o / "bin";
+  pruefung::begrenztes_werkzeug(bin, "ffmpeg", 120, 4096);
+  pruefung::begrenztes_werkzeug(bin, "ffprobe", 60, 1024);
+  starten({}, {{"PATH", bin.string() + ":/usr/bin:/bin"}});
   r = rufen("umgebung", R"({"neu":false})");
   ASSERT_TRUE(r);
   EXPECT_EQ(r->status, 200);
-  EXPECT_EQ(Json::parse(r->body)["werkzeug"]["ffprobe"], "/usr/bin/ffprobe");
+  EXPECT_EQ(Json::parse(r->body)["werkzeug"]["ffprobe"], (bin / "ffprobe").string());
   r = rufen("analysieren", args);
   ASSERT_TRUE(r);
   ASSERT_EQ(r->status, 200) << r->body;
@@ -261,7 +265,7 @@ TEST(Pruefstand, TheEventStreamDeliversEveryEventInOrder) {
   ASSERT_TRUE(port.ok()) << port.fehler();
   const std::string adresse = pruefstand.adresse();
   const std::string schluessel = adresse.substr(adresse.find('=') + 1);
-  std::thread lauf([&] { pruefstand.laufen(); });
+  std::thread lauf([&] { pruefstand.bedienen(); });
 
   std::mutex m;
   std::condition_variable cv;
@@ -326,6 +330,27 @@ TEST(PortLesen, APortNumberOrZero) {
   for (const char* falsch : {"-1", "65536", "80a", ""})
     EXPECT_FALSE(port_lesen({"p", "--port", falsch}).ok()) << falsch;
   EXPECT_FALSE(port_lesen({"p", "--port"}).ok());
+}
+
+TEST(LadequelleLesen, OnlyTheTestHostPointsTheDownloadElsewhere) {
+  const std::vector<std::string> argumente = {"p", "--ffmpeg-ca", "/x/ca.pem", "--ffmpeg-adresse",
+                                              "https://127.0.0.1:1/a/b.tar.xz"};
+  const auto quelle = ladequelle_lesen(argumente);
+  ASSERT_TRUE(quelle.ok()) << quelle.fehler();
+  EXPECT_EQ(quelle.wert().adresse, "https://127.0.0.1:1/a/b.tar.xz");
+  EXPECT_EQ(quelle.wert().ca, fs::path("/x/ca.pem"));
+  const auto fest = ladequelle_lesen({"p"});
+  ASSERT_TRUE(fest.ok());
+  EXPECT_EQ(fest.wert().adresse,
+            "https://github.com/BtbN/FFmpeg-Builds/releases/download/latest/"
+            "ffmpeg-master-latest-linux64-gpl.tar.xz");
+  EXPECT_EQ(fest.wert().ca, std::nullopt);
+  EXPECT_EQ(ladequelle_lesen({"p", "--ffmpeg-ca"}).fehler(), "missing value after --ffmpeg-ca");
+  EXPECT_FALSE(ladequelle_lesen({"p", "--ffmpeg-adresse"}).ok());
+  // The window program's application takes the same arguments and ignores them.
+  const Anwendung fenster(argumente, [](const std::string&, const std::string&) {});
+  EXPECT_EQ(fenster.ladequelle().adresse, fest.wert().adresse);
+  EXPECT_EQ(fenster.ladequelle().ca, std::nullopt);
 }
 
 }  // namespace

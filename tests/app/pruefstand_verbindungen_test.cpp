@@ -82,6 +82,13 @@ std::size_t faeden_von(pid_t pid) {
       std::distance(fs::directory_iterator(ordner, f), fs::directory_iterator()));
 }
 
+// ThreadSanitizer's shadow memory grows with every byte the host touches, held or not.
+#ifdef __SANITIZE_THREAD__
+constexpr bool speicher_sagt_etwas = false;
+#else
+constexpr bool speicher_sagt_etwas = true;
+#endif
+
 // The peak resident memory in kB.
 long speicherspitze_von(pid_t pid) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -127,7 +134,9 @@ TEST_F(Pruefstandprozess, BodiesOverTheLimitAreRefusedWithoutBeingHeld) {
     ASSERT_TRUE(danach) << f.groesse;
     EXPECT_EQ(danach->status, 200) << f.groesse;
   }
-  EXPECT_LT(speicherspitze_von(host->pid()) - spitze_vorher, 25'000) << "kB";
+  if (speicher_sagt_etwas) {
+    EXPECT_LT(speicherspitze_von(host->pid()) - spitze_vorher, 25'000) << "kB";
+  }
 
   // A body without a length is not read at all.
   auto stueckweise = c.Post(
@@ -212,7 +221,7 @@ class PruefstandImProzess : public ::testing::Test {
     port = gebunden.wert();
     const std::string adresse = pruefstand.adresse();
     schluessel = adresse.substr(adresse.find('=') + 1);
-    lauf = std::thread([this] { pruefstand.laufen(); });
+    lauf = std::thread([this] { pruefstand.bedienen(); });
   }
   void TearDown() override {
     pruefstand.anhalten();

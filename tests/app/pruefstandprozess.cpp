@@ -34,6 +34,22 @@ httplib::Result Pruefstandprozess::rufen(const std::string& name, const std::str
                                "application/json");
 }
 
+httplib::Result Pruefstandprozess::rufen_json(const std::string& name,
+                                              const Json& argumente) const {
+  return rufen(name, argumente.dump(), 300);
+}
+
+Json Pruefstandprozess::antwort(const std::string& name, const Json& argumente) const {
+  const auto r = rufen_json(name, argumente);
+  EXPECT_TRUE(r && r->status == 200) << name << ": " << (r ? r->body : "(no answer)");
+  return r && r->status == 200 ? Json::parse(r->body) : Json();
+}
+
+Json Pruefstandprozess::analysiert(const std::filesystem::path& datei) const {
+  antwort("umgebung", {{"neu", false}});
+  return antwort("analysieren", {{"pfad", datei.string()}});
+}
+
 int Pruefstandprozess::zerstoeren() const {
   const auto r =
       client().Post(("/fenster/zerstoert?schluessel=" + schluessel).c_str(), "", "text/plain");

@@ -31,6 +31,12 @@ class Pruefstandprozess : public ::testing::Test {
   // POST /rufe/NAME with the key in the header.
   httplib::Result rufen(const std::string& name, const std::string& koerper,
                         int sekunden = 60) const;
+  // POST /rufe/NAME with JSON arguments, waiting up to 300 s.
+  httplib::Result rufen_json(const std::string& name, const Json& argumente) const;
+  // The reply of a call that must succeed; null (and a failed expectation) otherwise.
+  Json antwort(const std::string& name, const Json& argumente) const;
+  // The file as analysieren describes it, once umgebung has found the tools.
+  Json analysiert(const std::filesystem::path& datei) const;
   // POST /fenster/zerstoert: its status, or -1 without an answer.
   int zerstoeren() const;
 };

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/src/aufruf.h"
 #include "hilfen.h"
 #include "tests/hilfen/fixturen.h"
 
@@ -109,6 +110,40 @@ TEST(Seiten, OnlyThePagesOwnOriginIsOnIt) {
       {"about:blank", false},
   };
   for (const Fall& f : faelle) EXPECT_EQ(im_seitenursprung(f.adresse), f.darauf) << f.adresse;
+}
+
+TEST(Seiten, ThePageSchemeServesOnlyItsOwnHost) {
+  struct Fall {
+    const char *adresse, *pfad;
+    int status;
+  };
+  const Fall faelle[] = {
+      {"zarvik://app/index.html", "/index.html", 200},
+      {"zarvik://app/app.js", "/app.js", 200},
+      {"zarvik://other/index.html", "/index.html", 404},
+      {"zarvik://app.example/app.js", "/app.js", 404},
+      {"zarvik://apps/app.js", "/app.js", 404},
+      {"zarvik://app/nicht-da.js", "/nicht-da.js", 404},
+  };
+  for (const Fall& f : faelle) {
+    const Seitenantwort s = schema_seite(f.adresse, f.pfad);
+    EXPECT_EQ(s.status, f.status) << f.adresse;
+    if (f.status == 404) {
+      EXPECT_EQ(s.inhalt, "Not Found") << f.adresse;
+    }
+  }
+}
+
+// The window's page sends [name, parameter JSON text]; anything else gets its one refusal.
+TEST(Seitenaufruf, OnlyANameAndParameterJsonMakeACall) {
+  const auto aufruf = seitenaufruf_lesen(R"(["sprache","{\"englisch\":true}"])");
+  ASSERT_TRUE(aufruf);
+  EXPECT_EQ(aufruf->name, "sprache");
+  EXPECT_EQ(aufruf->parameter, (Json{{"englisch", true}}));
+  for (const char* text :
+       {"", "kaputt", "5", "[]", R"(["sprache"])", R"(["sprache","{}","x"])", R"([5,"{}"])",
+        R"(["sprache",{}])", R"(["sprache","{kaputt"])", R"({"name":"sprache"})"})
+    EXPECT_FALSE(seitenaufruf_lesen(text)) << text;
 }
 
 TEST(Seiten, TheGlobalObjectSitsAboveEachTransportInOneScope) {

@@ -36,6 +36,11 @@ std::vector<std::string> ffmpeg(std::vector<std::string> args) {
 
 const std::string testbild = "testsrc2=size=320x240:rate=25:duration=";
 
+std::vector<std::string> suchquelle(const std::string& bild, const std::string& ziel) {
+  return ffmpeg({"-f", "lavfi", "-i", bild, "-c:v", "libx264", "-preset", "veryfast", "-crf", "8",
+                 "-pix_fmt", "yuv420p", "-f", "matroska", ziel});
+}
+
 void machen(Fixtur f, const fs::path& ziel) {
   const std::string z = ziel.string();
   std::vector<std::string> argv;
@@ -189,6 +194,15 @@ void machen(Fixtur f, const fs::path& ziel) {
       argv = ffmpeg({"-i", fixtur(Fixtur::zwei_ton).string(), "-map", "0", "-c", "copy", "-bsf:v",
                      "noise=amount=2", "-f", "matroska", z});
       break;
+    case Fixtur::flach:
+      argv = suchquelle("color=c=0x4060a0:s=320x240:r=25:d=20", z);
+      break;
+    case Fixtur::bewegt:
+      argv = suchquelle(testbild + "20", z);
+      break;
+    case Fixtur::verrauscht:
+      argv = suchquelle(testbild + "20,noise=alls=20:allf=t+u", z);
+      break;
     case Fixtur::pcm_mov:
     case Fixtur::flac_mkv:
       argv = ffmpeg(
@@ -231,6 +245,48 @@ void machen(Fixtur f, const fs::path& ziel) {
                      "mp4",
                      z});
       break;
+    case Fixtur::drei_ton:
+      argv = ffmpeg({"-f",
+                     "lavfi",
+                     "-i",
+                     testbild + "8",
+                     "-f",
+                     "lavfi",
+                     "-i",
+                     "sine=frequency=440:sample_rate=48000:duration=8,"
+                     "volume=volume='lt(mod(t,4),3)':eval=frame",
+                     "-f",
+                     "lavfi",
+                     "-i",
+                     "anoisesrc=color=pink:amplitude=0.8:sample_rate=48000:duration=8:seed=7",
+                     "-f",
+                     "lavfi",
+                     "-i",
+                     "anullsrc=r=48000:cl=mono",
+                     "-map",
+                     "0:v",
+                     "-map",
+                     "1:a",
+                     "-map",
+                     "2:a",
+                     "-map",
+                     "3:a",
+                     "-t",
+                     "8",
+                     "-c:v",
+                     "libx264",
+                     "-preset",
+                     "ultrafast",
+                     "-pix_fmt",
+                     "yuv420p",
+                     "-c:a",
+                     "flac",
+                     "-ac:a:1",
+                     "2",
+                     "-f",
+                     "matroska",
+                     z});
+      break;
   }
   const Ausgang a = begrenzt_laufen(argv, 120);
   if (f == Fixtur::untertitel) fs::remove(z + ".srt");
@@ -269,6 +325,14 @@ const char* name_von(Fixtur f) {
       return "bild-fehlt.mp4";
     case Fixtur::bildrate_vfr:
       return "bildrate-vfr.mp4";
+    case Fixtur::flach:
+      return "flach.mkv";
+    case Fixtur::bewegt:
+      return "bewegt.mkv";
+    case Fixtur::verrauscht:
+      return "verrauscht.mkv";
+    case Fixtur::drei_ton:
+      return "drei-ton.mkv";
   }
   return "unbekannt";
 }
@@ -294,6 +358,19 @@ void lesen_bis_ende(int aus_fd, int fehler_fd, std::string& aus, std::string& fe
       }
     }
   }
+}
+
+fs::path vmaf_ffmpeg() {
+  return quell_ordner() / "node_modules" / "@ffmpeg-installer" / "linux-x64" / "ffmpeg";
+}
+
+fs::path vmaf_modell() {
+  return fs::path(ZARVIK_GETEILT) / "vmaf" / "vmaf_v0.6.1.pkl";
+}
+
+std::string begrenzung(int sekunden, std::uint64_t speicher_mb) {
+  return "ulimit -v " + std::to_string(speicher_mb * 1024) + "\nulimit -t " +
+         std::to_string(sekunden) + "\n";
 }
 
 }  // namespace
@@ -383,10 +460,28 @@ fs::path begrenztes_werkzeug(const fs::path& ordner, std::string_view name, int 
                              std::uint64_t speicher_mb, std::string_view vorher) {
   const auto echt = plattform::programm_finden(name);
   if (!echt) throw std::runtime_error("not on PATH: " + std::string(name));
-  return skript_schreiben(ordner / name, "#!/bin/sh\nulimit -v " +
-                                             std::to_string(speicher_mb * 1024) + "\nulimit -t " +
-                                             std::to_string(sekunden) + "\n" + std::string(vorher) +
-                                             "exec '" + echt->string() + "' \"$@\"\n");
+  return skript_schreiben(ordner / name, "#!/bin/sh\n" + begrenzung(sekunden, speicher_mb) +
+                                             std::string(vorher) + "exec '" + echt->string() +
+                                             "' \"$@\"\n");
+}
+
+std::string vmaf_ersatz_fehlt() {
+  if (!plattform::ist_programm(vmaf_ffmpeg()))
+    return "no static ffmpeg with libvmaf at " + vmaf_ffmpeg().string() + " (npm ci)";
+  if (!fs::is_regular_file(vmaf_modell())) return "no VMAF model at " + vmaf_modell().string();
+  return {};
+}
+
+fs::path vmaf_werkzeug(const fs::path& ordner, int sekunden, std::uint64_t speicher_mb,
+                       std::string_view vorher) {
+  const auto debian = plattform::programm_finden("ffmpeg");
+  if (!debian) throw std::runtime_error("not on PATH: ffmpeg");
+  return skript_schreiben(
+      ordner / "ffmpeg",
+      "#!/bin/sh\n" + begrenzung(sekunden, speicher_mb) + std::string(vorher) + "ZARVIK_FFMPEG='" +
+          debian->string() + "' ZARVIK_VMAF_FFMPEG='" + vmaf_ffmpeg().string() +
+          "' ZARVIK_VMAF_MODELL='" + vmaf_modell().string() + "' exec '" +
+          (quell_ordner() / "tests" / "hilfen" / "ffmpeg-mit-vmaf").string() + "' \"$@\"\n");
 }
 
 KleinesDateisystem::KleinesDateisystem(fs::path ordner, std::uint32_t kilobytes)

@@ -29,6 +29,13 @@ enum class Fixtur {
   flac_mkv,    // mkv: 320x240 25 fps 2 s, H.264; stereo FLAC
   bild_fehlt,  // mp4: 320x240 nominally 30 fps 3 s, H.264, frame 40 dropped (average 89/3); AAC
   bildrate_vfr,  // mp4: 320x240 30 fps for 2 s, then 15 fps for 2 s (variable rate); AAC
+  // Three sources of different difficulty for the quality search, each mkv 320x240 25 fps 20 s,
+  // H.264 near lossless, no sound:
+  flach,       // one flat colour (every quality value looks the same)
+  bewegt,      // testsrc2's moving pattern
+  verrauscht,  // testsrc2 under strong moving noise
+  drei_ton,    // mkv: 320x240 25 fps 8 s, H.264; three FLAC tracks: a 440 Hz tone at 1/8 of full
+               // scale, 3 s on and 1 s off (mono); louder pink noise (stereo); digital silence
 };
 
 // The fixture's path; made on first use. Safe when several test processes ask at once.
@@ -70,6 +77,15 @@ class KleinesDateisystem {
   bool bereit_ = false;
   std::string fehler_;
 };
+// Why the "ffmpeg with VMAF" stand-in cannot be made here (the npm package's static ffmpeg or the
+// VMAF model is missing), or empty when it can.
+std::string vmaf_ersatz_fehlt();
+
+// Writes `ordner/ffmpeg`, the stand-in tests/hilfen/ffmpeg-mit-vmaf under limits, with the
+// shared model and the npm package's static ffmpeg. Limits and `vorher` as for
+// begrenztes_werkzeug.
+std::filesystem::path vmaf_werkzeug(const std::filesystem::path& ordner, int sekunden = 120,
+                                    std::uint64_t speicher_mb = 4096, std::string_view vorher = {});
 
 // Ends the test process with a message when its scope is not left within the time: a deadlock
 // fails the test instead of hanging it. Not a speed check; give it generous time.

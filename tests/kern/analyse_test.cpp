@@ -161,27 +161,14 @@ TEST_F(EchteAnalyse, ErrorsInBothLanguages) {
   EXPECT_NE(meldung(fehlt).find("No such file or directory"), std::string::npos);
 }
 
-// ffmpeg 5.1 cannot make every answer (rotation side data, cover images, odd values): a
-// stand-in ffprobe prints a canned one.
+// ffmpeg 5.1 cannot make every answer (rotation side data, cover images, odd values): the
+// answers are given as texts to the evaluation of a run, which is what the analysis does with
+// ffprobe's output.
 class Antwort : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ordner_ = pruefung::test_ordner();
-    video_ = ordner_ / "video.mkv";
-    std::ofstream(video_) << std::string(1000, 'v');
-  }
-
-  fs::path ffprobe(const std::string& aus, int code = 0, const std::string& fehler = "") {
-    std::ofstream(ordner_ / "aus.json", std::ios::binary) << aus;
-    std::ofstream(ordner_ / "fehler.txt", std::ios::binary) << fehler;
-    return pruefung::skript_schreiben(
-        ordner_ / "ffprobe", "#!/bin/sh\ncat '" + (ordner_ / "aus.json").string() + "'\ncat '" +
-                                 (ordner_ / "fehler.txt").string() + "' >&2\nexit " +
-                                 std::to_string(code) + "\n");
-  }
-
   Ergebnis<Info> analysieren(const std::string& aus, int code = 0, const std::string& fehler = "") {
-    return analyse_laufen(ffprobe(aus, code, fehler), video_.string());
+    return ffprobe_auswerten(plattform::Ausgang{{code, 0}, aus, fehler, false}, "/v/video.mkv",
+                             1000);
   }
 
   Info gelesen(const Json& antwort) {
@@ -196,8 +183,6 @@ class Antwort : public ::testing::Test {
     s["codec_type"] = "video";
     return gelesen({{"streams", {s}}, {"format", format}});
   }
-
-  fs::path ordner_, video_;
 };
 
 TEST_F(Antwort, CoverImagesArePassedOver) {
@@ -421,17 +406,23 @@ TEST_F(Antwort, NameAndSizeOfThePath) {
       {"/", ""},
       {"", ""},
   };
-  const fs::path fp = ffprobe(Json{{"streams", {{{"codec_type", "video"}}}}}.dump());
+  const std::string antwort = Json{{"streams", {{{"codec_type", "video"}}}}}.dump();
   for (const Fall& f : faelle) {
-    const auto info = analyse_laufen(fp, f.pfad);
+    const auto info = ffprobe_auswerten({{0, 0}, antwort, "", false}, f.pfad, 7);
     ASSERT_TRUE(info) << info.fehler();
     EXPECT_EQ(info.wert().name, f.name) << f.pfad;
     EXPECT_EQ(info.wert().pfad, f.pfad);
+    EXPECT_EQ(info.wert().groesse, 7u);
   }
-  const fs::path verweis = ordner_ / "verweis.mkv";
-  fs::create_symlink(video_, verweis);
-  EXPECT_EQ(analyse_laufen(fp, verweis.string()).wert().groesse, 1000u);
-  EXPECT_EQ(analyse_laufen(fp, (ordner_ / "fehlt").string()).wert().groesse, 0u);
+}
+
+TEST(Dateigroesse, LinksAreFollowedAndMissingFilesAreEmpty) {
+  const fs::path o = pruefung::test_ordner();
+  std::ofstream(o / "video.mkv") << std::string(1000, 'v');
+  fs::create_symlink(o / "video.mkv", o / "verweis.mkv");
+  EXPECT_EQ(dateigroesse((o / "video.mkv").string()), 1000u);
+  EXPECT_EQ(dateigroesse((o / "verweis.mkv").string()), 1000u);
+  EXPECT_EQ(dateigroesse((o / "fehlt").string()), 0u);
 }
 
 TEST_F(Antwort, Failures) {

@@ -10,6 +10,7 @@
 
 #include "kern/befehl/befehl.h"
 #include "kern/befehl/regeln.h"
+#include "kern/codec.h"
 #include "kern/zahlen_lesen.h"
 #include "tests/hilfen/fixturen.h"
 #include "tests/kern/auftrag_daten.h"

@@ -28,6 +28,7 @@ TEST(Fixturen, HoldWhatTheyPromise) {
       {Fixtur::bild_fehlt, "avg_frame_rate=89/3"},
       {Fixtur::bild_fehlt, "r_frame_rate=30/1"},
       {Fixtur::bildrate_vfr, "avg_frame_rate=2700/119"},
+      {Fixtur::drei_ton, "codec_name=flac"},
   };
   for (const auto& f : faelle) {
     const Ausgang a =

@@ -1,5 +1,7 @@
 #include "kern/lauf/laufen.h"
 
+#include "kern/lauf/fehlerende.h"
+
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -134,6 +136,31 @@ TEST(LetzteFehlerzeilen, LastSixNonBlankLines) {
   for (const Fall& f : faelle) EXPECT_EQ(letzte_fehlerzeilen(f.ausgabe), f.schluss) << f.ausgabe;
 }
 
+// Megabytes of statistics after the reason: the reason and the end stay, in bounded memory.
+TEST(Fehlerende, KeepsTheEndAndTheReasonInBoundedMemory) {
+  std::string ausgabe = "Error writing trailer of /a.mp4: No space left on device\n";
+  for (int i = 0; i < 20000; ++i) ausgabe += "frame=" + std::to_string(i) + "\r\n";
+  ausgabe += "Conversion failed!";  // the last line without its end
+  for (std::size_t groesse : {1u, 7u, 8192u}) {
+    Fehlerende ende(100);
+    for (const std::string& stueck : stuecke(ausgabe, groesse)) ende.anhaengen(stueck);
+    ende.abschliessen();
+    EXPECT_TRUE(ende.ausgabe_gescheitert()) << groesse;
+    EXPECT_LE(ende.text().size(), 100u) << groesse;
+    EXPECT_TRUE(ende.text().ends_with("frame=19999\r\nConversion failed!")) << groesse;
+    EXPECT_EQ(ende.letzte_zeilen(),
+              "Error writing trailer of /a.mp4: No space left on device\nframe=19996\n"
+              "frame=19997\nframe=19998\nframe=19999\nConversion failed!")
+        << groesse;
+  }
+  Fehlerende kurz(3);
+  kurz.anhaengen(
+      "xxxxxxx\xC3\xA4"
+      "bc");  // the kept end begins inside the "ä"
+  EXPECT_EQ(kurz.text(), "bc");
+  EXPECT_FALSE(kurz.ausgabe_gescheitert());
+}
+
 TEST(Laufen, OutcomesOfTheChild) {
   // Success hands back the whole error output, lossy UTF-8.
   Lauf lauf = mit_attrappe({{}, {"Hinweis \xFF\n"}, 0});
@@ -147,6 +174,12 @@ TEST(Laufen, OutcomesOfTheChild) {
   lauf = mit_attrappe({{}, {}, 69});
   ASSERT_FALSE(lauf.ergebnis);
   EXPECT_EQ(lauf.ergebnis.fehler(), "");
+
+  // A failure whose text is the cancel's word is no cancel.
+  lauf = mit_attrappe({{}, {"abgebrochen\n"}, 1});
+  ASSERT_FALSE(lauf.ergebnis);
+  EXPECT_EQ(lauf.ergebnis.fehler(), "abgebrochen");
+  EXPECT_FALSE(lauf.ergebnis.abgebrochen());
 }
 
 TEST(Laufen, StartFailureInBothLanguages) {
@@ -180,12 +213,12 @@ TEST(Laufen, HandsTheCommandToTheStarter) {
   (void)laufen(
       "/opt/ffmpeg", {"-i", "a b.mkv"}, 0, griff, [](const Fortschritt&) {}, ordner, starter);
   ASSERT_EQ(starter.starts(), 1u);
-  const plattform::Befehl b = starter.befehle()[0];
+  const plattform::Startangaben b = starter.angaben()[0];
   EXPECT_EQ(b.programm, "/opt/ffmpeg");
   EXPECT_EQ(b.argumente, (std::vector<std::string>{"-i", "a b.mkv"}));
   EXPECT_EQ(b.ordner, ordner);
-  EXPECT_EQ(b.aus, plattform::Ausgabe::rohr);
-  EXPECT_EQ(b.fehler, plattform::Ausgabe::rohr);
+  EXPECT_EQ(b.aus, plattform::Umleitung::rohr);
+  EXPECT_EQ(b.fehler, plattform::Umleitung::rohr);
 }
 
 TEST(Laufen, CancelBeforeTheStartStartsNothing) {
@@ -195,6 +228,7 @@ TEST(Laufen, CancelBeforeTheStartStartsNothing) {
   const Lauf lauf = mit_attrappe(starter, 0, griff);
   ASSERT_FALSE(lauf.ergebnis);
   EXPECT_EQ(lauf.ergebnis.fehler(), "abgebrochen");
+  EXPECT_TRUE(lauf.ergebnis.abgebrochen());
   EXPECT_EQ(starter.starts(), 0u);
 
   // The real layer: the stand-in ffmpeg would leave a trace.
@@ -423,7 +457,8 @@ echo progress=end
   const auto ergebnis =
       laufen(ffmpeg, {}, 40, griff, [&](const Fortschritt&) { ++bloecke_gesehen; });
   ASSERT_TRUE(ergebnis) << ergebnis.fehler();
-  EXPECT_EQ(ergebnis.wert().size(), 40u * 100001u);
+  // All of it was read while the progress went on; only its end is kept.
+  EXPECT_EQ(ergebnis.wert(), std::string(fehlerende_grenze - 1, 'e') + "\n");
   EXPECT_EQ(bloecke_gesehen, 41);
 }
 

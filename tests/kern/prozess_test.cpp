@@ -11,6 +11,7 @@
 #include <csignal>
 #include <fstream>
 #include <future>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -27,11 +28,11 @@ using pruefung::Wachhund;
 // A time limit that only a hung test reaches.
 constexpr std::chrono::minutes reichlich{1};
 
-Befehl beide_rohre(const fs::path& programm, std::vector<std::string> argumente = {}) {
-  Befehl b = werkzeug_befehl(programm);
+Startangaben beide_rohre(const fs::path& programm, std::vector<std::string> argumente = {}) {
+  Startangaben b = werkzeug_befehl(programm);
   b.argumente = std::move(argumente);
-  b.aus = Ausgabe::rohr;
-  b.fehler = Ausgabe::rohr;
+  b.aus = Umleitung::rohr;
+  b.fehler = Umleitung::rohr;
   return b;
 }
 
@@ -40,6 +41,14 @@ std::vector<std::string> zeilen(const std::string& text) {
   std::istringstream strom(text);
   for (std::string z; std::getline(strom, z);) aus.push_back(z);
   return aus;
+}
+
+// What a descriptor of this process names ("pipe:[123]"), as a child would list it.
+std::string fd_ziel(int fd) {
+  std::array<char, 64> ziel{};
+  const auto n =
+      readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), ziel.data(), ziel.size() - 1);
+  return n > 0 ? std::string(ziel.data(), static_cast<std::size_t>(n)) : std::string();
 }
 
 TEST(Prozess, CollectsBothOutputsAndTheExitCode) {
@@ -118,10 +127,10 @@ TEST(Prozess, StartFailuresCarryTheSystemText) {
   fs::create_directory(o / "ordner");
   const fs::path gut = skript_schreiben(o / "gut", "#!/bin/sh\nexit 127\n");
   struct Fall {
-    Befehl befehl;
+    Startangaben angaben;
     int nummer;
   };
-  Befehl im_fehlenden_ordner = beide_rohre(gut);
+  Startangaben im_fehlenden_ordner = beide_rohre(gut);
   im_fehlenden_ordner.ordner = o / "fehlt";
   const Fall faelle[] = {
       {beide_rohre(o / "fehlt"), ENOENT}, {beide_rohre("zarvik-gibt-es-nicht"), ENOENT},
@@ -129,9 +138,9 @@ TEST(Prozess, StartFailuresCarryTheSystemText) {
       {im_fehlenden_ordner, ENOENT},
   };
   for (const Fall& f : faelle) {
-    const auto lauf = einmal_laufen(f.befehl, reichlich);
-    ASSERT_FALSE(lauf) << f.befehl.programm;
-    EXPECT_EQ(lauf.fehler(), systemfehler_text(f.nummer)) << f.befehl.programm;
+    const auto lauf = einmal_laufen(f.angaben, reichlich);
+    ASSERT_FALSE(lauf) << f.angaben.programm;
+    EXPECT_EQ(lauf.fehler(), systemfehler_text(f.nummer)) << f.angaben.programm;
   }
   // A program that itself exits with 127 is a run, not a start failure.
   const auto lauf = einmal_laufen(beide_rohre(gut), reichlich);
@@ -151,13 +160,10 @@ for f in /proc/$$/fd/*; do readlink "$f"; done
 )");
   std::array<int, 2> offen{};
   ASSERT_EQ(pipe(offen.data()), 0);  // deliberately without close-on-exec
-  std::array<char, 64> ziel{};
-  const auto n =
-      readlink(("/proc/self/fd/" + std::to_string(offen[1])).c_str(), ziel.data(), ziel.size() - 1);
-  ASSERT_GT(n, 0);
-  const std::string geleckt(ziel.data(), static_cast<std::size_t>(n));
+  const std::string geleckt = fd_ziel(offen[1]);
+  ASSERT_FALSE(geleckt.empty());
 
-  Befehl b = beide_rohre(s);
+  Startangaben b = beide_rohre(s);
   b.ordner = o;
   const int eigene_prioritaet = getpriority(PRIO_PROCESS, 0);
   const auto lauf = einmal_laufen(b, reichlich);
@@ -176,6 +182,40 @@ for f in /proc/$$/fd/*; do readlink "$f"; done
   EXPECT_EQ(std::find(z.begin(), z.end(), geleckt), z.end()) << "leaked " << geleckt;
 }
 
+// The detached start shares the tool starter's closing of inherited descriptors: the player gets
+// its standard streams on the null device and nothing else of ours.
+TEST(Prozess, ADetachedProgramInheritsNoDescriptor) {
+  Wachhund hund(60);
+  const fs::path o = test_ordner();
+  const fs::path bericht = o / "bericht";
+  // Each descriptor as "number target"; standard output is the report itself.
+  const fs::path s = skript_schreiben(
+      o / "s",
+      "#!/bin/sh\n{ for f in /proc/$$/fd/*; do echo \"${f##*/} $(readlink \"$f\")\"; "
+      "done; } > '" +
+          bericht.string() + ".neu'\nmv '" + bericht.string() + ".neu' '" + bericht.string() +
+          "'\n");
+  std::array<int, 2> offen{};
+  ASSERT_EQ(pipe(offen.data()), 0);  // deliberately without close-on-exec
+  const std::string geleckt = fd_ziel(offen[1]);
+  ASSERT_FALSE(geleckt.empty());
+  const auto gestartet = abgeloest_starten(s, {});
+  close(offen[0]);
+  close(offen[1]);
+  ASSERT_TRUE(gestartet) << gestartet.fehler();
+  while (!fs::exists(bericht)) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  std::ifstream datei(bericht);
+  std::map<std::string, std::string> ziele;
+  for (std::string nummer, ziel; datei >> nummer >> ziel;) ziele[nummer] = ziel;
+  EXPECT_EQ(ziele["0"], "/dev/null");
+  EXPECT_EQ(ziele["2"], "/dev/null");
+  for (const auto& [nummer, ziel] : ziele) EXPECT_NE(ziel, geleckt) << "leaked as " << nummer;
+
+  const auto fehlt = abgeloest_starten(o / "fehlt", {});
+  ASSERT_FALSE(fehlt);
+  EXPECT_EQ(fehlt.fehler(), systemfehler_text(ENOENT));
+}
+
 TEST(Prozess, LargeOutputsOnBothPipesDoNotDeadlock) {
   Wachhund hund(60);
   const fs::path s = skript_schreiben(test_ordner() / "s", R"(#!/bin/sh
@@ -191,8 +231,8 @@ head -c 1000 /dev/zero | tr '\0' f >&2
 
 TEST(Prozess, DiscardedOutputsAreNotCollected) {
   const fs::path s = skript_schreiben(test_ordner() / "s", "#!/bin/sh\necho aus\necho f >&2\n");
-  Befehl b = werkzeug_befehl(s);
-  b.aus = Ausgabe::rohr;
+  Startangaben b = werkzeug_befehl(s);
+  b.aus = Umleitung::rohr;
   const auto lauf = einmal_laufen(b, reichlich);
   ASSERT_TRUE(lauf) << lauf.fehler();
   EXPECT_EQ(lauf.wert().aus, "aus\n");

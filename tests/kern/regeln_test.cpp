@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "kern/befehl/bildfilter.h"
+#include "kern/codec.h"
 #include "tests/kern/auftrag_daten.h"
 
 namespace zarvik {

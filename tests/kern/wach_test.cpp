@@ -174,11 +174,11 @@ TEST(Logind, TheLockIsHeldUntilTheLastJobEnds) {
   pruefung::Wachhund hund(60);
   if (!programm_finden("dbus-daemon")) GTEST_SKIP() << "no dbus-daemon";
   const auto o = pruefung::test_ordner();
-  Befehl befehl = werkzeug_befehl("dbus-daemon");
-  befehl.argumente = {"--session", "--nofork", "--nopidfile", "--print-address=1",
-                      "--address=unix:path=" + (o / "bus").string()};
-  befehl.aus = Ausgabe::rohr;
-  auto daemon = linux_starter().starten(befehl);
+  Startangaben angaben = werkzeug_befehl("dbus-daemon");
+  angaben.argumente = {"--session", "--nofork", "--nopidfile", "--print-address=1",
+                       "--address=unix:path=" + (o / "bus").string()};
+  angaben.aus = Umleitung::rohr;
+  auto daemon = linux_starter().starten(angaben);
   ASSERT_TRUE(daemon) << daemon.fehler();
   auto aus = daemon.wert()->aus_nehmen();
   std::string adresse;

@@ -292,6 +292,7 @@ TEST_F(Probe, ACancelledProbeStartsNothingAndFails) {
       faehigkeiten_pruefen(ffmpeg(alle_encoder, {}, {x264}), ordner_ / "ffprobe", griff, Fristen{});
   ASSERT_FALSE(w);
   EXPECT_EQ(w.fehler(), "abgebrochen");
+  EXPECT_TRUE(w.abgebrochen());
   EXPECT_EQ(aufrufe(), std::vector<std::string>{});
 }
 

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "app/src/seiten.h"
+#include "fensterlauf.h"
 #include "hilfen.h"
 #include "kern/lesen.h"
 #include "kern/schreiben.h"
@@ -20,86 +21,8 @@ namespace zarvik {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Fensterlauf;
 using test::Ordner;
-
-// The window program with automation allowed, and a WebDriver session on its one view.
-class Fensterlauf {
- public:
-  Fensterlauf(const fs::path& daten, const std::vector<std::string>& argumente,
-              std::map<std::string, std::string> umgebung = {})
-      : inspektor_(test::freier_port()),
-        treiberport_(test::freier_port()),
-        zarvik_(test::programm("zarvik"), argumente,
-                mit_eigenen(std::move(umgebung), daten, inspektor_)),
-        treiber_("/usr/bin/WebKitWebDriver", {"--port=" + std::to_string(treiberport_),
-                                              "--target=127.0.0.1:" + std::to_string(inspektor_)}) {
-  }
-
-  // The session, once the program's inspector answers. The waits are generous: under a loaded
-  // machine and the sanitizers the web view may take long to start.
-  bool verbinden() {
-    const Json anfrage = {
-        {"capabilities", {{"alwaysMatch", {{"webkitgtk:browserOptions", Json::object()}}}}}};
-    for (int versuch = 0; versuch < 600; ++versuch) {
-      if (auto r = treiber().Post("/session", anfrage.dump(), "application/json");
-          r && r->status == 200) {
-        sitzung_ = Json::parse(r->body)["value"]["sessionId"];
-        return true;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-    return false;
-  }
-
-  // Runs a script in the page and returns its value.
-  Json ausfuehren(const std::string& skript, bool asynchron = false) {
-    const Json anfrage = {{"script", skript}, {"args", Json::array()}};
-    const std::string pfad =
-        "/session/" + sitzung_ + (asynchron ? "/execute/async" : "/execute/sync");
-    auto r = treiber().Post(pfad.c_str(), anfrage.dump(), "application/json");
-    if (!r) return Json("(no answer from the driver)");
-    return Json::parse(r->body)["value"];
-  }
-
-  // Waits until the page has had both answers of its start.
-  bool seite_bereit() {
-    for (int versuch = 0; versuch < 600; ++versuch) {
-      if (ausfuehren("return document.body && document.body.dataset.bruecke") == "bereit")
-        return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-    return false;
-  }
-
-  std::optional<test::Fensterdaten> fenster() const { return test::fenster_daten(zarvik_.pid()); }
-
-  // Closes the window as a window manager does and returns the program's exit code.
-  int schliessen() {
-    if (!test::fenster_schliessen(zarvik_.pid())) return -2;
-    return zarvik_.warten();
-  }
-
- private:
-  httplib::Client treiber() const {
-    httplib::Client c("127.0.0.1", treiberport_);
-    c.set_read_timeout(60, 0);
-    return c;
-  }
-
-  static std::map<std::string, std::string> mit_eigenen(std::map<std::string, std::string> umgebung,
-                                                        const fs::path& daten, int inspektor) {
-    umgebung["XDG_DATA_HOME"] = daten.string();
-    umgebung["ZARVIK_AUTOMATISIERUNG"] = "1";
-    umgebung["WEBKIT_INSPECTOR_SERVER"] = "127.0.0.1:" + std::to_string(inspektor);
-    return umgebung;
-  }
-
-  int inspektor_;
-  int treiberport_;
-  test::Kind zarvik_;
-  test::Kind treiber_;
-  std::string sitzung_;
-};
 
 TEST(Fenster, ThePageReachesTheCoreAndClosingEndsTheProgram) {
   Ordner o;
@@ -138,6 +61,14 @@ TEST(Fenster, ThePageReachesTheCoreAndClosingEndsTheProgram) {
                             "huelle.invoke('Sprache').then(fertig, fertig);",
                             true),
             "unknown command `Sprache`");
+  // A message that is no call still gets its one refusal, so the page's promise never hangs.
+  EXPECT_EQ(lauf.ausfuehren(
+                "const fertig = arguments[arguments.length - 1];"
+                "Promise.all(['kaputt', 5, '[\"sprache\"]', '[\"sprache\",\"{kaputt\"]'].map((m) =>"
+                " window.webkit.messageHandlers.zarvik.postMessage(m).then(() => 'beantwortet',"
+                " (f) => f instanceof Error ? f.message : String(f)))).then(fertig);",
+                true),
+            Json::array({"malformed call", "malformed call", "malformed call", "malformed call"}));
   // An error made after the page switched the core to German comes in German.
   EXPECT_EQ(
       lauf.ausfuehren("const fertig = arguments[arguments.length - 1];"
@@ -294,6 +225,39 @@ TEST(Fenster, ClosingTheWindowDuringAnEncodeLeavesNothingBehind) {
   EXPECT_EQ(lauf.schliessen(), 0);
   EXPECT_EQ(test::ordner_inhalt(ziel), std::vector<std::string>{});
   EXPECT_EQ(test::prozesse_mit(o.pfad()), std::vector<std::string>{});
+}
+
+TEST(Fenster, TheWindowSearchesWithItsEvents) {
+  pruefung::Wachhund wachhund(280);
+  Ordner o;
+  const fs::path bin = o / "bin";
+  pruefung::begrenztes_werkzeug(bin, "ffmpeg", 300, 16384);
+  pruefung::begrenztes_werkzeug(bin, "ffprobe", 60, 1024);
+  Json e = test::einstellungen_json("h264", "mkv", o / "aus");
+  e["qualitaet"] = {{"art", "ziel"}, {"vmaf", 95}};
+  Fensterlauf lauf(o / "daten", {"--lang", "de"}, {{"PATH", bin.string() + ":/usr/bin:/bin"}});
+  ASSERT_TRUE(lauf.verbinden());
+  ASSERT_TRUE(lauf.seite_bereit());
+
+  // Debian's ffmpeg has no libvmaf: the formula's value, tested once.
+  const Json antwort = lauf.ausfuehren(
+      "const fertig = arguments[arguments.length - 1];"
+      "const schritte = [];"
+      "huelle.listen('suche', (p) => schritte.push(p.id + ' ' + p.stand.schritt));"
+      "huelle.invoke('umgebung', {neu: false})"
+      ".then(() => huelle.invoke('analysieren', {pfad: " +
+          Json(pruefung::fixtur(pruefung::Fixtur::zwei_ton).string()).dump() +
+          "}))"
+          ".then((info) => huelle.invoke('suchen', {id: 'j1', info, e: " +
+          e.dump() +
+          "}))"
+          ".then((r) => fertig({q: r.q, schritte}), (t) => fertig(String(t)));",
+      true);
+  EXPECT_EQ(antwort, Json::parse(R"({"q":22.0,"schritte":["j1 Proben ausschneiden",
+    "j1 Proben ausschneiden","j1 Teste Stufe 22 – Probe 1/1","j1 fertig"]})"));
+  EXPECT_EQ(test::ordner_inhalt(o / "daten" / "de.talvorinsketmarude.zarvik" / "proben"),
+            std::vector<std::string>{});
+  EXPECT_EQ(lauf.schliessen(), 0);
 }
 
 }  // namespace

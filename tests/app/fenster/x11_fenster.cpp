@@ -10,7 +10,23 @@ namespace zarvik::test {
 
 namespace {
 
-bool gehoert_zu(Display* anzeige, Window fenster, pid_t pid) {
+// The title as the toolkit writes it for window managers: UTF-8 in _NET_WM_NAME.
+std::string titel_von(Display* anzeige, Window fenster) {
+  Atom art = 0;
+  int format = 0;
+  unsigned long n = 0, rest = 0;
+  unsigned char* wert = nullptr;
+  std::string titel;
+  if (XGetWindowProperty(anzeige, fenster, XInternAtom(anzeige, "_NET_WM_NAME", False), 0, 1024,
+                         False, XInternAtom(anzeige, "UTF8_STRING", False), &art, &format, &n,
+                         &rest, &wert) == Success &&
+      wert != nullptr)
+    titel.assign(reinterpret_cast<const char*>(wert), n);
+  if (wert != nullptr) XFree(wert);
+  return titel;
+}
+
+bool gehoert_zu(Display* anzeige, Window fenster, pid_t pid, const std::string& titel) {
   const Atom pid_atom = XInternAtom(anzeige, "_NET_WM_PID", False);
   Atom art = 0;
   int format = 0;
@@ -20,34 +36,31 @@ bool gehoert_zu(Display* anzeige, Window fenster, pid_t pid) {
   if (XGetWindowProperty(anzeige, fenster, pid_atom, 0, 1, False, XA_CARDINAL, &art, &format, &n,
                          &rest, &wert) == Success &&
       wert != nullptr && n == 1) {
-    char* name = nullptr;
-    passt = *reinterpret_cast<long*>(wert) == pid && XFetchName(anzeige, fenster, &name) != 0 &&
-            name != nullptr && std::string(name) == "Zarvik";
-    if (name != nullptr) XFree(name);
+    passt = *reinterpret_cast<long*>(wert) == pid && titel_von(anzeige, fenster) == titel;
   }
   if (wert != nullptr) XFree(wert);
   return passt;
 }
 
 // Without a window manager the top-level windows are the root's children.
-Window finden(Display* anzeige, pid_t pid) {
+Window finden(Display* anzeige, pid_t pid, const std::string& titel) {
   Window wurzel = 0, eltern = 0, *kinder = nullptr;
   unsigned int anzahl = 0;
   XQueryTree(anzeige, XDefaultRootWindow(anzeige), &wurzel, &eltern, &kinder, &anzahl);
   Window ziel = 0;
   for (unsigned int i = 0; i < anzahl && ziel == 0; ++i)
-    if (gehoert_zu(anzeige, kinder[i], pid)) ziel = kinder[i];
+    if (gehoert_zu(anzeige, kinder[i], pid, titel)) ziel = kinder[i];
   if (kinder != nullptr) XFree(kinder);
   return ziel;
 }
 
 }  // namespace
 
-std::optional<Fensterdaten> fenster_daten(pid_t pid) {
+std::optional<Fensterdaten> fenster_daten(pid_t pid, const std::string& titel) {
   Display* anzeige = XOpenDisplay(nullptr);
   if (anzeige == nullptr) return std::nullopt;
   std::optional<Fensterdaten> daten;
-  if (const Window fenster = finden(anzeige, pid); fenster != 0) {
+  if (const Window fenster = finden(anzeige, pid, titel); fenster != 0) {
     XWindowAttributes attribute{};
     XGetWindowAttributes(anzeige, fenster, &attribute);
     XSizeHints hinweise{};
@@ -60,10 +73,10 @@ std::optional<Fensterdaten> fenster_daten(pid_t pid) {
   return daten;
 }
 
-bool fenster_schliessen(pid_t pid) {
+bool fenster_schliessen(pid_t pid, const std::string& titel) {
   Display* anzeige = XOpenDisplay(nullptr);
   if (anzeige == nullptr) return false;
-  const Window ziel = finden(anzeige, pid);
+  const Window ziel = finden(anzeige, pid, titel);
   if (ziel != 0) {
     XEvent ereignis{};
     ereignis.xclient.type = ClientMessage;
@@ -77,6 +90,34 @@ bool fenster_schliessen(pid_t pid) {
   }
   XCloseDisplay(anzeige);
   return ziel != 0;
+}
+
+std::vector<std::pair<int, int>> symbolgroessen(pid_t pid, const std::string& titel) {
+  std::vector<std::pair<int, int>> groessen;
+  Display* anzeige = XOpenDisplay(nullptr);
+  if (anzeige == nullptr) return groessen;
+  if (const Window fenster = finden(anzeige, pid, titel); fenster != 0) {
+    Atom art = 0;
+    int format = 0;
+    unsigned long n = 0, rest = 0;
+    unsigned char* wert = nullptr;
+    // Width, height and the pixels, one icon after the other; Xlib hands 32-bit items as longs.
+    if (XGetWindowProperty(anzeige, fenster, XInternAtom(anzeige, "_NET_WM_ICON", False), 0,
+                           1L << 24, False, XA_CARDINAL, &art, &format, &n, &rest,
+                           &wert) == Success &&
+        wert != nullptr && format == 32) {
+      const auto* daten = reinterpret_cast<const long*>(wert);
+      for (unsigned long i = 0; i + 1 < n;) {
+        const long breite = daten[i];
+        const long hoehe = daten[i + 1];
+        groessen.emplace_back(static_cast<int>(breite), static_cast<int>(hoehe));
+        i += 2 + static_cast<unsigned long>(breite * hoehe);
+      }
+    }
+    if (wert != nullptr) XFree(wert);
+  }
+  XCloseDisplay(anzeige);
+  return groessen;
 }
 
 }  // namespace zarvik::test

@@ -5,6 +5,9 @@
 #include <sys/types.h>
 
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace zarvik::test {
 
@@ -17,10 +20,13 @@ struct Fensterdaten {
   int min_hoehe = 0;
 };
 
-// The top-level window of the process titled "Zarvik", if there is one.
-std::optional<Fensterdaten> fenster_daten(pid_t pid);
+// The top-level window of the process with that title, if there is one.
+std::optional<Fensterdaten> fenster_daten(pid_t pid, const std::string& titel = "Zarvik");
 
 // Sends it WM_DELETE_WINDOW; false when there is no such window.
-bool fenster_schliessen(pid_t pid);
+bool fenster_schliessen(pid_t pid, const std::string& titel = "Zarvik");
+
+// The sizes (width, height) of the icons the window shows (_NET_WM_ICON), in its order.
+std::vector<std::pair<int, int>> symbolgroessen(pid_t pid, const std::string& titel = "Zarvik");
 
 }  // namespace zarvik::test

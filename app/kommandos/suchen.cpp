@@ -1,0 +1,65 @@
+#include "app/kommandos/suchen.h"
+
+#include <system_error>
+
+#include "app/src/anwendung.h"
+#include "app/src/arbeitsordner.h"
+#include "app/src/eingaben.h"
+#include "app/src/ereignisse.h"
+#include "kern/befehl/regeln.h"
+#include "kern/schreiben.h"
+#include "kern/suche/suche.h"
+
+namespace zarvik {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The search folder, deleted with everything in it on every way out; one that was never made
+// is no error.
+class Suchordner {
+ public:
+  explicit Suchordner(fs::path pfad) : pfad_(std::move(pfad)) {}
+  ~Suchordner() {
+    std::error_code egal;
+    fs::remove_all(pfad_, egal);
+  }
+  Suchordner(const Suchordner&) = delete;
+  Suchordner& operator=(const Suchordner&) = delete;
+
+  const fs::path& pfad() const { return pfad_; }
+
+ private:
+  fs::path pfad_;
+};
+
+}  // namespace
+
+Rueckgabe suchen(Anwendung& app, const Parameter& parameter) {
+  const std::string id = parameter.lesen("id", lesen::text);
+  const Info info = parameter.lesen("info", lesen::info);
+  const Einstellungen e = parameter.lesen("e", lesen::einstellungen);
+  auto werkzeug = werkzeug_holen(app.zustand());
+  if (!werkzeug) return werkzeug.fehlschlag();
+  // The id names a folder below "proben".
+  if (auto gueltig = auftrag_id_pruefen(id); !gueltig) return gueltig.fehlschlag();
+  if (auto pfad = absoluter_pfad(info.pfad); !pfad) return pfad.fehlschlag();
+  if (auto spanne = spanne_pruefen(info, e); !spanne) return spanne.fehlschlag();
+  if (const auto* fest = std::get_if<Fest>(&e.qualitaet)) {
+    if (auto gueltig = qualitaet_pruefen(e, fest->wert); !gueltig) return gueltig.fehlschlag();
+  }
+  auto arbeit = arbeitsordner();
+  if (!arbeit) return arbeit.fehlschlag();
+
+  // Deleted when the call ends, before the job leaves the registry.
+  const Suchordner ordner(arbeit.wert() / "proben" / id);
+  Anmeldung& anmeldung = parameter.anmeldung();
+  const Suchauftrag auftrag{info, e, std::move(werkzeug).wert(), ordner.pfad()};
+  const auto melden = [&app, &id](const Stand& stand) { (void)suche_melden(app, id, stand); };
+  const auto ergebnis = qualitaet_suchen(auftrag, anmeldung.griff(), melden);
+  if (!ergebnis) return ergebnis.fehlschlag();
+  return json_text(ergebnis.wert());
+}
+
+}  // namespace zarvik

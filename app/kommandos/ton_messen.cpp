@@ -1,0 +1,69 @@
+#include "app/kommandos/ton_messen.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "app/src/anwendung.h"
+#include "app/src/arbeitsordner.h"
+#include "app/src/eingaben.h"
+#include "app/src/ereignisse.h"
+#include "kern/schreiben.h"
+#include "kern/ton/messen.h"
+
+namespace zarvik {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The measurement's folder, deleted with everything in it when the call ends, on every path.
+class Messordner {
+ public:
+  explicit Messordner(fs::path pfad) : pfad_(std::move(pfad)) {}
+  ~Messordner() {
+    std::error_code egal;
+    fs::remove_all(pfad_, egal);
+  }
+  Messordner(const Messordner&) = delete;
+  Messordner& operator=(const Messordner&) = delete;
+  const fs::path& pfad() const { return pfad_; }
+
+ private:
+  fs::path pfad_;
+};
+
+std::vector<std::uint32_t> spurnummern(const Info& info) {
+  std::vector<std::uint32_t> nummern;
+  for (const Tonspur& spur : info.ton) nummern.push_back(spur.nr);
+  return nummern;
+}
+
+}  // namespace
+
+Rueckgabe ton_messen(Anwendung& app, const Parameter& parameter) {
+  const std::string id = parameter.lesen("id", lesen::text);
+  const Info info = parameter.lesen("info", lesen::info);
+  auto werkzeug = werkzeug_holen(app.zustand());
+  if (!werkzeug) return Fehler{werkzeug.fehler()};
+  const std::vector<std::uint32_t> nummern = spurnummern(info);
+  if (nummern.empty()) return json_text(std::vector<Messung>{});
+  if (auto gueltig = auftrag_id_pruefen(id); !gueltig) return Fehler{gueltig.fehler()};
+  if (auto absolut = absoluter_pfad(info.pfad); !absolut) return Fehler{absolut.fehler()};
+  auto arbeit = arbeitsordner();
+  if (!arbeit) return Fehler{arbeit.fehler()};
+
+  Anmeldung& anmeldung = parameter.anmeldung();
+  auto messung = [&] {
+    const Messordner ordner(arbeit.wert() / "ton" / id);
+    const auto melden = [&app, &id](const Fortschritt& f) {
+      (void)fortschritt_senden(app, "tonmessung", id, f);
+    };
+    return lautheit_messen(ordner.pfad(), werkzeug.wert().ffmpeg, info, nummern, anmeldung.griff(),
+                           melden);
+  }();
+  anmeldung.abmelden();
+  if (!messung) return messung.fehlschlag();
+  return json_text(messung.wert());
+}
+
+}  // namespace zarvik

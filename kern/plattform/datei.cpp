@@ -1,0 +1,21 @@
+#include "kern/plattform/datei.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace zarvik::plattform {
+
+int alles_schreiben(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return 0;
+}
+
+}  // namespace zarvik::plattform

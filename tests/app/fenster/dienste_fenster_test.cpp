@@ -1,0 +1,420 @@
+// The shell's services in the real window under Xvfb, driven through WebKit's automation: local
+// previews play and seek, the close request, the native dialogs, full screen and maximising, the
+// icons, drops, links and revealing files with the desktop's programs, and the web view's
+// language.
+
+#include <gio/gio.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "fensterlauf.h"
+#include "hilfen.h"
+#include "tests/hilfen/fixturen.h"
+
+namespace zarvik {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Fensterlauf;
+using test::Ordner;
+
+constexpr const char* fertig = "const fertig = arguments[arguments.length - 1];";
+
+std::string js(const std::string& text) {
+  return Json(text).dump();
+}
+
+// Waits until the program shows a top-level window with that title.
+bool warten_auf_fenster(const Fensterlauf& lauf, const std::string& titel) {
+  for (int i = 0; i < 300; ++i) {
+    if (lauf.fenster(titel)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return false;
+}
+
+// Loads the file into a new <video>, plays it without a gesture and with its sound, waits until
+// it has played a little, seeks to 0.5 s: {dauer, nach} or {fehler}.
+std::string abspielen_und_springen(const fs::path& pfad) {
+  return std::string(fertig) + R"(
+    const v = document.createElement("video");
+    v.addEventListener("error", () => fertig({ fehler: v.error ? v.error.code : -1 }));
+    v.addEventListener("loadedmetadata", async () => {
+      try {
+        await v.play();
+        await new Promise((weiter) => {
+          const zeit = () => { if (v.currentTime > 0.05) { v.removeEventListener("timeupdate", zeit); weiter(); } };
+          v.addEventListener("timeupdate", zeit);
+        });
+        v.pause();
+        v.currentTime = 0.5;
+        await new Promise((weiter) => v.addEventListener("seeked", weiter, { once: true }));
+        fertig({ dauer: v.duration, nach: v.currentTime });
+      } catch (fehler) {
+        fertig({ fehler: String(fehler) });
+      }
+    }, { once: true });
+    v.src = huelle.dateiAdresse()" +
+         js(pfad.string()) + R"();
+    document.body.appendChild(v);)";
+}
+
+TEST(FensterDienste, APreviewPlaysAndSeeksAndNothingOutsideItsFolderLoads) {
+  Ordner o;
+  Fensterlauf lauf(o / "daten", {});
+  ASSERT_TRUE(lauf.verbinden());
+  ASSERT_TRUE(lauf.seite_bereit());
+  const fs::path arbeit = o / "daten/de.talvorinsketmarude.zarvik";
+  const fs::path clip = pruefung::fixtur(pruefung::Fixtur::clip_breit);  // 1 s with sound
+  for (const char* ziel : {"vorschau/j1/neu-1.mp4", "proben/j1/neu-1.mp4"}) {
+    fs::create_directories((arbeit / ziel).parent_path());
+    fs::copy_file(clip, arbeit / ziel);
+  }
+
+  const Json adresse =
+      lauf.ausfuehren("return huelle.dateiAdresse(" + js((arbeit / "x.mp4").string()) + ")");
+  ASSERT_TRUE(adresse.is_string());
+  EXPECT_TRUE(adresse.get<std::string>().starts_with("http://127.0.0.1:")) << adresse;
+  EXPECT_NE(adresse.get<std::string>().find("/datei?schluessel="), std::string::npos) << adresse;
+
+  const Json gespielt =
+      lauf.ausfuehren(abspielen_und_springen(arbeit / "vorschau/j1/neu-1.mp4"), true);
+  ASSERT_TRUE(gespielt.contains("nach")) << gespielt;
+  EXPECT_NEAR(gespielt["dauer"].get<double>(), 1.0, 0.1) << gespielt;
+  EXPECT_NEAR(gespielt["nach"].get<double>(), 0.5, 0.05) << gespielt;
+
+  const Json draussen =
+      lauf.ausfuehren(abspielen_und_springen(arbeit / "proben/j1/neu-1.mp4"), true);
+  EXPECT_TRUE(draussen.contains("fehler")) << draussen;
+  EXPECT_EQ(lauf.schliessen(), 0);
+}
+
+TEST(FensterDienste, ThePageHoldsTheCloseRequestWhileItAsksThenDestroysTheWindow) {
+  Ordner o;
+  Fensterlauf lauf(o / "daten", {});
+  ASSERT_TRUE(lauf.verbinden());
+  ASSERT_TRUE(lauf.seite_bereit());
+  // The page's close guard: it asks, and holds the close back unless the answer is OK.
+  EXPECT_EQ(lauf.ausfuehren(std::string(fertig) + R"(
+      window.anfragen = 0;
+      window.antworten = [];
+      huelle.fenster.beimSchliessen(async (anfrage) => {
+        anfragen++;
+        const ok = await huelle.dialog.frage("Trotzdem schließen?", { titel: "Schließen?" });
+        antworten.push(ok);
+        if (!ok) anfrage.abhalten();
+      });
+      huelle.invoke("vorgaben").then(() => fertig("bereit"));)",
+                            true),
+            "bereit");
+  ASSERT_TRUE(test::fenster_schliessen(lauf.pid()));
+  ASSERT_TRUE(warten_auf_fenster(lauf, "Schließen?"));
+  // A second request while the page still asks changes nothing.
+  ASSERT_TRUE(test::fenster_schliessen(lauf.pid()));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(lauf.ausfuehren("return anfragen"), 1);
+  // Closing the question is Cancel: the window stays.
+  ASSERT_TRUE(test::fenster_schliessen(lauf.pid(), "Schließen?"));
+  ASSERT_TRUE(lauf.warten_bis("antworten.length === 1"));
+  EXPECT_EQ(lauf.ausfuehren("return antworten"), Json::array({false}));
+  EXPECT_TRUE(lauf.fenster());
+
+  // The page destroys the window itself, and the program ends.
+  lauf.ausfuehren("huelle.fenster.zerstoeren(); return 0;");
+  EXPECT_EQ(lauf.warten(), 0);
+}
+
+TEST(FensterDienste, TheNativeDialogsAnswerWhenClosedAndMalformedCallsAreRefused) {
+  Ordner o;
+  Fensterlauf lauf(o / "daten", {});
+  ASSERT_TRUE(lauf.verbinden());
+  ASSERT_TRUE(lauf.seite_bereit());
+  lauf.ausfuehren(R"(
+      window.ergebnisse = {};
+      huelle.dialog.oeffnen({ titel: "Videos auswählen", mehrere: true,
+                              filter: [{ name: "Videos", endungen: ["mp4", "mkv"] },
+                                       { name: "Alle Dateien", endungen: ["*"] }] })
+        .then((a) => { ergebnisse.oeffnen = a; }, (f) => { ergebnisse.oeffnen = "Fehler " + f; });
+      return 0;)");
+  ASSERT_TRUE(warten_auf_fenster(lauf, "Videos auswählen"));
+  ASSERT_TRUE(test::fenster_schliessen(lauf.pid(), "Videos auswählen"));
+  ASSERT_TRUE(lauf.warten_bis("'oeffnen' in ergebnisse"));
+  EXPECT_EQ(lauf.ausfuehren("return ergebnisse.oeffnen"), nullptr);
+
+  lauf.ausfuehren(R"(
+      huelle.dialog.meldung("Fertig.", { titel: "Hinweis", art: "info" })
+        .then((a) => { ergebnisse.meldung = a; }, (f) => { ergebnisse.meldung = "Fehler " + f; });
+      return 0;)");
+  ASSERT_TRUE(warten_auf_fenster(lauf, "Hinweis"));
+  ASSERT_TRUE(test::fenster_schliessen(lauf.pid(), "Hinweis"));
+  ASSERT_TRUE(lauf.warten_bis("'meldung' in ergebnisse"));
+  EXPECT_EQ(lauf.ausfuehren("return ergebnisse.meldung"), nullptr);
+
+  // Malformed calls and unknown operations are refused with the shell's text.
+  EXPECT_EQ(lauf.ausfuehren(std::string(fertig) +
+                                "huelle.dialog.frage().then(fertig, (f) => fertig('Fehler ' + f));",
+                            true),
+            "Fehler invalid args `text` for command `dialog.frage`: missing field `text`");
+  EXPECT_EQ(lauf.ausfuehren(std::string(fertig) + R"(
+      window.webkit.messageHandlers.huelle.postMessage(JSON.stringify(["fenster.schliessen", "{}"]))
+        .then(fertig, (f) => fertig(f.message));)",
+                            true),
+            "unknown shell operation `fenster.schliessen`");
+  EXPECT_EQ(lauf.schliessen(), 0);
+}
+
+// Full screen and maximising need a window manager that does them: jwm on the test's X server.
+TEST(FensterDienste, FullScreenAndMaximisedFollowThePage) {
+  if (!fs::exists("/usr/bin/jwm")) GTEST_SKIP() << "jwm is missing (scripts/einrichten.sh)";
+  Ordner o;
+  test::datei_schreiben(o / "jwmrc", "<?xml version=\"1.0\"?><JWM></JWM>\n");
+  test::Kind fensterverwaltung("/usr/bin/jwm", {"-f", (o / "jwmrc").string()});
+  Fensterlauf lauf(o / "daten", {});
+  ASSERT_TRUE(lauf.verbinden());
+  ASSERT_TRUE(lauf.seite_bereit());
+  const auto groesse_nach = [&](const std::string& aufruf, const std::string& bedingung) {
+    EXPECT_EQ(lauf.ausfuehren(std::string(fertig) + aufruf + ".then(fertig, fertig);", true),
+              nullptr)
+        << aufruf;
+    EXPECT_TRUE(lauf.warten_bis(bedingung)) << aufruf << ": " << bedingung;
+    return lauf.ausfuehren("return [innerWidth, innerHeight]");
+  };
+  EXPECT_EQ(groesse_nach("huelle.fenster.vollbild(true)", "innerWidth === 1920"),
+            Json::array({1920, 1080}));
+  EXPECT_EQ(groesse_nach("huelle.fenster.vollbild(false)", "innerWidth === 1320"),
+            Json::array({1320, 880}));
+  const Json maximiert = groesse_nach("huelle.fenster.maximierenUmschalten()", "innerWidth > 1320");
+  EXPECT_GT(maximiert[1].get<int>(), 880) << maximiert;
+  EXPECT_EQ(groesse_nach("huelle.fenster.maximierenUmschalten()", "innerWidth === 1320"),
+            Json::array({1320, 880}));
+  lauf.ausfuehren("huelle.fenster.zerstoeren(); return 0;");
+  EXPECT_EQ(lauf.warten(), 0);
+}
+
+TEST(FensterDienste, TheIconsFitTheScale) {
+  for (const auto& [skala, erwartet] :
+       {std::pair<std::string, std::vector<std::pair<int, int>>>{"1", {{32, 32}, {16, 16}}},
+        {"2", {{64, 64}, {32, 32}}}}) {
+    Ordner o;
+    Fensterlauf lauf(o / "daten", {}, {{"GDK_SCALE", skala}});
+    ASSERT_TRUE(lauf.verbinden());
+    ASSERT_TRUE(lauf.seite_bereit());
+    EXPECT_EQ(test::symbolgroessen(lauf.pid()), erwartet) << "scale " << skala;
+    EXPECT_EQ(lauf.schliessen(), 0);
+  }
+}
+
+TEST(FensterDienste, DroppedFilesReachThePageAsPathsAndThePageStays) {
+  Ordner o;
+  Fensterlauf lauf(o / "daten", {});
+  ASSERT_TRUE(lauf.verbinden());
+  ASSERT_TRUE(lauf.seite_bereit());
+  // The drop that a file manager makes, played through the seam that only tests switch on.
+  EXPECT_EQ(lauf.ausfuehren(std::string(fertig) + R"(
+      window.ablage = [];
+      huelle.fenster.beimAblegen((e) => ablage.push(e));
+      const uris = ["file:///v/a%20b.mp4", "https://example.org/c.mp4", "file:///v/D.MKV"];
+      window.webkit.messageHandlers.huelle
+        .postMessage(JSON.stringify(["ablage.einspielen", JSON.stringify({ uris })]))
+        .then(fertig, (f) => fertig(f.message));)",
+                            true),
+            "null");
+  ASSERT_TRUE(lauf.warten_bis("ablage.length === 3"));
+  EXPECT_EQ(lauf.ausfuehren("return ablage"),
+            Json::parse(R"([{"art":"enter","pfade":[]},{"art":"over","pfade":[]},
+                            {"art":"drop","pfade":["/v/a b.mp4","/v/D.MKV"]}])"));
+  EXPECT_EQ(lauf.ausfuehren("return location.href"), "zarvik://app/index.html");
+  EXPECT_EQ(lauf.schliessen(), 0);
+}
+
+// A session bus of the test's own, without any service.
+class Sitzungsbus {
+ public:
+  explicit Sitzungsbus(const fs::path& ordner) {
+    const fs::path konfiguration = ordner / "bus.conf";
+    test::datei_schreiben(konfiguration,
+                          "<busconfig><type>session</type><listen>unix:dir=" + ordner.string() +
+                              "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
+                              "<allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                              "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>");
+    daemon_ = std::make_unique<test::Kind>(
+        "/usr/bin/dbus-daemon", std::vector<std::string>{"--config-file=" + konfiguration.string(),
+                                                         "--nofork", "--print-address"});
+    adresse_ = daemon_->zeile().value_or("");
+  }
+  const std::string& adresse() const { return adresse_; }
+
+ private:
+  std::unique_ptr<test::Kind> daemon_;
+  std::string adresse_;
+};
+
+// A file manager on that bus that notes what it is asked to show.
+class Dateimanager {
+ public:
+  explicit Dateimanager(const std::string& adresse)
+      : kontext_(g_main_context_new()), schleife_(g_main_loop_new(kontext_, FALSE)) {
+    faden_ = std::thread([this, adresse] {
+      g_main_context_push_thread_default(kontext_);
+      verbindung_ = g_dbus_connection_new_for_address_sync(
+          adresse.c_str(),
+          static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                            G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+          nullptr, nullptr, nullptr);
+      if (verbindung_ != nullptr) anmelden();
+      g_main_loop_run(schleife_);
+      g_main_context_pop_thread_default(kontext_);
+    });
+    std::unique_lock sperre(m_);
+    cv_.wait_for(sperre, std::chrono::seconds(30), [this] { return da_; });
+  }
+  ~Dateimanager() {
+    g_main_loop_quit(schleife_);
+    faden_.join();
+    if (verbindung_ != nullptr) {
+      g_dbus_connection_close_sync(verbindung_, nullptr, nullptr);
+      g_object_unref(verbindung_);
+    }
+    g_main_loop_unref(schleife_);
+    g_main_context_unref(kontext_);
+  }
+  bool da() {
+    std::lock_guard sperre(m_);
+    return da_;
+  }
+  std::vector<std::string> gezeigt() {
+    std::lock_guard sperre(m_);
+    return gezeigt_;
+  }
+
+ private:
+  void anmelden() {
+    GDBusNodeInfo* info = g_dbus_node_info_new_for_xml(
+        "<node><interface name='org.freedesktop.FileManager1'><method name='ShowItems'>"
+        "<arg type='as' direction='in'/><arg type='s' direction='in'/></method></interface></node>",
+        nullptr);
+    static const GDBusInterfaceVTable tafel = {&Dateimanager::gerufen, nullptr, nullptr, {}};
+    g_dbus_connection_register_object(verbindung_, "/org/freedesktop/FileManager1",
+                                      info->interfaces[0], &tafel, this, nullptr, nullptr);
+    g_dbus_node_info_unref(info);
+    g_bus_own_name_on_connection(
+        verbindung_, "org.freedesktop.FileManager1", G_BUS_NAME_OWNER_FLAGS_NONE,
+        [](GDBusConnection*, const gchar*, gpointer selbst) {
+          auto& d = *static_cast<Dateimanager*>(selbst);
+          std::lock_guard sperre(d.m_);
+          d.da_ = true;
+          d.cv_.notify_all();
+        },
+        nullptr, this, nullptr);
+  }
+  static void gerufen(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
+                      GVariant* argumente, GDBusMethodInvocation* aufruf, gpointer selbst) {
+    auto& d = *static_cast<Dateimanager*>(selbst);
+    GVariant* liste = g_variant_get_child_value(argumente, 0);
+    gsize n = 0;
+    const gchar** uris = g_variant_get_strv(liste, &n);
+    {
+      std::lock_guard sperre(d.m_);
+      for (gsize i = 0; i < n; ++i) d.gezeigt_.emplace_back(uris[i]);
+    }
+    g_free(uris);
+    g_variant_unref(liste);
+    g_dbus_method_invocation_return_value(aufruf, nullptr);
+  }
+
+  GMainContext* kontext_;
+  GMainLoop* schleife_;
+  GDBusConnection* verbindung_ = nullptr;
+  std::thread faden_;
+  std::mutex m_;
+  std::condition_variable cv_;
+  bool da_ = false;
+  std::vector<std::string> gezeigt_;
+};
+
+// A desktop program that notes its arguments, the default for `mime` types.
+void standardprogramm(const Ordner& o, const std::string& name, const std::string& mime,
+                      const fs::path& protokoll) {
+  const fs::path skript = o / (name + ".sh");
+  pruefung::skript_schreiben(
+      skript, "#!/bin/sh\n" + test::argumente_notieren("'" + protokoll.string() + "'"));
+  test::datei_schreiben(o / ("daten/applications/" + name + ".desktop"),
+                        "[Desktop Entry]\nType=Application\nName=" + name +
+                            "\nExec=" + skript.string() + " %u\nMimeType=" + mime + ";\n");
+  std::ofstream(o / "konfiguration/mimeapps.list", std::ios::app)
+      << mime << "=" << name << ".desktop\n";
+}
+
+TEST(FensterDienste, LinksAndFilesOpenWithTheDesktopsPrograms) {
+  Ordner o;
+  test::datei_schreiben(o / "konfiguration/mimeapps.list", "[Default Applications]\n");
+  standardprogramm(o, "zarvik-testbrowser", "x-scheme-handler/https", o / "browser.txt");
+  standardprogramm(o, "zarvik-testordner", "inode/directory", o / "ordner.txt");
+  Sitzungsbus bus(o.pfad());
+  ASSERT_FALSE(bus.adresse().empty());
+  auto dateimanager = std::make_unique<Dateimanager>(bus.adresse());
+  ASSERT_TRUE(dateimanager->da());
+  const fs::path video = o / "videos/fertig (Zarvik AV1).mp4";
+  test::datei_schreiben(video, "x");
+
+  Fensterlauf lauf(o / "daten", {},
+                   {{"XDG_CONFIG_HOME", (o / "konfiguration").string()},
+                    {"XDG_DATA_DIRS", "/usr/share"},
+                    {"DBUS_SESSION_BUS_ADDRESS", bus.adresse()}});
+  ASSERT_TRUE(lauf.verbinden());
+  ASSERT_TRUE(lauf.seite_bereit());
+  lauf.ausfuehren(std::string(fertig) + "huelle.invoke('sprache', {englisch: false}).then(fertig);",
+                  true);
+  const auto rufen = [&](const std::string& aufruf) {
+    return lauf.ausfuehren(
+        std::string(fertig) + aufruf + ".then(fertig, (f) => fertig('Fehler: ' + f));", true);
+  };
+
+  // Links: the scheme in any case; other schemes never reach a program.
+  EXPECT_EQ(rufen("huelle.oeffner.verweisOeffnen('HTTPS://example.org/pfad?x=1')"), nullptr);
+  ASSERT_TRUE(test::warten_auf_datei(o / "browser.txt"));
+  EXPECT_EQ(test::datei_lesen(o / "browser.txt"), "HTTPS://example.org/pfad?x=1\n");
+  EXPECT_EQ(rufen("huelle.oeffner.verweisOeffnen('file:///etc/passwd')"),
+            "Fehler: Nur Links mit mailto, tel, http oder https lassen sich öffnen.");
+  const Json ohne_programm = rufen("huelle.oeffner.verweisOeffnen('mailto:ich@example.org')");
+  EXPECT_TRUE(ohne_programm.get<std::string>().starts_with("Fehler: Link nicht geöffnet: "))
+      << ohne_programm;
+
+  // Revealing: the file manager shows the file; without one the folder opens.
+  EXPECT_EQ(rufen("huelle.oeffner.imOrdnerZeigen(" + js(video.string()) + ")"), nullptr);
+  EXPECT_EQ(
+      dateimanager->gezeigt(),
+      std::vector<std::string>{"file://" + (o / "videos/fertig%20(Zarvik%20AV1).mp4").string()});
+  dateimanager.reset();
+  EXPECT_EQ(rufen("huelle.oeffner.imOrdnerZeigen(" + js(video.string()) + ")"), nullptr);
+  ASSERT_TRUE(test::warten_auf_datei(o / "ordner.txt"));
+  EXPECT_EQ(test::datei_lesen(o / "ordner.txt"), (o / "videos").string() + "\n");
+  EXPECT_EQ(rufen("huelle.oeffner.imOrdnerZeigen('videos/a.mp4')"),
+            "Fehler: Ordner nicht geöffnet: Kein vollständiger Pfad");
+  EXPECT_EQ(rufen("huelle.oeffner.imOrdnerZeigen(" + js((o / "fehlt.mp4").string()) + ")"),
+            "Fehler: Ordner nicht geöffnet: No such file or directory");
+  EXPECT_EQ(lauf.schliessen(), 0);
+}
+
+TEST(FensterDienste, TheWebViewSpeaksTheLanguageOfTheLocale) {
+  for (const auto& [sprache, erwartet] :
+       {std::pair<std::string, std::string>{"de_DE.UTF-8", "de-DE"}, {"en_GB.UTF-8", "en-GB"}}) {
+    Ordner o;
+    Fensterlauf lauf(o / "daten", {},
+                     {{"LANG", sprache}, {"LC_ALL", ""}, {"LC_MESSAGES", ""}, {"LANGUAGE", ""}});
+    ASSERT_TRUE(lauf.verbinden());
+    ASSERT_TRUE(lauf.seite_bereit());
+    EXPECT_EQ(lauf.ausfuehren("return navigator.language"), erwartet) << sprache;
+    // The page took its language from it.
+    EXPECT_EQ(lauf.ausfuehren("return document.documentElement.lang"), erwartet.substr(0, 2))
+        << sprache;
+    EXPECT_EQ(lauf.schliessen(), 0);
+  }
+}
+
+}  // namespace
+}  // namespace zarvik

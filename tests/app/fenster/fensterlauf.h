@@ -1,0 +1,58 @@
+#pragma once
+// The window program with automation allowed, and a WebDriver session on its one view.
+
+#include <httplib.h>
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "hilfen.h"
+#include "kern/lesen.h"
+#include "x11_fenster.h"
+
+namespace zarvik::test {
+
+class Fensterlauf {
+ public:
+  // `daten` becomes XDG_DATA_HOME; `umgebung` as for Kind.
+  Fensterlauf(const std::filesystem::path& daten, const std::vector<std::string>& argumente,
+              std::map<std::string, std::string> umgebung = {});
+
+  // The session, once the program's inspector answers. The waits are generous: under a loaded
+  // machine and the sanitizers the web view may take long to start.
+  bool verbinden();
+
+  // Runs a script in the page and returns its value; an asynchronous one ends by calling its
+  // last argument.
+  Json ausfuehren(const std::string& skript, bool asynchron = false);
+
+  // Waits until the page has had both answers of its start.
+  bool seite_bereit();
+
+  // Waits until the page's expression `bedingung` is true, at most about 60 seconds.
+  bool warten_bis(const std::string& bedingung);
+
+  std::optional<Fensterdaten> fenster(const std::string& titel = "Zarvik") const {
+    return fenster_daten(zarvik_.pid(), titel);
+  }
+  pid_t pid() const { return zarvik_.pid(); }
+
+  // Closes the window as a window manager does and returns the program's exit code.
+  int schliessen();
+  // Waits for the program's end and returns its exit code.
+  int warten() { return zarvik_.warten(); }
+
+ private:
+  httplib::Client treiber() const;
+
+  int inspektor_;
+  int treiberport_;
+  Kind zarvik_;
+  Kind treiber_;
+  std::string sitzung_;
+};
+
+}  // namespace zarvik::test
