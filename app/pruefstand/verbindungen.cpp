@@ -131,6 +131,24 @@ bool anfrage_abwarten(const Verbindung& verbindung, const std::atomic<socket_t>&
   return false;
 }
 
+// The peer may still be sending what the host refused to read (a body without a length, one over
+// the limit). Closing with that unread would reset the connection and could destroy the reply
+// before the peer has read it, so the sending side closes first and the rest is read away, for
+// a moment and a bounded amount.
+void sanft_schliessen(socket_t fd) {
+  ::shutdown(fd, SHUT_WR);
+  const auto ende = Uhr::now() + milliseconds(500);
+  std::array<char, 4096> rest;
+  for (std::size_t gelesen = 0; gelesen < 256 * 1024;) {
+    const auto frist = std::chrono::duration_cast<milliseconds>(ende - Uhr::now());
+    if (frist.count() <= 0 || !bereit(fd, POLLIN, frist)) break;
+    const ssize_t n = ::recv(fd, rest.data(), rest.size(), MSG_DONTWAIT);
+    if (n <= 0 && !(n < 0 && (errno == EINTR || errno == EAGAIN))) break;
+    if (n > 0) gelesen += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+}
+
 }  // namespace
 
 void Verbindungsfaeden::enqueue(std::function<void()> verbindung) {
@@ -212,8 +230,7 @@ bool Pruefserver::process_and_close_socket(socket_t fd) {
     bool geschlossen = false;
     if (!process_request(verbindung, rest == 1, geschlossen, nullptr) || geschlossen) break;
   }
-  ::shutdown(fd, SHUT_RDWR);
-  ::close(fd);
+  sanft_schliessen(fd);
   return true;
 }
 

@@ -88,6 +88,13 @@ constexpr bool speicher_sagt_etwas = false;
 #else
 constexpr bool speicher_sagt_etwas = true;
 #endif
+// How much the host may grow while refusing bodies, in kB: a held 50 MB body is far beyond it.
+// AddressSanitizer's red zones and its quarantine of freed memory double the host's own growth.
+#ifdef __SANITIZE_ADDRESS__
+constexpr long hoechstens_zuwachs = 40'000;
+#else
+constexpr long hoechstens_zuwachs = 25'000;
+#endif
 
 // The peak resident memory in kB.
 long speicherspitze_von(pid_t pid) {
@@ -135,7 +142,7 @@ TEST_F(Pruefstandprozess, BodiesOverTheLimitAreRefusedWithoutBeingHeld) {
     EXPECT_EQ(danach->status, 200) << f.groesse;
   }
   if (speicher_sagt_etwas) {
-    EXPECT_LT(speicherspitze_von(host->pid()) - spitze_vorher, 25'000) << "kB";
+    EXPECT_LT(speicherspitze_von(host->pid()) - spitze_vorher, hoechstens_zuwachs) << "kB";
   }
 
   // A body without a length is not read at all.

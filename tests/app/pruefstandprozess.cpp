@@ -1,9 +1,14 @@
 #include "pruefstandprozess.h"
 
+#include <csignal>
+
 namespace zarvik::test {
 
 void Pruefstandprozess::starten(std::vector<std::string> argumente,
                                 std::map<std::string, std::string> umgebung) {
+  // The host may close a connection while a client still sends (a refused body): that write
+  // must fail in the test, not end the whole test process and leave the host running.
+  std::signal(SIGPIPE, SIG_IGN);
   umgebung.emplace("XDG_DATA_HOME", (o / "daten").string());
   host = std::make_unique<Kind>(programm("zarvik-pruefstand"), argumente, umgebung);
   const auto zeile = host->zeile();
