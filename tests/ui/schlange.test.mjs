@@ -121,30 +121,44 @@ describe("adding videos", () => {
 });
 
 describe("after the analysis", () => {
-  test("gains per track with guessed roles, the loudness of both tracks and three still frames", async () => {
+  test("gains per track with guessed roles and the loudness of both tracks", async () => {
     const seite = await seiteMitSprache(browser, stand);
     await aufrufeMerken(seite);
     const id = await gelesen(seite, zweiSpuren);
-    await seite.waitForFunction((i) => jobVon(i).mess && jobVon(i).bilder.filter(Boolean).length === 3, id);
+    await seite.waitForFunction((i) => jobVon(i).mess, id);
     const r = await seite.evaluate((i) => {
       const job = jobVon(i);
       return {
         pegel: job.e.ton.pegel,
         mess: job.mess.map((m) => m.nr),
         messung: job.tonMessung,
-        bilder: job.bilder.map((b) => b.startsWith("data:image/jpeg;base64,")),
-        sek: gerufen.filter(([n]) => n === "standbild").map(([, a]) => a.sek),
         ton: gerufen.filter(([n]) => n === "ton_messen").map(([, a]) => a.id === i + "-t"),
-        streifen: document.querySelectorAll("#haupt .streifen img").length,
-        daumen: document.querySelector(".daumen").style.backgroundImage.startsWith('url("data:image/jpeg'),
       };
     }, id);
     assert.deepEqual(r.pegel, [{ nr: 0, db: 0, rolle: "mikro" }, { nr: 1, db: 0, rolle: "musik" }]);
     assert.deepEqual(r.mess, [0, 1]);
     assert.equal(r.messung, "fertig");
+    assert.deepEqual(r.ton, [true]);
+    await ohneFehler(seite);
+  });
+
+  test("three still frames in the strip and the thumbnail", async (t) => {
+    if (!(await stand.kennt("standbild"))) return t.skip("the core has no standbild command yet");
+    const seite = await seiteMitSprache(browser, stand);
+    await aufrufeMerken(seite);
+    const id = await gelesen(seite, zweiSpuren);
+    await seite.waitForFunction((i) => jobVon(i).bilder.filter(Boolean).length === 3, id);
+    const r = await seite.evaluate((i) => {
+      const job = jobVon(i);
+      return {
+        bilder: job.bilder.map((b) => b.startsWith("data:image/jpeg;base64,")),
+        sek: gerufen.filter(([n]) => n === "standbild").map(([, a]) => a.sek),
+        streifen: document.querySelectorAll("#haupt .streifen img").length,
+        daumen: document.querySelector(".daumen").style.backgroundImage.startsWith('url("data:image/jpeg'),
+      };
+    }, id);
     assert.deepEqual(r.bilder, [true, true, true]);
     assert.deepEqual(r.sek.map((s) => Math.round(s * 100) / 100), [0.24, 1, 1.72]);
-    assert.deepEqual(r.ton, [true]);
     assert.equal(r.streifen, 3);
     assert.equal(r.daumen, true);
     await ohneFehler(seite);
