@@ -1,7 +1,5 @@
 #include "kern/analyse.h"
 
-#include <sys/stat.h>
-
 #include <cmath>
 #include <initializer_list>
 #include <nlohmann/json.hpp>
@@ -9,6 +7,7 @@
 #include <utility>
 
 #include "kern/lauf/einmal.h"
+#include "kern/plattform/datei.h"
 #include "kern/text.h"
 #include "kern/texte.h"
 #include "kern/zahlen.h"
@@ -199,7 +198,7 @@ Ergebnis<Info> video_analysieren(const std::filesystem::path& ffprobe, const std
   if (!lauf) {
     return Fehler{text_waehlen(texte::ffprobe_startet_nicht) + ": " + lauf.fehler()};
   }
-  return ffprobe_auswerten(lauf.wert(), pfad, dateigroesse(pfad));
+  return ffprobe_auswerten(lauf.wert(), pfad, plattform::dateigroesse(pfad));
 }
 
 Ergebnis<Info> ffprobe_auswerten(const plattform::Ausgang& ausgang, const std::string& pfad,
@@ -215,12 +214,6 @@ Ergebnis<Info> ffprobe_auswerten(const plattform::Ausgang& ausgang, const std::s
     return Fehler{text_waehlen(texte::ffprobe_antwort_kaputt) + ": " + fehler.what()};
   }
   return antwort_lesen(pfad, groesse, antwort);
-}
-
-std::uint64_t dateigroesse(const std::string& pfad) {
-  struct stat info = {};
-  if (::stat(pfad.c_str(), &info) != 0 || info.st_size < 0) return 0;
-  return static_cast<std::uint64_t>(info.st_size);
 }
 
 double bruch_lesen(std::string_view text) {

@@ -26,9 +26,6 @@ Ergebnis<Info> video_analysieren(const std::filesystem::path& ffprobe, const std
 Ergebnis<Info> ffprobe_auswerten(const plattform::Ausgang& ausgang, const std::string& pfad,
                                  std::uint64_t groesse);
 
-// The size of the file that `pfad` names, links followed; 0 when it cannot be found.
-std::uint64_t dateigroesse(const std::string& pfad);
-
 // A rate written as "30000/1001", or a plain number; 0 where it spells nothing usable.
 double bruch_lesen(std::string_view text);
 

@@ -1,5 +1,6 @@
 #include "kern/text.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace zarvik {
@@ -162,6 +163,22 @@ std::string zusammenfuegen(const std::vector<std::string>& teile, std::string_vi
   for (std::size_t i = 0; i < teile.size(); ++i) {
     if (i > 0) text += trenner;
     text += teile[i];
+  }
+  return text;
+}
+
+std::string base64(std::string_view bytes) {
+  constexpr std::string_view alphabet =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string text;
+  text.reserve((bytes.size() + 2) / 3 * 4);
+  for (std::size_t i = 0; i < bytes.size(); i += 3) {
+    const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
+    std::uint32_t block = 0;
+    for (std::size_t j = 0; j < 3; ++j)
+      block = block << 8 | (j < n ? static_cast<std::uint8_t>(bytes[i + j]) : 0u);
+    for (std::size_t j = 0; j < 4; ++j)
+      text += j <= n ? alphabet[block >> (18 - 6 * j) & 0x3F] : '=';
   }
   return text;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // UTF-8 helpers: validity, the lossy conversion, Unicode white space, lines and cutting by
-// characters.
+// characters; Base64.
 
 #include <cstddef>
 #include <string>
@@ -34,5 +34,9 @@ std::string ascii_klein(std::string_view text);
 
 // The parts one after the other with `trenner` between them.
 std::string zusammenfuegen(const std::vector<std::string>& teile, std::string_view trenner);
+
+// The bytes in Base64 (RFC 4648): the standard alphabet with "+" and "/", padded with "=" to a
+// multiple of four characters, without line breaks.
+std::string base64(std::string_view bytes);
 
 }  // namespace zarvik

@@ -9,6 +9,7 @@
 #include "kern/befehl/befehl.h"
 #include "kern/befehl/regeln.h"
 #include "kern/lauf/kodieren_lauf.h"
+#include "kern/plattform/datei.h"
 #include "kern/schreiben.h"
 #include "kern/zielpfad.h"
 
@@ -30,12 +31,6 @@ Ergebnis<void> pfade_pruefen(const Info& info, const Einstellungen& e) {
   for (const std::string_view pfad : pfade)
     if (auto absolut = absoluter_pfad(pfad); !absolut) return Fehler{absolut.fehler()};
   return {};
-}
-
-std::uint64_t groesse(const fs::path& datei) {
-  std::error_code fehler;
-  const std::uintmax_t bytes = fs::file_size(datei, fehler);
-  return fehler ? 0 : bytes;
 }
 
 }  // namespace
@@ -72,7 +67,7 @@ Rueckgabe kodieren(Anwendung& app, const Parameter& parameter) {
     return lauf.fehlschlag();
   }
   if (auto eingesetzt = teil.einsetzen(); !eingesetzt) return Fehler{eingesetzt.fehler()};
-  return json_text(Ausgabe{teil.ziel(), groesse(teil.ziel())});
+  return json_text(Ausgabe{teil.ziel(), plattform::dateigroesse(teil.ziel())});
 }
 
 }  // namespace zarvik

@@ -13,13 +13,13 @@
 #include "app/kommandos/ton_bericht.h"
 #include "app/kommandos/ton_messen.h"
 #include "app/kommandos/umgebung.h"
+#include "app/kommandos/vorschau.h"
 
 namespace zarvik {
 
 namespace {
 
-// The protocol's commands built so far; standbild and vorschau
-// join as they are built.
+// The protocol's sixteen commands.
 constexpr Kommando tabelle[] = {
     {"planen", Ablauf::sofort, planen},
     {"sprache", Ablauf::sofort, sprache},
@@ -32,8 +32,10 @@ constexpr Kommando tabelle[] = {
     {"ffmpeg_laden", Ablauf::hintergrund, ffmpeg_laden},
     {"analysieren", Ablauf::hintergrund, analysieren},
     {"clip_lesen", Ablauf::hintergrund, clip_lesen},
+    {"standbild", Ablauf::hintergrund, standbild},
     {"suchen", Ablauf::abbrechbar, suchen},
     {"kodieren", Ablauf::abbrechbar, kodieren},
+    {"vorschau", Ablauf::abbrechbar, vorschau},
     {"ton_messen", Ablauf::abbrechbar, ton_messen},
 };
 

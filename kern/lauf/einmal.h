@@ -1,7 +1,7 @@
 #pragma once
-// The one-shot runs of the tools (ffprobe, the tool probe's runs, nvidia-smi): bounded in time
-// and killable through a job handle, so that a hung child neither hangs its command nor keeps
-// the program alive after its window has gone.
+// The one-shot runs of the tools (ffprobe, the tool probe's runs, nvidia-smi, the still frame):
+// bounded in time and killable through a job handle, so that a hung child neither hangs its
+// command nor keeps the program alive after its window has gone.
 
 #include <chrono>
 
@@ -19,6 +19,7 @@ struct Fristen {
   std::chrono::milliseconds auskunft{std::chrono::minutes(1)};       // ffmpeg -version, listings
   std::chrono::milliseconds testkodierung{std::chrono::minutes(2)};  // one test encode
   std::chrono::milliseconds grafikkarte{std::chrono::minutes(1)};    // nvidia-smi
+  std::chrono::milliseconds standbild{std::chrono::minutes(1)};      // one frame of a video
 };
 
 // A one-shot run's outcome: the run; or the child could not start (the system's text); or it was

@@ -129,4 +129,10 @@ Ergebnis<std::string> laufen(const std::filesystem::path& ffmpeg,
   return Fehler{utf8_verlustig(fehlertext.letzte_zeilen())};
 }
 
+Ergebnis<std::string> ohne_fortschritt_laufen(const std::filesystem::path& ffmpeg,
+                                              const std::vector<std::string>& argumente,
+                                              LaufGriff& griff) {
+  return laufen(ffmpeg, argumente, 0.0, griff, [](const Fortschritt&) {});
+}
+
 }  // namespace zarvik

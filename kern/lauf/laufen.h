@@ -35,4 +35,11 @@ Ergebnis<std::string> laufen(const std::filesystem::path& ffmpeg,
                              const std::optional<std::filesystem::path>& ordner = std::nullopt,
                              plattform::Starter& starter = plattform::linux_starter());
 
+// One run through the runner under the job's handle for a list that asks for no progress output
+// (the search's samples and levels, the preview's display copy and VMAF). Success: the end of
+// ffmpeg's error output.
+Ergebnis<std::string> ohne_fortschritt_laufen(const std::filesystem::path& ffmpeg,
+                                              const std::vector<std::string>& argumente,
+                                              LaufGriff& griff);
+
 }  // namespace zarvik

@@ -9,6 +9,7 @@
 #include "kern/befehl/regeln.h"
 #include "kern/befehl/video_argumente.h"
 #include "kern/lauf/laufen.h"
+#include "kern/plattform/datei.h"
 #include "kern/text.h"
 #include "kern/texte.h"
 #include "kern/zahlen.h"
@@ -19,12 +20,6 @@ namespace zarvik {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::uint64_t dateigroesse(const fs::path& datei) {
-  std::error_code fehler;
-  const std::uintmax_t bytes = fs::file_size(datei, fehler);
-  return fehler ? 0 : bytes;
-}
 
 void fortschritt_melden(SuchKontext& k, float q, std::size_t i, Stand& stand,
                         std::uint64_t vorher) {
@@ -45,12 +40,6 @@ fs::path probe_pfad(const fs::path& ordner, std::size_t i) {
   return ordner / ("probe-" + ganzzahl_text(i) + ".mkv");
 }
 
-Ergebnis<std::string> ohne_fortschritt_laufen(const fs::path& ffmpeg,
-                                              const std::vector<std::string>& argumente,
-                                              LaufGriff& griff) {
-  return laufen(ffmpeg, argumente, 0.0, griff, [](const Fortschritt&) {});
-}
-
 Ergebnis<Punkt> stufe_testen(SuchKontext& k, float q, Stand& stand, std::uint64_t vorher) {
   std::uint64_t bytes = 0;
   std::vector<float> werte;
@@ -67,7 +56,7 @@ Ergebnis<Punkt> stufe_testen(SuchKontext& k, float q, Stand& stand, std::uint64_
     const std::chrono::duration<double> dauer = std::chrono::steady_clock::now() - beginn;
     k.kodiersekunden += dauer.count();
     k.kodierbilder += k.fps * probe.dauer;
-    const std::uint64_t groesse = dateigroesse(ausgabe);
+    const std::uint64_t groesse = plattform::dateigroesse(ausgabe);
 
     if (k.kann.vmaf) {
       const auto gemessen = ohne_fortschritt_laufen(

@@ -55,12 +55,6 @@ struct SuchKontext {
 std::filesystem::path referenz_pfad(const std::filesystem::path& ordner, std::size_t i);
 std::filesystem::path probe_pfad(const std::filesystem::path& ordner, std::size_t i);
 
-// One ffmpeg run of the search through the runner under the job's handle. The search's runs ask
-// for no progress output. Success: ffmpeg's error output.
-Ergebnis<std::string> ohne_fortschritt_laufen(const std::filesystem::path& ffmpeg,
-                                              const std::vector<std::string>& argumente,
-                                              LaufGriff& griff);
-
 // Encodes every sample at `q` (scoring each when libvmaf is there) and sums it up: the picture
 // bytes of the whole span at this level, the mean and lowest score, whether the level meets the
 // target. `vorher`: levels tested before in this search, for the progress share. Errors:

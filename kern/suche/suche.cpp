@@ -7,6 +7,7 @@
 #include "kern/befehl/bildfilter.h"
 #include "kern/befehl/regeln.h"
 #include "kern/codec.h"
+#include "kern/lauf/laufen.h"
 #include "kern/plattform/kerne.h"
 #include "kern/suche/schaetzung.h"
 #include "kern/suche/schleife.h"

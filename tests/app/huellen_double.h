@@ -2,6 +2,8 @@
 // An in-process stand-in for the shell: hands calls to the command handler as the window does,
 // waits for their one answer and records every event.
 
+#include <gtest/gtest.h>
+
 #include <future>
 #include <memory>
 #include <mutex>
@@ -47,6 +49,19 @@ class Huellendouble {
     zusage->get_future().wait();
     app.hintergrund().abwarten();
     return *zaehler;
+  }
+
+  // The reply of a call that must succeed, parsed; null after a failure, which the test records.
+  Json antwort(const std::string& name, Json parameter) {
+    const auto e = rufen(name, std::move(parameter));
+    EXPECT_TRUE(e.rueckgabe.ok()) << name << ": " << e.rueckgabe.fehler();
+    return e.rueckgabe.ok() ? Json::parse(e.rueckgabe.wert()) : Json();
+  }
+  // The error text of a call that must fail.
+  std::string fehler(const std::string& name, Json parameter) {
+    const auto e = rufen(name, std::move(parameter));
+    EXPECT_FALSE(e.rueckgabe.ok()) << name << " replied " << e.rueckgabe.wert();
+    return e.rueckgabe.ok() ? "" : e.rueckgabe.fehler();
   }
 
   std::vector<std::pair<std::string, std::string>> ereignisse() {

@@ -67,15 +67,11 @@ class Kommandos : public ::testing::Test {
 
   void TearDown() override { englisch_setzen(false); }
 
-  Json antwort(const std::string& name, Json argumente) {
-    const auto e = huelle.rufen(name, std::move(argumente));
-    EXPECT_TRUE(e.rueckgabe.ok()) << name << ": " << e.rueckgabe.fehler();
-    return e.rueckgabe.ok() ? Json::parse(e.rueckgabe.wert()) : Json();
+  Json antwort(const std::string& name, Json parameter) {
+    return huelle.antwort(name, std::move(parameter));
   }
-  std::string fehler(const std::string& name, Json argumente) {
-    const auto e = huelle.rufen(name, std::move(argumente));
-    EXPECT_FALSE(e.rueckgabe.ok()) << name << " replied " << e.rueckgabe.wert();
-    return e.rueckgabe.ok() ? "" : e.rueckgabe.fehler();
+  std::string fehler(const std::string& name, Json parameter) {
+    return huelle.fehler(name, std::move(parameter));
   }
   void werkzeug_setzen(std::optional<Werkzeug> w) {
     huelle.app.zustand().werkzeug.mit([&](std::optional<Werkzeug>& c) { c = std::move(w); });

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "kern/lauf/einmal.h"
+#include "kern/plattform/datei.h"
 #include "kern/plattform/prozess.h"
 #include "tests/hilfen/fixturen.h"
 #include "tests/kern/auftrag_daten.h"  // Sprache
@@ -420,9 +421,9 @@ TEST(Dateigroesse, LinksAreFollowedAndMissingFilesAreEmpty) {
   const fs::path o = pruefung::test_ordner();
   std::ofstream(o / "video.mkv") << std::string(1000, 'v');
   fs::create_symlink(o / "video.mkv", o / "verweis.mkv");
-  EXPECT_EQ(dateigroesse((o / "video.mkv").string()), 1000u);
-  EXPECT_EQ(dateigroesse((o / "verweis.mkv").string()), 1000u);
-  EXPECT_EQ(dateigroesse((o / "fehlt").string()), 0u);
+  EXPECT_EQ(plattform::dateigroesse(o / "video.mkv"), 1000u);
+  EXPECT_EQ(plattform::dateigroesse(o / "verweis.mkv"), 1000u);
+  EXPECT_EQ(plattform::dateigroesse(o / "fehlt"), 0u);
 }
 
 TEST_F(Antwort, Failures) {

@@ -14,6 +14,7 @@
 #include "kern/befehl/regeln.h"
 #include "kern/codec.h"
 #include "kern/lauf/einmal.h"
+#include "kern/lauf/laufen.h"
 #include "kern/suche/stufe.h"
 #include "kern/suche/suche.h"
 #include "kern/text.h"

@@ -81,5 +81,20 @@ TEST(Woerter, SplitAtRunsOfUnicodeWhiteSpace) {
   EXPECT_EQ(woerter(""), W{});
 }
 
+TEST(Base64, TheStandardAlphabetPaddedToGroupsOfFour) {
+  const std::pair<std::string_view, std::string_view> faelle[] = {
+      {"", ""},
+      {"f", "Zg=="},
+      {"fo", "Zm8="},
+      {"foo", "Zm9v"},
+      {"foob", "Zm9vYg=="},
+      {"fooba", "Zm9vYmE="},
+      {"foobar", "Zm9vYmFy"},
+      {"\xFB\xFF", "+/8="},
+      {std::string_view("\0\0\0\xFF", 4), "AAAA/w=="},
+  };
+  for (const auto& [bytes, text] : faelle) EXPECT_EQ(base64(bytes), text);
+}
+
 }  // namespace
 }  // namespace zarvik

@@ -260,5 +260,50 @@ TEST(Fenster, TheWindowSearchesWithItsEvents) {
   EXPECT_EQ(lauf.schliessen(), 0);
 }
 
+// The page asks for a thumbnail and a preview: the frame shows as an image, the preview's
+// progress arrives under its id and the reply names its pieces.
+TEST(Fenster, ThePageGetsAStillFrameAndAPreviewWithItsProgress) {
+  pruefung::Wachhund wachhund(280);
+  Ordner o;
+  const fs::path bin = o / "bin";
+  pruefung::begrenztes_werkzeug(bin, "ffmpeg", 120, 16384);
+  pruefung::begrenztes_werkzeug(bin, "ffprobe", 60, 1024);
+  Fensterlauf lauf(o / "daten", {}, {{"PATH", bin.string() + ":/usr/bin:/bin"}});
+  ASSERT_TRUE(lauf.verbinden());
+  ASSERT_TRUE(lauf.seite_bereit());
+
+  const Json pfad = pruefung::fixtur(pruefung::Fixtur::zwei_ton).string();
+  const Json e = test::einstellungen_json("hevc", "mkv", o / "aus");
+  const Json ergebnis = lauf.ausfuehren(
+      "const fertig = arguments[arguments.length - 1];"
+      "const anteile = [];"
+      "huelle.listen('vorschau', (p) => anteile.push([p.id, p.f.anteil]));"
+      "huelle.invoke('umgebung', {neu: false})"
+      ".then(() => huelle.invoke('analysieren', {pfad: " +
+          pfad.dump() +
+          "}))"
+          ".then((info) => Promise.all(["
+          "  huelle.invoke('standbild', {pfad: " +
+          pfad.dump() +
+          ", sek: 1, breite: 192}),"
+          "  huelle.invoke('vorschau', {id: 'j1-v', info, e: " +
+          e.dump() +
+          ", q: 40, ab: 0.5, dauer: 1.5})]))"
+          ".then(([bild, v]) => {"
+          "  const img = new Image();"
+          "  img.onload = () => fertig({breite: img.naturalWidth, neu: v.neuAnzeige, anteile});"
+          "  img.onerror = () => fertig('the frame does not load');"
+          "  img.src = bild;"
+          "}, fertig);",
+      true);
+  ASSERT_TRUE(ergebnis.is_object()) << ergebnis.dump();
+  EXPECT_EQ(ergebnis["breite"], 192);
+  EXPECT_TRUE(ergebnis["neu"].get<std::string>().ends_with("-anzeige.mp4")) << ergebnis.dump();
+  ASSERT_FALSE(ergebnis["anteile"].empty());
+  for (const Json& meldung : ergebnis["anteile"]) EXPECT_EQ(meldung[0], "j1-v");
+  EXPECT_EQ(ergebnis["anteile"].back()[1], 1.0);
+  EXPECT_EQ(lauf.schliessen(), 0);
+}
+
 }  // namespace
 }  // namespace zarvik
