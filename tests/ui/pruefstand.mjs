@@ -37,7 +37,7 @@ export class Pruefstand {
     this.arbeitsordner = join(ordner, "daten", "de.talvorinsketmarude.zarvik");
   }
 
-  // A request with the key; the parsed body when it is JSON (refusals come as plain text).
+  // A request with the key; the parsed JSON body when there is one.
   async anfrage(methode, pfad, koerper) {
     const antwort = await fetch(new URL(pfad, this.adresse), {
       method: methode,
@@ -45,14 +45,7 @@ export class Pruefstand {
       body: koerper === undefined ? undefined : JSON.stringify(koerper),
     });
     const text = await antwort.text();
-    const json = text && antwort.headers.get("content-type")?.startsWith("application/json");
-    return { status: antwort.status, text, json: json ? JSON.parse(text) : undefined };
-  }
-
-  // Whether the core knows a command: an unknown one is refused with 404, known ones with bad
-  // arguments with 422, so an empty call starts nothing.
-  async kennt(name) {
-    return (await this.anfrage("POST", `/rufe/${name}`, {})).status !== 404;
+    return { status: antwort.status, text, json: text ? JSON.parse(text) : undefined };
   }
 
   antwortenVorgeben(antworten) {

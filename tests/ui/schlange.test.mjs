@@ -142,8 +142,7 @@ describe("after the analysis", () => {
     await ohneFehler(seite);
   });
 
-  test("three still frames in the strip and the thumbnail", async (t) => {
-    if (!(await stand.kennt("standbild"))) return t.skip("the core has no standbild command yet");
+  test("three still frames in the strip and the thumbnail", async () => {
     const seite = await seiteMitSprache(browser, stand);
     await aufrufeMerken(seite);
     const id = await gelesen(seite, zweiSpuren);
@@ -152,13 +151,14 @@ describe("after the analysis", () => {
       const job = jobVon(i);
       return {
         bilder: job.bilder.map((b) => b.startsWith("data:image/jpeg;base64,")),
-        sek: gerufen.filter(([n]) => n === "standbild").map(([, a]) => a.sek),
+        stellen: gerufen.filter(([n]) => n === "standbild").map(([, a]) => a.sek / job.info.dauer),
         streifen: document.querySelectorAll("#haupt .streifen img").length,
         daumen: document.querySelector(".daumen").style.backgroundImage.startsWith('url("data:image/jpeg'),
       };
     }, id);
     assert.deepEqual(r.bilder, [true, true, true]);
-    assert.deepEqual(r.sek.map((s) => Math.round(s * 100) / 100), [0.24, 1, 1.72]);
+    // At shares of the measured length, which the audio's padding makes a little over 2 s.
+    assert.deepEqual(r.stellen.map((s) => Math.round(s * 100) / 100), [0.12, 0.5, 0.86]);
     assert.equal(r.streifen, 3);
     assert.equal(r.daumen, true);
     await ohneFehler(seite);
