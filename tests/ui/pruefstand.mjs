@@ -11,11 +11,13 @@ import { chromium } from "playwright-core";
 const programm = process.env.ZARVIK_PRUEFSTAND ?? "build/dev/app/zarvik-pruefstand";
 
 export class Pruefstand {
-  // Starts the host with XDG_DATA_HOME in a fresh folder and reads its address line.
-  static async starten(argumente = []) {
+  // Starts the host with XDG_DATA_HOME in a fresh folder and reads its address line. `umgebung`
+  // adds to its environment; a function of the folder when it needs the folder.
+  static async starten(argumente = [], umgebung = {}) {
     const ordner = mkdtempSync(join(tmpdir(), "zarvik-seite-"));
+    const extra = typeof umgebung === "function" ? umgebung(ordner) : umgebung;
     const kind = spawn(programm, argumente, {
-      env: { ...process.env, XDG_DATA_HOME: join(ordner, "daten") },
+      env: { ...process.env, XDG_DATA_HOME: join(ordner, "daten"), ...extra },
       stdio: ["ignore", "pipe", "inherit"],
     });
     const ende = new Promise((fertig) => kind.on("exit", (code) => fertig(code)));

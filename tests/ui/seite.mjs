@@ -36,16 +36,23 @@ export async function karteVorgeben(seite, kann) {
   });
 }
 
-// A two-second clip with one audio track, made with a time and memory limit.
-export function videoMachen(ordner, name) {
+// A clip with `spuren` audio tracks (titled "Mikrofon", "Musik", …), made with a time and memory
+// limit; two seconds at 320x240 unless told.
+export function videoMachen(ordner, name, { sekunden = 2, groesse = "320x240", spuren = 1 } = {}) {
   const pfad = join(ordner, name);
+  const titel = ["Mikrofon", "Musik", "Spiel"];
+  const ton = [];
+  for (let i = 0; i < spuren; i++)
+    ton.push("-f", "lavfi", "-i", `sine=frequency=${440 + 110 * i}:duration=${sekunden}`);
+  const karten = ["-map", "0:v"];
+  for (let i = 0; i < spuren; i++)
+    karten.push("-map", `${i + 1}:a`, `-metadata:s:a:${i}`, `title=${titel[i % titel.length]}`);
   const lauf = spawnSync(
     "prlimit",
-    ["--as=4000000000", "--cpu=60", "ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
-     "testsrc2=size=320x240:rate=25:duration=2", "-f", "lavfi", "-i",
-     "sine=frequency=440:duration=2", "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac",
-     "-shortest", pfad],
-    { timeout: 60000, encoding: "utf8" },
+    ["--as=4000000000", "--cpu=120", "ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+     `testsrc2=size=${groesse}:rate=25:duration=${sekunden}`, ...ton, ...karten, "-c:v", "libx264",
+     "-preset", "ultrafast", "-c:a", "aac", "-shortest", pfad],
+    { timeout: 120000, encoding: "utf8" },
   );
   if (lauf.status !== 0) throw new Error("ffmpeg: " + (lauf.stderr || lauf.error));
   return pfad;

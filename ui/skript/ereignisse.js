@@ -10,10 +10,24 @@ const JOB_EREIGNISSE = {
   tonmessung: { endung: "-t", tun: (job, p) => tonAnteil(job, p.f) },
 };
 
-// Progress redraws only the queue and, for the selected job, the bottom bar.
+// Progress changes the job's queue line in place and, for the selected job, the bottom bar; the
+// main area stays as it is.
 function fortschrittZeichnen(job) {
-  zeichneListe();
+  const eintrag = document.querySelector(`#liste [data-job="${CSS.escape(job.id)}"]`);
+  if (eintrag) eintragAuffrischen(eintrag, job);
+  else zeichneListe();
   if (job.id === S.aktiv) zeichneLeiste();
+}
+
+function eintragAuffrischen(eintrag, job) {
+  eintrag.querySelector(".job-zustand").innerHTML = zustandHtml(job);
+  const anteil = fortschrittsAnteil(job);
+  let balken = eintrag.querySelector(".balken");
+  if (anteil > 0 && !balken) {
+    eintrag.querySelector(".job-text").insertAdjacentHTML("afterend", balkenHtml(0));
+    balken = eintrag.querySelector(".balken");
+  }
+  if (balken) balken.firstElementChild.style.width = (anteil * 100).toFixed(1) + "%";
 }
 
 // A share shown in place as whole per cent, in the element marked `attr` of the selected job.

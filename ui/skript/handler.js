@@ -15,9 +15,20 @@ const KLICKS = [
 ];
 
 // The actions named by `data-tun`. `mitJob`: does nothing while no job is selected.
+// Searches and encodes start only while none runs.
 const TATEN = {
   hinzu: { tun: () => waehlen() },
   neupruefen: { tun: () => umgebung(true).catch(() => {}) },
+  alle: { tun: () => S.laeuft || alleKodieren() },
+  alleProben: { tun: () => S.laeuft || alleProben() },
+  probe: { mitJob: true, tun: (job) => S.laeuft || probe(job) },
+  kodieren: { mitJob: true, tun: (job) => S.laeuft || kodieren(job) },
+  abbrechen: { mitJob: true, tun: (job) => laeuftJob(job) && abbrechen(job) },
+  zeigen: { mitJob: true, tun: (job) => zeigen(job) },
+  nochmal: { mitJob: true, tun: (job) => nochmal(job) },
+  fueralle: { mitJob: true, tun: (job) => fuerAlle(job) },
+  "fueralle-zurueck": { mitJob: true, tun: () => fuerAlleZurueck() },
+  ...HINWEIS_TATEN,
 };
 
 // The input and change handlers by attribute; each acts on the selected job.

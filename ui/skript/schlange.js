@@ -65,13 +65,42 @@ async function analysieren(job) {
   zeichneHauptWennAktiv(job);
 }
 
-// A remembered size or rate limit that the source does not reach has nothing to limit.
+// What follows a video's analysis: limits it does not reach cleared, one gain entry per track,
+// waiting settings applied, the plan, the loudness of several tracks and three still frames.
 function analyseAnnehmen(job, info) {
   job.info = info;
   job.status = "bereit";
-  if (job.e.hoeheMax != null && job.e.hoeheMax >= info.hoehe) job.e.hoeheMax = null;
-  if (job.e.fpsMax != null && job.e.fpsMax >= info.fps - 0.01) job.e.fpsMax = null;
-  planen(job);
+  limitsPruefen(job.e, info);
+  job.e.ton.pegel = pegelNeu(info);
+  if (job.vorlage) {
+    const vorlage = job.vorlage;
+    delete job.vorlage;
+    vorlageAnwenden(job, vorlage);
+  } else planen(job);
+  if ((info.ton ?? []).length > 1) tonMessen(job);
+  for (const [platz, f] of STANDBILD_STELLEN.entries()) standbildHolen(job, platz, f);
+}
+
+// A size or rate limit that the source does not reach has nothing to limit.
+function limitsPruefen(e, info) {
+  if (e.hoeheMax != null && e.hoeheMax >= info.hoehe) e.hoeheMax = null;
+  if (e.fpsMax != null && e.fpsMax >= info.fps - 0.01) e.fpsMax = null;
+}
+
+// Where the three still frames of a video are taken, as shares of its duration.
+const STANDBILD_STELLEN = [0.12, 0.5, 0.86];
+
+// One still frame into its place; a frame that fails leaves the place empty.
+async function standbildHolen(job, platz, f) {
+  try {
+    const bild = await rufe("standbild", { pfad: job.pfad, sek: Math.max(0, job.info.dauer * f) });
+    if (!S.jobs.includes(job)) return;
+    job.bilder[platz] = bild;
+    zeichneListe();
+    if (job.id === S.aktiv) zeichneStreifen(job);
+  } catch {
+    // the place stays empty
+  }
 }
 
 function auswaehlen(id) {

@@ -22,3 +22,43 @@ async function tonBericht(job) {
     // the report box keeps what it showed
   }
 }
+
+// What a track carries, guessed from its title: the first list with a word in the title wins.
+const ROLLEN_WORTE = [
+  ["mikro", ["mic", "mikro", "voice", "stimme", "sprache", "kommentar", "commentary", "headset"]],
+  ["stimmen", ["discord", "teamspeak", "chat", "freund", "mitspieler"]],
+  ["musik", ["musik", "music", "spotify"]],
+  ["spiel", ["game", "spiel", "desktop", "system", "capture", "aufnahme"]],
+];
+
+function rolleRaten(titel) {
+  const klein = String(titel ?? "").toLowerCase();
+  return ROLLEN_WORTE.find(([, worte]) => worte.some((w) => klein.includes(w)))?.[0] ?? "";
+}
+
+// One gain entry per track of the analysed video, each at 0 dB with its guessed role.
+function pegelNeu(info) {
+  return (info.ton ?? []).map((t) => ({ nr: t.nr, db: 0, rolle: rolleRaten(t.titel) }));
+}
+
+// Measures the loudness of every track, under the job's id with "-t"; one measurement per job at
+// a time. A cancel ends it without a word.
+async function tonMessen(job) {
+  if (job.tonMessung === "laeuft") return;
+  job.tonMessung = "laeuft";
+  job.tonAnteil = 0;
+  zeichneHauptWennAktiv(job);
+  try {
+    job.mess = await rufe("ton_messen", { id: job.id + "-t", info: job.info });
+    job.tonMessung = "fertig";
+    await tonBericht(job);
+  } catch (f) {
+    const text = fehlerText(f);
+    if (text === "abgebrochen") delete job.tonMessung;
+    else {
+      job.tonMessung = "fehler";
+      if (S.jobs.includes(job)) meldung(tx("ton.messFehler", { e: text }), true);
+    }
+  }
+  if (S.jobs.includes(job)) zeichneHauptWennAktiv(job);
+}

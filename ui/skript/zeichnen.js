@@ -19,13 +19,14 @@ function jobZustand(job) {
     case "analyse":
       return tx("zu.analyse");
     case "bereit":
+      if (job.info && (job.e.bildKopieren || job.ergebnis)) return schaetzung(job);
       return job.info ? tx("zu.bereitGroesse", { g: groesse(job.info.groesse) }) : tx("zu.bereit");
     case "sucht":
       return job.stand?.schritt || tx("zu.probe");
     case "kodiert":
       return tx("zu.kodiert", { p: Math.floor((job.fort?.anteil ?? 0) * 100) });
     case "fertig":
-      return "✓ " + groesse(job.fertig.bytes) + " (" + ersparnisText(job) + " %)";
+      return "✓ " + groesse(job.fertig.bytes) + ersparnisKlammer(job);
     case "abgebrochen":
       return tx("zu.abgebrochen");
     case "wartet":
@@ -37,14 +38,41 @@ function jobZustand(job) {
   }
 }
 
-// The saving of a finished job with its sign: "−12" smaller, "+5" larger than the source.
-function ersparnisText(job) {
-  const s = Math.round(100 - (job.fertig.bytes / job.info.groesse) * 100);
+// " (−12 %)" for an output smaller than its source, " (+5 %)" for a larger one; nothing when the
+// source's size is unknown.
+function ersparnisKlammer(job) {
+  const s = ersparnis(job.fertig.bytes, job.info?.groesse);
+  return s === null ? "" : " (" + mitVorzeichen(s) + " %)";
+}
+
+// The saving in whole per cent, or null without a source size to compare with.
+function ersparnis(nachher, vorher) {
+  if (!(vorher > 0) || typeof nachher !== "number") return null;
+  return Math.round(100 - (nachher / vorher) * 100);
+}
+
+// A saving written with its sign: "−12" smaller (U+2212), "+5" larger.
+function mitVorzeichen(s) {
   return s >= 0 ? "−" + s : "+" + -s;
 }
 
+// The estimate line of a ready job.
+function schaetzung(job) {
+  const g = groesse(job.ergebnis?.bytes);
+  if (job.e.bildKopieren) return tx("sch.kopie", { g: groesse(job.info.groesse) });
+  if (!job.ergebnis) return "";
+  const bezug = job.ergebnis.quelleBytes || job.info.groesse;
+  if (!bezug) return tx("sch.geschaetzt", { g });
+  const p = Math.round((job.ergebnis.bytes / bezug - 1) * 100);
+  if (job.ergebnis.lohntNicht) return tx("sch.lohntNicht", { g, p: Math.max(0, p) });
+  return tx("sch.prozent", { g, p: mitVorzeichen(-p) });
+}
+
+// The queue line as markup; an estimate shows in green when it pays off, else in red.
 function zustandHtml(job) {
-  return esc(jobZustand(job));
+  const text = esc(jobZustand(job));
+  if (job.status !== "bereit" || !job.ergebnis || job.e.bildKopieren || !job.info) return text;
+  return `<span class="${job.ergebnis.lohntNicht ? "schlecht" : "gut"}">${text}</span>`;
 }
 
 function fortschrittsAnteil(job) {
@@ -53,14 +81,15 @@ function fortschrittsAnteil(job) {
   return 0;
 }
 
+function balkenHtml(anteil) {
+  return `<span class="balken"><span style="width: ${(anteil * 100).toFixed(1)}%"></span></span>`;
+}
+
 function jobEintrag(job) {
   const bild = job.bilder[1] || job.bilder[0];
   const anteil = fortschrittsAnteil(job);
   const daumen = bild ? ` style="background-image: url(&quot;${esc(bild)}&quot;)"` : "";
-  const balken =
-    anteil > 0
-      ? `<span class="balken"><span style="width: ${(anteil * 100).toFixed(1)}%"></span></span>`
-      : "";
+  const balken = anteil > 0 ? balkenHtml(anteil) : "";
   const weg = laeuftJob(job)
     ? ""
     : `<button type="button" class="weg" data-weg="${esc(job.id)}"` +
@@ -71,11 +100,6 @@ function jobEintrag(job) {
     `<span class="job-text"><span class="job-name" title="${esc(job.pfad)}">${esc(job.name)}</span>` +
     `<span class="job-zustand">${zustandHtml(job)}</span></span>${balken}${weg}</li>`
   );
-}
-
-// Whether a job still needs an estimate before a batch of estimates.
-function brauchtProbe(job) {
-  return job.status === "bereit" && !!job.info && !job.ergebnis && !job.e.bildKopieren;
 }
 
 function zeichneListe() {
@@ -117,12 +141,71 @@ function leereAnsicht() {
   );
 }
 
-// The head of the job view: the still frames, the file name and where the result will go.
+// The job view: the video's head, the apply-to-all box, the result or error, the hints, and the
+// measured points in the expert view.
 function jobAnsicht(job) {
   const ziel = job.plan ? `<p class="ziel">${tx("kopf.ziel", { p: esc(job.plan.zielpfad) })}</p>` : "";
+  const kurvenTeil =
+    S.modus === "profi" && job.ergebnis
+      ? `<section class="messung"><h2>${esc(tx("pr.messung"))}</h2>${kurve(job)}</section>`
+      : "";
   return (
-    `<section class="videokopf"><div class="streifen"></div>` +
-    `<div class="videodaten"><h1>${esc(job.name)}</h1>${ziel}</div></section>`
+    `<section class="videokopf"><div class="streifen">${streifenHtml(job)}</div>` +
+    `<div class="videodaten"><h1>${esc(job.name)}</h1>${ziel}</div></section>` +
+    fuerAlleBox(job) +
+    ergebnisBox(job) +
+    hinweise(job) +
+    kurvenTeil
+  );
+}
+
+// The three still frames in order, each an empty place until it has arrived.
+function streifenHtml(job) {
+  return [0, 1, 2]
+    .map((platz) =>
+      job.bilder[platz] ? `<img src="${esc(job.bilder[platz])}" alt="">` : `<span class="platz"></span>`,
+    )
+    .join("");
+}
+
+function zeichneStreifen(job) {
+  const streifen = document.querySelector("#haupt .streifen");
+  if (streifen) streifen.innerHTML = streifenHtml(job);
+}
+
+// Offered while other unfinished jobs are in the queue.
+function fuerAlleBox(job) {
+  const andere = S.jobs.filter((j) => j !== job && j.status !== "fertig").length;
+  if (andere === 0) return "";
+  const eigene = S.rueckgaengig?.quelle === job.id;
+  const text = eigene ? tx("fa.gilt", { n: S.rueckgaengig.n }) : tx("fa.frage");
+  const knoepfe = eigene
+    ? `<button type="button" class="link" data-tun="fueralle-zurueck">${esc(tx("fa.zurueck"))}</button>` +
+      `<button type="button" class="knopf klein" data-tun="fueralle">${esc(tx("fa.nochmal"))}</button>`
+    : `<button type="button" class="knopf klein haupt" data-tun="fueralle">` +
+      `${esc(tx("fa.fuerAlle", { n: andere }))}</button>`;
+  return (
+    `<div class="fueralle"><p><b>${esc(tx("fa.anzahl", { n: andere + 1 }))}</b> ${esc(text)}` +
+    ` ${info("fueralle")}</p><div class="knoepfe">${knoepfe}</div></div>`
+  );
+}
+
+// A finished job's saving and file, or a failed job's error text.
+function ergebnisBox(job) {
+  if (job.status === "fertig" && job.fertig) {
+    const s = ersparnis(job.fertig.bytes, job.info.groesse);
+    const fertig = tx("erg.fertig", { neu: groesse(job.fertig.bytes), alt: groesse(job.info.groesse) });
+    return (
+      `<div class="ergebnis">${s === null ? "" : `<span class="gross">${mitVorzeichen(s)} %</span>`}` +
+      `<p><b>${esc(fertig)}</b></p><p class="pfad">${esc(job.fertig.pfad)}</p>` +
+      `<button type="button" class="knopf" data-tun="zeigen">${esc(tx("erg.zeigen"))}</button></div>`
+    );
+  }
+  if (job.status !== "fehler" || !job.fehler) return "";
+  return (
+    `<div class="ergebnis ist-rot"><span class="gross">${esc(tx("erg.fehler"))}</span>` +
+    `<p>${tx("erg.fehlerText")}</p><pre>${esc(job.fehler)}</pre>` +
+    `<button type="button" class="knopf" data-tun="nochmal">${esc(tx("erg.nochmal"))}</button></div>`
   );
 }
 
@@ -141,17 +224,6 @@ function einrichten() {
     (fehler ? `<p class="fehlertext">${esc(S.umg.fehler)}</p>` : "") +
     `<p class="klein">${tx("ein.selbst", { o: esc(S.umg.ordner) })}</p></div>`
   );
-}
-
-// The bottom bar, for an analysed, selected job while there are tools.
-function zeichneLeiste() {
-  const job = aktiv();
-  const leiste = document.getElementById("leiste");
-  leiste.hidden = !(job?.info && S.umg?.werkzeug);
-  if (leiste.hidden) return;
-  leiste.innerHTML =
-    `<div class="leiste-werte"><span>${esc(tx("le.vorher"))}</span>` +
-    ` <b>${esc(groesse(job.info.groesse))}</b></div>`;
 }
 
 // The view switch shows the view in use.

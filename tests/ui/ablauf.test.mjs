@@ -1,0 +1,348 @@
+// Estimates and encodes in Chromium against the test host and the real core with Debian's
+// ffmpeg: one job in fixed and in target mode, the two batches and stopping them, failures, the
+// bottom bar, the curve and the close guard.
+
+import assert from "node:assert/strict";
+import { existsSync, readdirSync } from "node:fs";
+import { after, before, describe, test } from "node:test";
+
+import { browserStarten, Pruefstand } from "./pruefstand.mjs";
+import { seiteMitSprache, videoMachen } from "./seite.mjs";
+
+let browser;
+let stand;
+let video;
+let lang;
+
+before(async () => {
+  browser = await browserStarten();
+  stand = await Pruefstand.starten();
+  video = videoMachen(stand.ordner, "clip.mp4", { sekunden: 4 });
+  // Long enough that a cancel reaches it while it runs.
+  lang = videoMachen(stand.ordner, "lang.mp4", { sekunden: 60, groesse: "640x360" });
+});
+
+after(async () => {
+  await browser?.close();
+  await stand?.beenden();
+});
+
+async function ohneFehler(seite) {
+  assert.deepEqual(seite.fehler, []);
+  await seite.context().close();
+}
+
+async function gelesen(seite, pfad, fest) {
+  const id = await seite.evaluate(({ p, fest }) => {
+    hinzufuegen([p]);
+    const job = S.jobs.at(-1);
+    // x264 at its fastest keeps the real encodes short.
+    Object.assign(job.e, { codec: "h264", geraet: "cpu", gruendlichkeit: 1, zusatz: job.id });
+    if (fest) job.e.qualitaet = { art: "fest", wert: 30 };
+    return job.id;
+  }, { p: pfad, fest });
+  await seite.waitForFunction((i) => jobVon(i)?.plan, id);
+  return id;
+}
+
+// The queue lines and the toasts while it runs, and whether every progress event found the same
+// queue entry in place.
+function mitschreiben(seite) {
+  return seite.evaluate(() => {
+    window.zeilen = [];
+    window.toasts = [];
+    window.knoten = new Set();
+    new MutationObserver(() => toasts.push(document.getElementById("meldung").textContent))
+      .observe(document.getElementById("meldung"), { childList: true, characterData: true, subtree: true });
+    for (const name of ["fortschritt", "suche"])
+      huelle.listen(name, ({ id }) => {
+        const el = document.querySelector(`#liste [data-job="${id}"]`);
+        if (el) {
+          if (!el.dataset.marke) el.dataset.marke = String(knoten.size);
+          knoten.add(el.dataset.marke + ":" + jobVon(id).status);
+          zeilen.push(el.querySelector(".job-zustand").textContent);
+        }
+      });
+  });
+}
+
+const teile = () => readdirSync(stand.ordner).filter((n) => n.endsWith(".teil"));
+
+describe("one job", () => {
+  test("fixed mode: estimate, then encode with progress in place and the finished line", async () => {
+    const seite = await seiteMitSprache(browser, stand);
+    const id = await gelesen(seite, lang, true);
+    await mitschreiben(seite);
+    await seite.click('#leiste [data-tun="probe"]');
+    assert.equal(await seite.evaluate(() => S.laeuft), true);
+    await seite.waitForFunction((i) => jobVon(i).status === "bereit" && jobVon(i).ergebnis, id, { timeout: 120000 });
+    const nachProbe = await seite.evaluate((i) => ({
+      zeile: document.querySelector(`[data-job="${i}"] .job-zustand`).innerHTML,
+      detail: document.querySelector("#leiste .detail").textContent,
+      laeuft: S.laeuft,
+      ziel: jobVon(i).ergebnis.ziel,
+    }), id);
+    assert.match(nachProbe.zeile, /^<span class="(gut|schlecht)">(geschätzt [\d,]+ [KMG]B \([−+]\d+ %\)|.* lohnt nicht – Bild wird übernommen)<\/span>$/);
+    assert.equal(nachProbe.laeuft, false);
+    assert.equal(nachProbe.ziel, 0);
+    assert.doesNotMatch(nachProbe.detail, /Ziel/); // a fixed value has no target
+    await seite.evaluate((i) => (jobVon(i).ergebnis.lohntNicht = false), id);
+    await seite.click('#leiste [data-tun="kodieren"]');
+    await seite.waitForFunction((i) => jobVon(i).status === "fertig", id, { timeout: 120000 });
+    const r = await seite.evaluate((i) => ({
+      zeile: document.querySelector(`[data-job="${i}"] .job-zustand`).textContent,
+      knoten: [...knoten].filter((k) => k.endsWith(":kodiert")),
+      zeilen: zeilen.filter((z) => z.startsWith("kodiert")),
+      toasts,
+      fertig: jobVon(i).fertig,
+      laeuft: S.laeuft,
+      knopf: document.querySelector("#leiste .leiste-knoepfe").textContent,
+    }), id);
+    assert.match(r.zeile, /^✓ [\d,]+ [KM]B \([−+]\d+ %\)$/);
+    assert.equal(r.knoten.length, 1, "every progress event found the same entry"); // in place
+    assert.ok(r.zeilen.length > 0 && r.zeilen.every((z) => /^kodiert \d+ %$/.test(z)), r.zeilen.join());
+    assert.ok(r.toasts.some((t) => t.startsWith("Fertig: lang.mp4 → ")), r.toasts.join());
+    assert.ok(existsSync(r.fertig.pfad) && r.fertig.bytes > 0);
+    assert.deepEqual([r.laeuft, r.knopf], [false, "Im Ordner zeigen"]);
+    assert.deepEqual(teile(), []);
+    await ohneFehler(seite);
+  });
+
+  test("target mode in English: encoding without an estimate estimates first", async () => {
+    const seite = await seiteMitSprache(browser, stand, { sprache: "en-US" });
+    const id = await gelesen(seite, video, false);
+    await mitschreiben(seite);
+    await seite.evaluate(() => {
+      window.gerufen = [];
+      const echt = window.rufe;
+      window.rufe = (name, args) => (gerufen.push([name, args.q]), echt(name, args));
+    });
+    assert.match(await seite.locator("#leiste .detail").textContent(), /^No estimate yet\./);
+    await seite.click('#leiste [data-tun="kodieren"]');
+    await seite.waitForFunction((i) => ["fertig", "fehler"].includes(jobVon(i).status), id, { timeout: 120000 });
+    const r = await seite.evaluate((i) => ({
+      status: jobVon(i).status,
+      fehler: jobVon(i).fehler,
+      gerufen: gerufen.filter(([n]) => n === "suchen" || n === "kodieren"),
+      q: jobVon(i).ergebnis.q,
+      zeile: document.querySelector(`[data-job="${i}"] .job-zustand`).textContent,
+      suche: [...knoten].some((k) => k.endsWith(":sucht")),
+      ersparnis: document.querySelector("#leiste .ersparnis").textContent,
+      vorher: document.querySelector("#leiste .zeile span").textContent,
+      toasts,
+    }), id);
+    assert.equal(r.status, "fertig", r.fehler);
+    assert.deepEqual(r.gerufen, [["suchen", undefined], ["kodieren", r.q]]);
+    assert.match(r.zeile, /^✓ [\d.]+ [KM]B \([−+]\d+ %\)$/);
+    assert.equal(r.suche, true);
+    assert.match(r.ersparnis, /^[−+]\d+ %$/);
+    assert.equal(r.vorher, "Before");
+    assert.ok(r.toasts.some((t) => t.startsWith("Done: clip.mp4 → ")), r.toasts.join());
+    await ohneFehler(seite);
+  });
+
+  test("a failed encode shows its error, clears the running flag and can be tried again", async () => {
+    const seite = await seiteMitSprache(browser, stand);
+    const id = await gelesen(seite, video, true);
+    const r = await seite.evaluate(async (i) => {
+      const job = jobVon(i);
+      job.info = { ...job.info, pfad: "/gibt/es/nicht.mp4" };
+      const ok = await kodieren(job);
+      return { ok, status: job.status, laeuft: S.laeuft, box: document.querySelector(".ergebnis.ist-rot pre")?.textContent };
+    }, id);
+    assert.deepEqual([r.ok, r.status, r.laeuft], [false, "fehler", false]);
+    assert.ok(r.box.length > 0);
+    await seite.click('[data-tun="nochmal"]');
+    assert.equal(await seite.evaluate((i) => jobVon(i).status, id), "bereit");
+    await ohneFehler(seite);
+  });
+
+  test("an estimate that does not pay off copies the picture once, never after re-encode was chosen", async () => {
+    const seite = await seiteMitSprache(browser, stand);
+    const id = await gelesen(seite, video, true);
+    const r = await seite.evaluate(async (i) => {
+      const job = jobVon(i);
+      const kein = { q: 30, bytes: 9e9, quelleBytes: 1e5, lohntNicht: true, punkte: [], proben: 1, tonKbps: 0, videoKbps: 1 };
+      job.ergebnis = { ...kein };
+      const planVorher = job.plan.zielpfad;
+      const warten = kodieren(job);
+      const toast = document.getElementById("meldung").textContent;
+      await warten;
+      const erst = { kopie: job.e.bildKopieren, auto: job.autoKopie, toast, status: job.status };
+      await new Promise((f) => setTimeout(f, 300));
+      erst.neuGeplant = job.plan.zielpfad !== planVorher || job.plan.befehl.includes("-c:v copy");
+      neuKodieren(job);
+      job.ergebnis = { ...kein };
+      await kodieren(job);
+      return { erst, danach: { kopie: job.e.bildKopieren, status: job.status } };
+    }, id);
+    assert.deepEqual(r.erst, { kopie: true, auto: true, status: "fertig", neuGeplant: true,
+      toast: "clip.mp4: neu kodiert nicht kleiner (9,0 GB statt 100 KB) – Bild wird unverändert übernommen." });
+    assert.deepEqual(r.danach, { kopie: false, status: "fertig" });
+    await ohneFehler(seite);
+  });
+});
+
+describe("batches", () => {
+  test("encode all over three jobs, cancelled during the second", async () => {
+    const seite = await seiteMitSprache(browser, stand);
+    const a = await gelesen(seite, video, true);
+    const b = await gelesen(seite, lang, true);
+    const c = await gelesen(seite, videoMachen(stand.ordner, "drei.mp4"), true);
+    await mitschreiben(seite);
+    assert.equal(await seite.locator("#alle").textContent(), "Alle 3 kodieren");
+    await seite.click("#alle");
+    assert.deepEqual(await seite.evaluate(() => S.jobs.map((j) => j.status)), ["kodiert", "wartet", "wartet"]);
+    await seite.waitForFunction((i) => jobVon(i).status === "kodiert" && jobVon(i).fort, b, { timeout: 120000 });
+    assert.equal(await seite.evaluate(() => S.aktiv), b);
+    await seite.click('#leiste [data-tun="abbrechen"]');
+    await seite.waitForFunction(() => !S.laeuft && document.getElementById("meldung").textContent === "Warteschlange angehalten.", null, { timeout: 60000 });
+    const r = await seite.evaluate(() => ({ status: S.jobs.map((j) => j.status), toasts, stopp: S.stopp }));
+    assert.deepEqual(r.status, ["fertig", "abgebrochen", "bereit"]);
+    assert.ok(r.toasts.includes("Abgebrochen – die halbe Datei ist gelöscht."));
+    assert.equal(r.stopp, false);
+    assert.equal(await seite.evaluate((i) => jobVon(i).fertig, c), null);
+    assert.deepEqual(teile(), []);
+    await ohneFehler(seite);
+  });
+
+  test("test all over three jobs, cancelled during the second", async () => {
+    const seite = await seiteMitSprache(browser, stand);
+    for (const p of [video, lang, videoMachen(stand.ordner, "drei-b.mp4")]) await gelesen(seite, p, false);
+    assert.equal(await seite.locator("#alleProben").textContent(), "Alle 3 proben");
+    await seite.click("#alleProben");
+    assert.deepEqual(await seite.evaluate(() => S.jobs.map((j) => [j.status, !!j.probeWartet])),
+      [["sucht", false], ["wartet", true], ["wartet", true]]);
+    assert.equal(await seite.evaluate(() => document.querySelectorAll(".job-zustand")[2].textContent), "wartet auf Probe …");
+    await seite.waitForFunction(() => S.jobs[1].status === "sucht", null, { timeout: 120000 });
+    await seite.evaluate(() => (S.aktiv = S.jobs[1].id, zeichne()));
+    await seite.click('#leiste [data-tun="abbrechen"]');
+    await seite.waitForFunction(() => !S.laeuft && document.getElementById("meldung").textContent === "Proben angehalten.", null, { timeout: 60000 });
+    const r = await seite.evaluate(() => S.jobs.map((j) => [j.status, !!j.ergebnis, j.probeWartet]));
+    assert.deepEqual(r, [["bereit", true, undefined], ["bereit", false, undefined], ["bereit", false, undefined]]);
+    await ohneFehler(seite);
+  });
+
+  test("test all skips a job removed while it waits", async () => {
+    const seite = await seiteMitSprache(browser, stand);
+    for (const p of [video, videoMachen(stand.ordner, "weg.mp4")]) await gelesen(seite, p, false);
+    await seite.evaluate(() => {
+      window.gesucht = [];
+      const echt = window.rufe;
+      window.rufe = (name, args) => (name === "suchen" && gesucht.push(args.id), echt(name, args));
+      alleProben();
+      entfernen(S.jobs[1].id);
+    });
+    await seite.waitForFunction(() => !S.laeuft && /^Proben fertig/.test(document.getElementById("meldung").textContent), null, { timeout: 120000 });
+    assert.deepEqual(await seite.evaluate(() => [gesucht.length, S.jobs.length, S.jobs[0].status]), [1, 1, "bereit"]);
+    await ohneFehler(seite);
+  });
+});
+
+describe("the bottom bar and the curve", () => {
+  test("a button under the pointer survives progress redraws", async () => {
+    const seite = await seiteMitSprache(browser, stand);
+    const id = await gelesen(seite, video, true);
+    await seite.evaluate((i) => ((jobVon(i).status = "kodiert"), (jobVon(i).fort = { anteil: 0.01, bytes: 1000 }), zeichne()), id);
+    await seite.hover('#leiste [data-tun="abbrechen"]');
+    const r = await seite.evaluate((i) => {
+      const knopf = document.querySelector('#leiste [data-tun="abbrechen"]');
+      const job = jobVon(i);
+      const nachher = [];
+      for (const anteil of [0.01, 0.1, 0.5]) {
+        job.fort = { anteil, bytes: anteil * 2e6, tempo: 2, restSek: 10 };
+        fortschrittZeichnen(job);
+        nachher.push(document.querySelector("#leiste .zeile:nth-child(2) b").textContent);
+      }
+      return { gleich: document.querySelector('#leiste [data-tun="abbrechen"]') === knopf && knopf.matches(":hover"),
+        nachher, detail: document.querySelector("#leiste .detail").textContent };
+    }, id);
+    assert.equal(r.gleich, true);
+    assert.deepEqual(r.nachher, ["?", "2 MB", "2 MB"]); // from 2 % on extrapolated from the bytes written
+    assert.equal(r.detail, "50 % kodiert · bisher 1 MB · 2× Echtzeit · noch 10 s");
+    await ohneFehler(seite);
+  });
+
+  test("the after size follows an audio change made after the estimate", async () => {
+    const seite = await seiteMitSprache(browser, stand);
+    const id = await gelesen(seite, video, true);
+    const r = await seite.evaluate((i) => {
+      const job = jobVon(i);
+      job.ergebnis = { q: 30, ziel: 95, vmaf: 95.4, vmafMin: 93, bytes: 1e6, videoKbps: 1800, tonKbps: 0,
+        dauerSek: 30, punkte: [], zielVerfehlt: true, proben: 3, lohntNicht: false, quelleBytes: 2e6 };
+      job.fort = { anteil: 0.01, bytes: 1 };
+      zeichneLeiste();
+      return { nach: document.querySelector("#leiste .zeile:nth-child(2) b").textContent, ton: tonJetzt(job),
+        spanne: spanne(job), detail: document.querySelector("#leiste .detail").textContent };
+    }, id);
+    // 1 MB plus the planned audio over the trimmed length
+    const erwartet = 1e6 + Math.round((r.ton * 1000) / 8 * r.spanne);
+    assert.equal(r.nach, `${Math.round(erwartet / 1e6)} MB`);
+    assert.match(r.detail, /^VMAF 95,4 \(Ziel 95\) · Bild 1,8 Mbit\/s · Ton \d+ kbit\/s · Dauer 30 s Ziel nicht ganz erreicht/);
+    await ohneFehler(seite);
+  });
+
+  test("the curve: a sentence without scored points; with them a drawing, a target line only with a target", async () => {
+    const seite = await seiteMitSprache(browser, stand);
+    const id = await gelesen(seite, video, true);
+    const r = await seite.evaluate((i) => {
+      const job = jobVon(i);
+      const punkt = (q, vmaf, bytes, ok) => ({ q, vmaf, vmafMin: vmaf - 1, bytes, ok });
+      const basis = { q: 30, vmaf: 95.2, vmafMin: 94, proben: 4, bytes: 1, punkte: [] };
+      job.ergebnis = { ...basis, ziel: 95, punkte: [punkt(30, 0, 1e6, false)] };
+      const leer = kurve(job);
+      job.ergebnis = { ...basis, ziel: 95, punkte: [punkt(26, 97, 3e6, true), punkt(30, 95.2, 2e6, true), punkt(34, 92, 1e6, false)] };
+      const mit = kurve(job);
+      job.ergebnis = { ...basis, ziel: 0, punkte: [punkt(30, 95.2, 2e6, true)] };
+      const fest = kurve(job);
+      return { leer, mit, fest };
+    }, id);
+    assert.equal(r.leer, "<p>Gemessen an 4 Proben: Wert 30.</p>");
+    assert.match(r.mit, /<line x1="56" x2="550"/);
+    assert.match(r.mit, /Ziel 95/);
+    assert.equal((r.mit.match(/<circle/g) ?? []).length, 3);
+    assert.match(r.mit, /r="6" fill="var\(--bronze\)"/);
+    assert.match(r.mit, /<circle cx="460.0" cy="24.0" r="4" fill="var\(--moos\)"\/>/);
+    assert.match(r.mit, /fill="var\(--chili\)"/);
+    assert.match(r.mit, /Gewählt: Wert 30 mit VMAF 95,2 \(schlechteste Probe 94\)/);
+    assert.doesNotMatch(r.fest, /<line/);
+    assert.match(r.fest, /<circle cx="260.0" cy="118.0"/); // one point: the middle, a score range of 0 counting as 1
+    await ohneFehler(seite);
+  });
+});
+
+describe("closing the window", () => {
+  test("while encoding: Cancel keeps it running, OK cancels it, deletes the partial file and ends", async () => {
+    const eigener = await Pruefstand.starten();
+    const pfad = videoMachen(eigener.ordner, "lang.mp4", { sekunden: 60, groesse: "640x360" });
+    const seite = await seiteMitSprache(browser, eigener);
+    const id = await gelesen(seite, pfad, true);
+    await seite.evaluate((i) => { window.fertig = kodieren(jobVon(i)); }, id);
+    await seite.waitForFunction((i) => jobVon(i).fort, id, { timeout: 60000 });
+    await eigener.antwortenVorgeben([false, true]);
+    await eigener.anfrage("POST", "/attrappe/schliessen");
+    const fragen = async () => (await eigener.aufrufe()).filter((a) => a.name === "dialog.frage");
+    for (let n = 0; n < 100 && (await fragen()).length < 1; n++) await new Promise((f) => setTimeout(f, 50));
+    assert.deepEqual((await fragen())[0].args, { text: "Es wird gerade kodiert. Beim Schließen bricht das ab und die halbe Datei wird gelöscht. Trotzdem schließen?" });
+    await seite.waitForTimeout(300);
+    assert.equal(await seite.evaluate((i) => jobVon(i).status, id), "kodiert");
+    await eigener.anfrage("POST", "/attrappe/schliessen");
+    assert.equal(await eigener.ende, 0);
+    assert.deepEqual(readdirSync(eigener.ordner).filter((n) => n.endsWith(".teil")), []);
+    await seite.context().close();
+    await eigener.beenden();
+  });
+
+  // A question with no answer queued counts as Cancel and would keep the host running.
+  test("while only a loudness measurement runs the window closes without a question", async () => {
+    const eigener = await Pruefstand.starten();
+    const pfad = videoMachen(eigener.ordner, "zwei.mkv", { sekunden: 60, spuren: 2 });
+    const seite = await seiteMitSprache(browser, eigener);
+    await seite.evaluate((p) => hinzufuegen([p]), pfad);
+    await seite.waitForFunction(() => S.jobs[0].tonMessung === "laeuft");
+    await eigener.anfrage("POST", "/attrappe/schliessen");
+    assert.equal(await eigener.ende, 0);
+    await seite.context().close();
+    await eigener.beenden();
+  });
+});
