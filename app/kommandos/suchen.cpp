@@ -1,7 +1,5 @@
 #include "app/kommandos/suchen.h"
 
-#include <system_error>
-
 #include "app/src/anwendung.h"
 #include "app/src/arbeitsordner.h"
 #include "app/src/eingaben.h"
@@ -11,30 +9,6 @@
 #include "kern/suche/suche.h"
 
 namespace zarvik {
-
-namespace fs = std::filesystem;
-
-namespace {
-
-// The search folder, deleted with everything in it on every way out; one that was never made
-// is no error.
-class Suchordner {
- public:
-  explicit Suchordner(fs::path pfad) : pfad_(std::move(pfad)) {}
-  ~Suchordner() {
-    std::error_code egal;
-    fs::remove_all(pfad_, egal);
-  }
-  Suchordner(const Suchordner&) = delete;
-  Suchordner& operator=(const Suchordner&) = delete;
-
-  const fs::path& pfad() const { return pfad_; }
-
- private:
-  fs::path pfad_;
-};
-
-}  // namespace
 
 Rueckgabe suchen(Anwendung& app, const Parameter& parameter) {
   const std::string id = parameter.lesen("id", lesen::text);
@@ -53,7 +27,7 @@ Rueckgabe suchen(Anwendung& app, const Parameter& parameter) {
   if (!arbeit) return arbeit.fehlschlag();
 
   // Deleted when the call ends, before the job leaves the registry.
-  const Suchordner ordner(arbeit.wert() / "proben" / id);
+  const Jobordner ordner(arbeit.wert() / "proben" / id);
   Anmeldung& anmeldung = parameter.anmeldung();
   const Suchauftrag auftrag{info, e, std::move(werkzeug).wert(), ordner.pfad()};
   const auto melden = [&app, &id](const Stand& stand) { (void)suche_melden(app, id, stand); };

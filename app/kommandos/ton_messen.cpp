@@ -1,7 +1,5 @@
 #include "app/kommandos/ton_messen.h"
 
-#include <filesystem>
-#include <system_error>
 
 #include "app/src/anwendung.h"
 #include "app/src/arbeitsordner.h"
@@ -12,25 +10,7 @@
 
 namespace zarvik {
 
-namespace fs = std::filesystem;
-
 namespace {
-
-// The measurement's folder, deleted with everything in it when the call ends, on every path.
-class Messordner {
- public:
-  explicit Messordner(fs::path pfad) : pfad_(std::move(pfad)) {}
-  ~Messordner() {
-    std::error_code egal;
-    fs::remove_all(pfad_, egal);
-  }
-  Messordner(const Messordner&) = delete;
-  Messordner& operator=(const Messordner&) = delete;
-  const fs::path& pfad() const { return pfad_; }
-
- private:
-  fs::path pfad_;
-};
 
 std::vector<std::uint32_t> spurnummern(const Info& info) {
   std::vector<std::uint32_t> nummern;
@@ -54,7 +34,7 @@ Rueckgabe ton_messen(Anwendung& app, const Parameter& parameter) {
 
   Anmeldung& anmeldung = parameter.anmeldung();
   auto messung = [&] {
-    const Messordner ordner(arbeit.wert() / "ton" / id);
+    const Jobordner ordner(arbeit.wert() / "ton" / id);
     const auto melden = [&app, &id](const Fortschritt& f) {
       (void)fortschritt_senden(app, "tonmessung", id, f);
     };

@@ -89,4 +89,9 @@ void frueheren_ordner_uebernehmen() {
   fs::rename(frueher, jetzt, fehler);
 }
 
+Jobordner::~Jobordner() {
+  std::error_code egal;
+  std::filesystem::remove_all(pfad_, egal);
+}
+
 }  // namespace zarvik

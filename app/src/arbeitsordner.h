@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <utility>
 
 #include "kern/ergebnis.h"
 
@@ -24,6 +25,21 @@ Ergebnis<std::filesystem::path> arbeitsordner();
 // The setup hook: deletes the work folder's "proben", "vorschau" and "ton" with everything in
 // them, ignoring every failure. "ffmpeg" is never touched.
 void aufraeumen();
+
+// A job's temporary folder below the work folder ("proben/<id>", "ton/<id>"), deleted with
+// everything in it when the call ends, on every path; one that was never made is no error.
+class Jobordner {
+ public:
+  explicit Jobordner(std::filesystem::path pfad) : pfad_(std::move(pfad)) {}
+  ~Jobordner();
+  Jobordner(const Jobordner&) = delete;
+  Jobordner& operator=(const Jobordner&) = delete;
+
+  const std::filesystem::path& pfad() const { return pfad_; }
+
+ private:
+  std::filesystem::path pfad_;
+};
 
 // Renames the former data folder to the current one when the former is a folder and the current
 // one cannot be found. Every failure is ignored.

@@ -56,6 +56,13 @@ std::vector<Json> Ereignisleser::nutzlasten_von(const std::string& name,
   return liste;
 }
 
+std::string Ereignisleser::warten_auf(const std::string& teil) {
+  std::unique_lock sperre(m_);
+  cv_.wait_for(sperre, std::chrono::seconds(30),
+               [&] { return roh_.find(teil) != std::string::npos; });
+  return roh_;
+}
+
 std::vector<Json> Ereignisleser::fortschritte(const std::string& name, const std::string& id) {
   std::vector<Json> liste;
   for (const Json& nutzlast : nutzlasten(name, id)) liste.push_back(nutzlast["f"]);

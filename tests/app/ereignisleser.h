@@ -27,6 +27,9 @@ class Ereignisleser {
   bool warten_bis(const std::string& name, const std::string& id,
                   const std::function<bool(const std::vector<Json>&)>& bedingung);
 
+  // Waits up to 30 s until the raw stream holds `teil`; the whole stream so far.
+  std::string warten_auf(const std::string& teil);
+
   // The `f` of every event `name` ({id, f}: "fortschritt", "vorschau", "tonmessung") of the job
   // so far, in order.
   std::vector<Json> fortschritte(const std::string& name, const std::string& id);

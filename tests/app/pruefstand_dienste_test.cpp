@@ -5,10 +5,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
-#include <condition_variable>
-#include <mutex>
-#include <thread>
-
+#include "ereignisleser.h"
 #include "hilfen.h"
 #include "pruefstandprozess.h"
 
@@ -16,6 +13,7 @@ namespace zarvik {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Ereignisleser;
 using test::Pruefstandprozess;
 
 // Every byte written as percent escape, so the test says exactly what the host decodes.
@@ -215,45 +213,6 @@ TEST_F(Pruefstandprozess, ShellOperationsAnswerFromQueuedAnswersAndAreRecorded) 
   EXPECT_EQ(c.Get("/attrappe/aufrufe")->status, 403);
   EXPECT_EQ(c.Post("/attrappe/dialog", R"({"antworten":[]})", "application/json")->status, 403);
 }
-
-// The host's event stream, read on a thread of its own.
-class Ereignisleser {
- public:
-  Ereignisleser(int port, const std::string& schluessel)
-      : faden_([this, port, schluessel] {
-          httplib::Client c("127.0.0.1", port);
-          c.set_read_timeout(60, 0);
-          c.Get(("/ereignisse?schluessel=" + schluessel).c_str(),
-                [this](const char* daten, std::size_t n) {
-                  std::lock_guard sperre(m_);
-                  text_.append(daten, n);
-                  cv_.notify_all();
-                  return !ende_;
-                });
-        }) {}
-  ~Ereignisleser() {
-    {
-      std::lock_guard sperre(m_);
-      ende_ = true;
-    }
-    faden_.detach();  // the host's end closes the stream
-  }
-
-  // Waits until the stream holds `teil`; the whole stream so far.
-  std::string warten_auf(const std::string& teil) {
-    std::unique_lock sperre(m_);
-    cv_.wait_for(sperre, std::chrono::seconds(30),
-                 [&] { return text_.find(teil) != std::string::npos; });
-    return text_;
-  }
-
- private:
-  std::mutex m_;
-  std::condition_variable cv_;
-  std::string text_;
-  bool ende_ = false;
-  std::thread faden_;
-};
 
 TEST_F(Pruefstandprozess, PlayedDropsReachThePageAsEnterOverAndDrop) {
   starten();
