@@ -29,11 +29,16 @@ const TATEN = {
   fueralle: { mitJob: true, tun: (job) => fuerAlle(job) },
   "fueralle-zurueck": { mitJob: true, tun: () => fuerAlleZurueck() },
   ...HINWEIS_TATEN,
+  ...TON_TATEN,
+  ...SPIELER_TATEN,
+  ...CLIP_TATEN,
+  ...PROFI_TATEN,
+  ...EINRICHTEN_TATEN,
 };
 
 // The input and change handlers by attribute; each acts on the selected job.
-const EINGABEN = [];
-const AENDERUNGEN = [];
+const EINGABEN = [...TON_EINGABEN, ...SPIELER_EINGABEN, ...PROFI_EINGABEN];
+const AENDERUNGEN = [...TON_AENDERUNGEN, ...SPIELER_AENDERUNGEN, ...CLIP_AENDERUNGEN, ...PROFI_AENDERUNGEN];
 
 function tun(name, job) {
   const tat = TATEN[name];

@@ -122,6 +122,16 @@ function zeichneHaupt() {
   const oben = haupt.scrollTop;
   haupt.innerHTML = hauptHtml();
   haupt.scrollTop = oben;
+  const job = aktiv();
+  if (job?.info && S.umg?.werkzeug) nachJobAnsicht(job);
+}
+
+// What the job view draws once its markup is in place: the player back into its place, the
+// loudness curves and the preview's timeline.
+function nachJobAnsicht(job) {
+  spielerEinsetzen();
+  zeichneTonKurven(job);
+  zeichneVsBilder(job);
 }
 
 function hauptHtml() {
@@ -155,7 +165,11 @@ function jobAnsicht(job) {
     fuerAlleBox(job) +
     ergebnisBox(job) +
     hinweise(job) +
-    kurvenTeil
+    tonAbschnitt(job) +
+    clipsAbschnitt(job) +
+    vorschauAbschnitt(job) +
+    kurvenTeil +
+    (S.modus === "profi" ? profiAbschnitt(job) : "")
   );
 }
 
@@ -209,63 +223,9 @@ function ergebnisBox(job) {
   );
 }
 
-// What `umgebung` answers when no folder holds both tools; the setup box says that already.
-const NICHT_GEFUNDEN = ["ffmpeg nicht gefunden", "ffmpeg not found"];
-
-// The setup box that stands in for everything else while there are no tools.
-function einrichten() {
-  const fehler = S.umg.fehler && !NICHT_GEFUNDEN.includes(S.umg.fehler);
-  return (
-    `<div class="einrichten"><h1>${esc(tx("ein.titel"))}</h1>` +
-    `<p>${tx("ein.text1")}</p><p>${esc(tx("ein.text2"))}</p>` +
-    `<div class="ladebalken" hidden><span></span></div><p class="ladezeile" hidden></p>` +
-    `<div class="knoepfe"><button type="button" class="knopf" data-tun="neupruefen">` +
-    `${esc(tx("ein.suchen"))}</button></div>` +
-    (fehler ? `<p class="fehlertext">${esc(S.umg.fehler)}</p>` : "") +
-    `<p class="klein">${tx("ein.selbst", { o: esc(S.umg.ordner) })}</p></div>`
-  );
-}
-
 // The view switch shows the view in use.
 function modusMarkieren() {
   for (const knopf of document.querySelectorAll(".modus [data-modus]"))
     knopf.setAttribute("aria-checked", String(knopf.dataset.modus === S.modus));
 }
 
-// The graphics card's name without the maker's words in front.
-function kartenName(name) {
-  return String(name ?? "").replace(/^NVIDIA( GeForce)? /, "");
-}
-
-// The status button in the header: what the tools can do, as a coloured dot and a short text.
-function statusZeigen() {
-  const knopf = document.getElementById("status");
-  knopf.classList.remove("ist-ok", "ist-cpu", "ist-fehlt");
-  delete knopf.dataset.t; // the text now says what the tools can do, in any language
-  if (!S.umg?.werkzeug) {
-    knopf.textContent = tx("status.fehlt");
-    knopf.classList.add("ist-fehlt");
-    return;
-  }
-  const k = kann();
-  const codecs = [
-    ["AV1", "av1Nvenc"],
-    ["HEVC", "hevcNvenc"],
-    ["H.264", "h264Nvenc"],
-  ].filter(([, flag]) => k[flag] === true);
-  if (codecs.length === 0) {
-    knopf.textContent = tx("status.cpu");
-    knopf.classList.add("ist-cpu");
-    return;
-  }
-  const name = kartenName(k.grafikkarte) || "NVIDIA";
-  knopf.textContent = [name, ...codecs.map(([c]) => c)].join(" · ");
-  knopf.classList.add("ist-ok");
-}
-
-// Searches and probes the tools (again with `neu`), then redraws the status and the page.
-async function umgebung(neu) {
-  S.umg = await rufe("umgebung", { neu });
-  statusZeigen();
-  zeichne();
-}

@@ -1,0 +1,58 @@
+// The setup panel shown while no tools are known, and the status button in the header.
+
+// What `umgebung` answers when no folder holds both tools; the setup box says that already.
+const NICHT_GEFUNDEN = ["ffmpeg nicht gefunden", "ffmpeg not found"];
+
+// The setup box that stands in for everything else while there are no tools.
+function einrichten() {
+  const fehler = S.umg.fehler && !NICHT_GEFUNDEN.includes(S.umg.fehler);
+  return (
+    `<div class="einrichten"><h1>${esc(tx("ein.titel"))}</h1>` +
+    `<p>${tx("ein.text1")}</p><p>${esc(tx("ein.text2"))}</p>` +
+    `<div class="ladebalken" hidden><span></span></div><p class="ladezeile" hidden></p>` +
+    `<div class="knoepfe"><button type="button" class="knopf" data-tun="neupruefen">` +
+    `${esc(tx("ein.suchen"))}</button></div>` +
+    (fehler ? `<p class="fehlertext">${esc(S.umg.fehler)}</p>` : "") +
+    `<p class="klein">${tx("ein.selbst", { o: esc(S.umg.ordner) })}</p></div>`
+  );
+}
+
+// The graphics card's name without the maker's words in front.
+function kartenName(name) {
+  return String(name ?? "").replace(/^NVIDIA( GeForce)? /, "");
+}
+
+// The status button in the header: what the tools can do, as a coloured dot and a short text.
+function statusZeigen() {
+  const knopf = document.getElementById("status");
+  knopf.classList.remove("ist-ok", "ist-cpu", "ist-fehlt");
+  delete knopf.dataset.t; // the text now says what the tools can do, in any language
+  if (!S.umg?.werkzeug) {
+    knopf.textContent = tx("status.fehlt");
+    knopf.classList.add("ist-fehlt");
+    return;
+  }
+  const k = kann();
+  const codecs = [
+    ["AV1", "av1Nvenc"],
+    ["HEVC", "hevcNvenc"],
+    ["H.264", "h264Nvenc"],
+  ].filter(([, flag]) => k[flag] === true);
+  if (codecs.length === 0) {
+    knopf.textContent = tx("status.cpu");
+    knopf.classList.add("ist-cpu");
+    return;
+  }
+  const name = kartenName(k.grafikkarte) || "NVIDIA";
+  knopf.textContent = [name, ...codecs.map(([c]) => c)].join(" · ");
+  knopf.classList.add("ist-ok");
+}
+
+// Searches and probes the tools (again with `neu`), then redraws the status and the page.
+async function umgebung(neu) {
+  S.umg = await rufe("umgebung", { neu });
+  statusZeigen();
+  zeichne();
+}
+
+const EINRICHTEN_TATEN = {};
