@@ -12,6 +12,19 @@ async function laufenLassen(job, status, befehl, args) {
   }
 }
 
+// A run that ended without its answer: cancelled, the job takes `nachAbbruch` and the toast
+// `abbruchText` shows; any other failure marks it failed with the error text.
+function fehlgeschlagen(job, f, nachAbbruch, abbruchText) {
+  const text = fehlerText(f);
+  if (text === "abgebrochen") {
+    job.status = nachAbbruch;
+    meldung(tx(abbruchText));
+  } else {
+    job.status = "fehler";
+    job.fehler = text;
+  }
+}
+
 // The quality search with its size estimate; the estimate, or null.
 async function probe(job) {
   job.stand = null;
@@ -22,14 +35,7 @@ async function probe(job) {
     job.status = "bereit";
     return ergebnis;
   } catch (f) {
-    const text = fehlerText(f);
-    if (text === "abgebrochen") {
-      job.status = "bereit";
-      meldung(tx("ab.probeAbgebrochen"));
-    } else {
-      job.status = "fehler";
-      job.fehler = text;
-    }
+    fehlgeschlagen(job, f, "bereit", "ab.probeAbgebrochen");
     return null;
   } finally {
     zeichne();
@@ -54,14 +60,7 @@ async function kodieren(job) {
     meldung(tx("ab.fertig", { name: job.name, g: groesse(job.fertig.bytes) }));
     return true;
   } catch (f) {
-    const text = fehlerText(f);
-    if (text === "abgebrochen") {
-      job.status = "abgebrochen";
-      meldung(tx("ab.abgebrochen"));
-    } else {
-      job.status = "fehler";
-      job.fehler = text;
-    }
+    fehlgeschlagen(job, f, "abgebrochen", "ab.abgebrochen");
     return false;
   } finally {
     zeichne();
