@@ -57,3 +57,27 @@ export function videoMachen(ordner, name, { sekunden = 2, groesse = "320x240", s
   if (lauf.status !== 0) throw new Error("ffmpeg: " + (lauf.stderr || lauf.error));
   return pfad;
 }
+
+// An 8-second clip with three titled audio tracks, like the core's three-track fixture: a
+// "Mikrofon" tone that sounds 3 s and pauses 1 s (mono), louder pink noise as "Spiel" (stereo)
+// and digital silence as "Musik". `titel` replaces the titles; `sekunden` the length.
+export function mehrspurVideo(ordner, name, { titel = ["Mikrofon", "Spiel", "Musik"], sekunden = 8 } = {}) {
+  const pfad = join(ordner, name);
+  const quellen = [
+    `sine=frequency=440:sample_rate=48000:duration=${sekunden},volume=volume='lt(mod(t,4),3)':eval=frame`,
+    `anoisesrc=color=pink:amplitude=0.8:sample_rate=48000:duration=${sekunden}:seed=7`,
+    "anullsrc=r=48000:cl=mono",
+  ];
+  const eingaben = quellen.flatMap((q) => ["-f", "lavfi", "-i", q]);
+  const karten = ["-map", "0:v"];
+  for (let i = 0; i < 3; i++) karten.push("-map", `${i + 1}:a`, `-metadata:s:a:${i}`, `title=${titel[i]}`);
+  const lauf = spawnSync(
+    "prlimit",
+    ["--as=4000000000", "--cpu=120", "ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+     `testsrc2=size=320x240:rate=25:duration=${sekunden}`, ...eingaben, ...karten, "-t", String(sekunden),
+     "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "flac", "-ac:a:1", "2", pfad],
+    { timeout: 120000, encoding: "utf8" },
+  );
+  if (lauf.status !== 0) throw new Error("ffmpeg: " + (lauf.stderr || lauf.error));
+  return pfad;
+}
