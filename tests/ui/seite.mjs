@@ -5,9 +5,14 @@ import { spawnSync } from "node:child_process";
 import { join } from "node:path";
 
 // A fresh browser context (its own storage) on the host's page, once the page's start is done.
-// `vorher(seite)` runs before the page loads (routes, init scripts).
-export async function seiteMitSprache(browser, pruefstand, { sprache = "de-DE", vorher } = {}) {
-  const kontext = await browser.newContext({ locale: sprache, viewport: { width: 1320, height: 880 } });
+// `vorher(seite)` runs before the page loads (routes, init scripts); `dichte` is the display's
+// pixel ratio.
+export async function seiteMitSprache(browser, pruefstand, { sprache = "de-DE", vorher, dichte = 1 } = {}) {
+  const kontext = await browser.newContext({
+    locale: sprache,
+    viewport: { width: 1320, height: 880 },
+    deviceScaleFactor: dichte,
+  });
   const seite = await kontext.newPage();
   seite.fehler = [];
   seite.on("pageerror", (fehler) => seite.fehler.push(String(fehler)));
@@ -60,8 +65,9 @@ export function videoMachen(ordner, name, { sekunden = 2, groesse = "320x240", s
 
 // An 8-second clip with three titled audio tracks, like the core's three-track fixture: a
 // "Mikrofon" tone that sounds 3 s and pauses 1 s (mono), louder pink noise as "Spiel" (stereo)
-// and digital silence as "Musik". `titel` replaces the titles; `sekunden` the length.
-export function mehrspurVideo(ordner, name, { titel = ["Mikrofon", "Spiel", "Musik"], sekunden = 8 } = {}) {
+// and digital silence as "Musik". `titel` replaces the titles; `sekunden` the length, `groesse`
+// the picture's.
+export function mehrspurVideo(ordner, name, { titel = ["Mikrofon", "Spiel", "Musik"], sekunden = 8, groesse = "320x240" } = {}) {
   const pfad = join(ordner, name);
   const quellen = [
     `sine=frequency=440:sample_rate=48000:duration=${sekunden},volume=volume='lt(mod(t,4),3)':eval=frame`,
@@ -74,7 +80,7 @@ export function mehrspurVideo(ordner, name, { titel = ["Mikrofon", "Spiel", "Mus
   const lauf = spawnSync(
     "prlimit",
     ["--as=4000000000", "--cpu=120", "ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
-     `testsrc2=size=320x240:rate=25:duration=${sekunden}`, ...eingaben, ...karten, "-t", String(sekunden),
+     `testsrc2=size=${groesse}:rate=25:duration=${sekunden}`, ...eingaben, ...karten, "-t", String(sekunden),
      "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "flac", "-ac:a:1", "2", pfad],
     { timeout: 120000, encoding: "utf8" },
   );
