@@ -256,6 +256,23 @@ describe("tables", () => {
     });
   }
 
+  test("a resized window gets its curves drawn at the new width", async () => {
+    const seite = await seiteMitSprache(browser, stand);
+    await gelesen(seite, drei);
+    const breiten = () => seite.evaluate(() => {
+      const c = document.querySelector('canvas[data-kurve="0"]');
+      return [c.width, Math.round(c.clientWidth)];
+    });
+    const [vorher, angezeigt] = await breiten();
+    assert.equal(vorher, angezeigt);
+    await seite.setViewportSize({ width: 1100, height: 880 });
+    await seite.waitForFunction((v) => document.querySelector('canvas[data-kurve="0"]').width !== v, vorher);
+    const [nachher, jetzt] = await breiten();
+    assert.equal(nachher, jetzt);
+    assert.ok(nachher < vorher, `${nachher} < ${vorher}`);
+    await ohneFehler(seite);
+  });
+
   test("the preview's stretch shades the curve at full height", async () => {
     const seite = await seiteMitSprache(browser, stand);
     const id = await gelesen(seite, drei);
