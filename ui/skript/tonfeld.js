@@ -71,7 +71,8 @@ async function stimmeVorn(job, still) {
   const spuren = gewaehlt(job);
   let vorschlag;
   try {
-    vorschlag = await rufe("ton_vorschlag", { mess: job.mess, rollen: job.e.ton.pegel, gewaehlt: spuren });
+    const args = { mess: job.mess, rollen: job.e.ton.pegel, gewaehlt: spuren };
+    vorschlag = await rufe("ton_vorschlag", args);
   } catch (f) {
     if (still) throw f;
     meldung(fehlerText(f), true);
@@ -97,9 +98,9 @@ async function stimmeVorn(job, still) {
 // The report box: the verdict and what it rests on, or what to do first.
 function berichtHtml(job) {
   const mehrere = gewaehlt(job).length > 1;
-  if (!job.mess)
-    return `<div class="tonbericht leer">${esc(tx(mehrere ? "ton.nichtGemessen" : "ton.beiBedarf"))}</div>`;
-  if (!job.bericht) return `<div class="tonbericht leer">${esc(tx("ton.rechne"))}</div>`;
+  const leer = (text) => `<div class="tonbericht leer">${esc(text)}</div>`;
+  if (!job.mess) return leer(tx(mehrere ? "ton.nichtGemessen" : "ton.beiBedarf"));
+  if (!job.bericht) return leer(tx("ton.rechne"));
   const { urteil, teile } = urteilVon(job, job.bericht, mehrere);
   const hinweise = (job.tonHinweise ?? []).map((h) => `<p class="klein">${esc(h)}</p>`).join("");
   return `<div class="tonbericht ist-${urteil}"><p>${teile.join(" · ")}</p>${hinweise}</div>`;
@@ -137,22 +138,24 @@ function berichtErsetzen(job) {
 // The audio section of the job view.
 function tonAbschnitt(job) {
   const spuren = job.info.ton ?? [];
+  const titel = `<h2>${esc(tx("ton.titel"))}</h2>`;
   if (spuren.length === 0)
     return (
-      `<section class="abschnitt ton"><div class="abschnitt-kopf"><h2>${esc(tx("ton.titel"))}</h2></div>` +
+      `<section class="abschnitt ton"><div class="abschnitt-kopf">${titel}</div>` +
       `<p>${esc(tx("ton.keiner"))}</p></section>`
     );
   return (
-    `<section class="abschnitt ton">${tonKopf(job)}${berichtHtml(job)}` +
+    `<section class="abschnitt ton">${tonKopf(job, titel)}${berichtHtml(job)}` +
     `<div class="spuren">${spuren.map((t) => spurHtml(job, t)).join("")}</div>${tonUnten(job)}</section>`
   );
 }
 
 // The heading with the measuring control and "Voice up front".
-function tonKopf(job) {
+function tonKopf(job, titel) {
   const misst = job.tonMessung === "laeuft";
+  const anteil = Math.round((job.tonAnteil ?? 0) * 100);
   const messen = misst
-    ? `<span>${esc(tx("ton.messe"))} <b data-tonanteil>${Math.round((job.tonAnteil ?? 0) * 100)} %</b></span>` +
+    ? `<span>${esc(tx("ton.messe"))} <b data-tonanteil>${anteil} %</b></span>` +
       `<button type="button" class="link" data-tun="messenstopp">${esc(tx("ton.abbrechen"))}</button>`
     : `<button type="button" class="knopf klein" data-tun="messen">` +
       `${esc(tx(job.mess ? "ton.neuMessen" : "ton.messen"))}</button>`;
@@ -162,19 +165,25 @@ function tonKopf(job) {
         `${esc(tx("ton.stimmeVorn"))}</button>${info("stimme")}`
       : "";
   return (
-    `<div class="abschnitt-kopf"><h2>${esc(tx("ton.titel"))}</h2>${info("ton")}` +
+    `<div class="abschnitt-kopf">${titel}${info("ton")}` +
     `<div class="kopfknoepfe">${messen}${vorn}</div></div>`
   );
 }
 
 const KANAELE = { 1: "Mono", 2: "Stereo", 6: "5.1" };
 
+function option(wert, gewaehlt, text) {
+  return `<option value="${esc(wert)}"${gewaehlt ? " selected" : ""}>${esc(text)}</option>`;
+}
+
 // The track's name, and below it its codec, channels and measured loudness after the gain.
 function spurName(job, t) {
   const sprache = t.sprache && t.sprache !== "und" ? " (" + t.sprache + ")" : "";
-  const fakten = [String(t.codec ?? "").toUpperCase(), KANAELE[t.kanaele] ?? tx("ton.kanaele", { n: t.kanaele })];
+  const kanaele = KANAELE[t.kanaele] ?? tx("ton.kanaele", { n: t.kanaele });
+  const fakten = [String(t.codec ?? "").toUpperCase(), kanaele];
   const m = messungVon(job, t.nr);
-  if (m) fakten.push(m.integriert > -69 ? lufs(m.integriert + (pegelVon(job.e, t.nr)?.db ?? 0)) : tx("ton.still"));
+  const db = pegelVon(job.e, t.nr)?.db ?? 0;
+  if (m) fakten.push(m.integriert > -69 ? lufs(m.integriert + db) : tx("ton.still"));
   return (
     `<div class="spur-name"><b>${esc((t.titel || tx("ton.spur", { n: t.nr + 1 })) + sprache)}</b>` +
     `<small>${esc(fakten.join(" · "))}</small></div>`
@@ -190,7 +199,7 @@ function spurHtml(job, t) {
   const aus = laeuftJob(job) ? " disabled" : "";
   const gesperrt = !an || laeuftJob(job) ? " disabled" : "";
   const optionen = ["", ...ROLLEN]
-    .map((r) => `<option value="${r}"${r === rolle ? " selected" : ""}>${esc(tx(r ? "rolle." + r : "ton.wasIst"))}</option>`)
+    .map((r) => option(r, r === rolle, tx(r ? "rolle." + r : "ton.wasIst")))
     .join("");
   const klassen = "spur" + (an ? "" : " ist-aus") + (rolle === "mikro" ? " ist-mikro" : "");
   return (
@@ -198,7 +207,8 @@ function spurHtml(job, t) {
     `<input type="checkbox" data-spur="${t.nr}"${an ? " checked" : ""}${aus}` +
     ` aria-label="${esc(tx("ton.behalten"))}" title="${esc(tx("ton.behalten"))}">` +
     spurName(job, t) +
-    `<select data-rolle="${t.nr}" aria-label="${esc(tx("ton.wasAria"))}"${gesperrt}>${optionen}</select>` +
+    `<select data-rolle="${t.nr}" aria-label="${esc(tx("ton.wasAria"))}"${gesperrt}>` +
+    `${optionen}</select>` +
     `<canvas class="pegelkurve" data-kurve="${t.nr}" height="38" role="img"` +
     ` aria-label="${esc(tx("ton.kurveAria"))}"></canvas>` +
     `<span class="spur-pegel"><input type="range" min="-40" max="30" step="0.5" value="${db}"` +
@@ -224,9 +234,7 @@ const TON_MODI = ["original", "aac320", "aac256", "aac192", "aac160", "flac"];
 function tonUnten(job) {
   const { ton } = job.e;
   const wert = ton.modus === "aac" ? "aac" + ton.kbps : ton.modus;
-  const optionen = TON_MODI.map(
-    (m) => `<option value="${m}"${m === wert ? " selected" : ""}>${esc(tx("ton." + m))}</option>`,
-  ).join("");
+  const optionen = TON_MODI.map((m) => option(m, m === wert, tx("ton." + m))).join("");
   const geaendert = gewaehlt(job).some((nr) => pegelVon(job.e, nr)?.db);
   let html =
     `<div class="feld"><label>${esc(tx("ton.qualitaet"))}` +
@@ -238,7 +246,8 @@ function tonUnten(job) {
     html +=
       `<div class="feld"><span class="feldname">${esc(tx("ton.mehrere"))} ${info("mischen")}</span>` +
       `<label class="schalter"><input type="checkbox" data-ton-mischen` +
-      `${ton.mischen || clips ? " checked" : ""}${clips ? " disabled" : ""}>${esc(tx("hw.mischen"))}</label>` +
+      `${ton.mischen || clips ? " checked" : ""}${clips ? " disabled" : ""}>` +
+      `${esc(tx("hw.mischen"))}</label>` +
       `<small>${esc(tx(unter))}</small></div>`;
   }
   return `<div class="felder ton-unten">${html}</div>`;
@@ -256,7 +265,8 @@ function zeichneTonKurven(job) {
   const leinwaende = [...document.querySelectorAll("#haupt canvas[data-kurve]")];
   if (leinwaende.length === 0) return;
   const farben = kurvenFarben(leinwaende[0]);
-  for (const leinwand of leinwaende) kurveZeichnen(job, leinwand, Number(leinwand.dataset.kurve), farben);
+  for (const leinwand of leinwaende)
+    kurveZeichnen(job, leinwand, Number(leinwand.dataset.kurve), farben);
 }
 
 // The style sheet's colour tokens as the canvas takes them: the tokens pick their value by the
@@ -376,7 +386,8 @@ function rolleWaehlen(el, job) {
   const nr = Number(el.dataset.rolle);
   const rolle = el.value;
   tonAendern(job, (e) => {
-    if (rolle === "mikro") for (const p of e.ton.pegel) if (p.nr !== nr && p.rolle === "mikro") p.rolle = "";
+    if (rolle === "mikro")
+      for (const p of e.ton.pegel) if (p.nr !== nr && p.rolle === "mikro") p.rolle = "";
     pegelSetzen(e, nr, "rolle", rolle);
   });
 }
