@@ -434,12 +434,25 @@ describe("with the real core", () => {
     assert.ok(waehrend.db < 0, String(waehrend.db));
     assert.equal(waehrend.gesendet, waehrend.db);
     assert.equal(waehrend.text, await seite.evaluate((d) => dbText(d), waehrend.db));
-    // Movements in a row are answered by one report 120 ms after the last.
-    assert.equal(waehrend.namen.filter((n) => n === "ton_bericht").length, 1, waehrend.namen.join());
     await seite.mouse.up();
     await seite.waitForFunction(() => gerufen.some(([n]) => n === "planen"));
     const danach = await seite.evaluate(() => gerufen.filter(([n]) => n === "planen").map(([, a]) => a.e.ton.pegel[1].db));
     assert.deepEqual(danach, [waehrend.db]);
+
+    // Movements in a row are answered by one report, 120 ms after the last.
+    const folge = await seite.evaluate(async () => {
+      gerufen.length = 0;
+      const regler = document.querySelector('[data-db="0"]');
+      for (const wert of [1, 2, 3, 4, 5]) {
+        regler.value = String(wert);
+        regler.dispatchEvent(new Event("input", { bubbles: true }));
+      }
+      await new Promise((f) => setTimeout(f, 60));
+      const frueh = gerufen.length;
+      await new Promise((f) => setTimeout(f, 340));
+      return { frueh, namen: gerufen.map(([n, a]) => [n, a.pegel?.[0].db]) };
+    });
+    assert.deepEqual(folge, { frueh: 0, namen: [["ton_bericht", 5]] });
     await ohneFehler(seite);
   });
 
