@@ -5,9 +5,14 @@ import { spawnSync } from "node:child_process";
 import { join } from "node:path";
 
 // A fresh browser context (its own storage) on the host's page, once the page's start is done.
-// `vorher(seite)` runs before the page loads (routes, init scripts).
-export async function seiteMitSprache(browser, pruefstand, { sprache = "de-DE", vorher } = {}) {
-  const kontext = await browser.newContext({ locale: sprache, viewport: { width: 1320, height: 880 } });
+// `vorher(seite)` runs before the page loads (routes, init scripts); `dichte` is the display's
+// pixel ratio.
+export async function seiteMitSprache(browser, pruefstand, { sprache = "de-DE", vorher, dichte = 1 } = {}) {
+  const kontext = await browser.newContext({
+    locale: sprache,
+    viewport: { width: 1320, height: 880 },
+    deviceScaleFactor: dichte,
+  });
   const seite = await kontext.newPage();
   seite.fehler = [];
   seite.on("pageerror", (fehler) => seite.fehler.push(String(fehler)));
@@ -52,6 +57,31 @@ export function videoMachen(ordner, name, { sekunden = 2, groesse = "320x240", s
     ["--as=4000000000", "--cpu=120", "ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
      `testsrc2=size=${groesse}:rate=25:duration=${sekunden}`, ...ton, ...karten, "-c:v", "libx264",
      "-preset", "ultrafast", "-c:a", "aac", "-shortest", pfad],
+    { timeout: 120000, encoding: "utf8" },
+  );
+  if (lauf.status !== 0) throw new Error("ffmpeg: " + (lauf.stderr || lauf.error));
+  return pfad;
+}
+
+// An 8-second clip with three titled audio tracks, like the core's three-track fixture: a
+// "Mikrofon" tone that sounds 3 s and pauses 1 s (mono), louder pink noise as "Spiel" (stereo)
+// and digital silence as "Musik". `titel` replaces the titles; `sekunden` the length, `groesse`
+// the picture's.
+export function mehrspurVideo(ordner, name, { titel = ["Mikrofon", "Spiel", "Musik"], sekunden = 8, groesse = "320x240" } = {}) {
+  const pfad = join(ordner, name);
+  const quellen = [
+    `sine=frequency=440:sample_rate=48000:duration=${sekunden},volume=volume='lt(mod(t,4),3)':eval=frame`,
+    `anoisesrc=color=pink:amplitude=0.8:sample_rate=48000:duration=${sekunden}:seed=7`,
+    "anullsrc=r=48000:cl=mono",
+  ];
+  const eingaben = quellen.flatMap((q) => ["-f", "lavfi", "-i", q]);
+  const karten = ["-map", "0:v"];
+  for (let i = 0; i < 3; i++) karten.push("-map", `${i + 1}:a`, `-metadata:s:a:${i}`, `title=${titel[i]}`);
+  const lauf = spawnSync(
+    "prlimit",
+    ["--as=4000000000", "--cpu=120", "ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+     `testsrc2=size=${groesse}:rate=25:duration=${sekunden}`, ...eingaben, ...karten, "-t", String(sekunden),
+     "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "flac", "-ac:a:1", "2", pfad],
     { timeout: 120000, encoding: "utf8" },
   );
   if (lauf.status !== 0) throw new Error("ffmpeg: " + (lauf.stderr || lauf.error));

@@ -10,7 +10,9 @@ function einrichten() {
     `<div class="einrichten"><h1>${esc(tx("ein.titel"))}</h1>` +
     `<p>${tx("ein.text1")}</p><p>${esc(tx("ein.text2"))}</p>` +
     `<div class="ladebalken" hidden><span></span></div><p class="ladezeile" hidden></p>` +
-    `<div class="knoepfe"><button type="button" class="knopf" data-tun="neupruefen">` +
+    `<div class="knoepfe"><button type="button" class="knopf haupt" data-tun="ffmpeg"` +
+    `${S.laedt ? " disabled" : ""}>${esc(tx("ein.laden"))}</button>` +
+    `<button type="button" class="knopf" data-tun="neupruefen">` +
     `${esc(tx("ein.suchen"))}</button></div>` +
     (fehler ? `<p class="fehlertext">${esc(S.umg.fehler)}</p>` : "") +
     `<p class="klein">${tx("ein.selbst", { o: esc(S.umg.ordner) })}</p></div>`
@@ -48,6 +50,25 @@ function statusZeigen() {
   knopf.classList.add("ist-ok");
 }
 
+// A click on the status button: the tools' version and what they can do, as a toast.
+function werkzeugZeigen() {
+  const werkzeug = S.umg?.werkzeug;
+  if (!werkzeug) return;
+  const k = kann();
+  const jn = (flag) => tx(k[flag] === true ? "ja" : "nein");
+  meldung(
+    tx("status.info", {
+      v: String(werkzeug.version ?? "").split("-")[0],
+      a: jn("av1Nvenc"),
+      h: jn("hevcNvenc"),
+      x: jn("h264Nvenc"),
+      b: jn("nvenc10bit"),
+      m: jn("vmaf"),
+      s: jn("svtav1"),
+    }),
+  );
+}
+
 // Searches and probes the tools (again with `neu`), then redraws the status and the page.
 async function umgebung(neu) {
   S.umg = await rufe("umgebung", { neu });
@@ -55,4 +76,30 @@ async function umgebung(neu) {
   zeichne();
 }
 
-const EINRICHTEN_TATEN = {};
+// The one-click download, then a fresh search. The button stays disabled while it runs, also when
+// the panel is drawn anew meanwhile; a second download would write the same files.
+async function ffmpegLaden() {
+  if (S.laedt) return;
+  S.laedt = true;
+  ladeknopfSperren(true);
+  try {
+    await rufe("ffmpeg_laden");
+    await umgebung(true);
+    if (S.umg.werkzeug) meldung(tx("ab.eingerichtet"));
+  } catch (f) {
+    meldung(fehlerText(f), true);
+  } finally {
+    S.laedt = false;
+    ladeknopfSperren(false);
+  }
+}
+
+function ladeknopfSperren(an) {
+  const knopf = document.querySelector('#haupt [data-tun="ffmpeg"]');
+  if (knopf) knopf.disabled = an;
+}
+
+const EINRICHTEN_TATEN = {
+  ffmpeg: { tun: () => ffmpegLaden() },
+  neupruefen: { tun: () => umgebung(true).catch(() => {}) },
+};

@@ -18,7 +18,6 @@ const KLICKS = [
 // Searches and encodes start only while none runs.
 const TATEN = {
   hinzu: { tun: () => waehlen() },
-  neupruefen: { tun: () => umgebung(true).catch(() => {}) },
   alle: { tun: () => S.laeuft || alleKodieren() },
   alleProben: { tun: () => S.laeuft || alleProben() },
   probe: { mitJob: true, tun: (job) => S.laeuft || probe(job) },
@@ -112,25 +111,6 @@ function zuruecksetzenAuf(job, schluessel) {
   aendern(job, (e) => (e[schluessel] = null), "bild");
 }
 
-// A click on the status button: the tools' version and what they can do, as a toast.
-function werkzeugZeigen() {
-  const werkzeug = S.umg?.werkzeug;
-  if (!werkzeug) return;
-  const k = kann();
-  const jn = (flag) => tx(k[flag] === true ? "ja" : "nein");
-  meldung(
-    tx("status.info", {
-      v: String(werkzeug.version ?? "").split("-")[0],
-      a: jn("av1Nvenc"),
-      h: jn("hevcNvenc"),
-      x: jn("h264Nvenc"),
-      b: jn("nvenc10bit"),
-      m: jn("vmaf"),
-      s: jn("svtav1"),
-    }),
-  );
-}
-
 function taste(ereignis) {
   if (ereignis.key === "Escape") {
     blaseSchliessen();
@@ -158,4 +138,5 @@ function handlerAnmelden() {
   document.addEventListener("change", (e) => weiterreichen(AENDERUNGEN, e));
   document.getElementById("haupt").addEventListener("scroll", blaseSchliessen);
   document.getElementById("status").addEventListener("click", werkzeugZeigen);
+  window.addEventListener("resize", kurvenNachGroesse);
 }

@@ -8,8 +8,8 @@ function gewaehlt(job) {
   return spuren.length === 0 ? alle : alle.filter((nr) => spuren.includes(nr));
 }
 
-// Asks for the loudness report of the job's measurements at its current gains; a failure keeps
-// the report it had.
+// Asks for the loudness report of the job's measurements at its current gains and shows it; a
+// failure keeps the report it had.
 async function tonBericht(job) {
   if (!job.mess) return;
   try {
@@ -19,8 +19,9 @@ async function tonBericht(job) {
       gewaehlt: gewaehlt(job),
     });
   } catch {
-    // the report box keeps what it showed
+    return; // the report box keeps what it showed
   }
+  berichtErsetzen(job);
 }
 
 // What a track carries, guessed from its title: the first list with a word in the title wins.
@@ -42,7 +43,8 @@ function pegelNeu(info) {
 }
 
 // Measures the loudness of every track, under the job's id with "-t"; one measurement per job at
-// a time. A cancel ends it without a word.
+// a time. A cancel ends it without a word. Where the settings mix, a microphone is chosen among
+// several tracks and no gain was touched, the suggestion follows at once.
 async function tonMessen(job) {
   if (job.tonMessung === "laeuft") return;
   job.tonMessung = "laeuft";
@@ -51,7 +53,9 @@ async function tonMessen(job) {
   try {
     job.mess = await rufe("ton_messen", { id: job.id + "-t", info: job.info });
     job.tonMessung = "fertig";
-    await tonBericht(job);
+    const vorn = job.e.ton.mischen && hatMikro(job) && unberuehrt(job) && gewaehlt(job).length > 1;
+    if (vorn && !laeuftJob(job)) await stimmeVorn(job, true);
+    else await tonBericht(job);
   } catch (f) {
     const text = fehlerText(f);
     if (text === "abgebrochen") delete job.tonMessung;

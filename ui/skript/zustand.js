@@ -8,6 +8,7 @@ const S = {
   laeuft: false, // a quality search or an encode runs
   stopp: false, // a running batch stops after the current job
   rueckgaengig: null, // undo of the last apply-to-all
+  laedt: false, // the ffmpeg download runs
 };
 
 // The native core's command `name` with `args`; rejects with the error text.
