@@ -331,7 +331,7 @@ TEST(FensterSchlange, WhileEncodingClosingAsksCancelKeepsItRunningAndOkEndsWitho
 TEST(FensterSchlange, WhileOnlyAPreviewAndALoudnessMeasurementRunClosingDoesNotAsk) {
   pruefung::Wachhund wachhund(280);
   Ordner o;
-  const fs::path zwei = video_machen(o / "videos" / "zwei.mkv", 120, "320x240", 2);
+  const fs::path zwei = video_machen(o / "videos" / "zwei.mkv", 240, "160x120", 2);
   Fensterlauf lauf(o / "daten", {"--lang", "de"}, werkzeuge(o / "bin"));
   ASSERT_TRUE(lauf.verbinden());
   ASSERT_TRUE(lauf.seite_bereit());
