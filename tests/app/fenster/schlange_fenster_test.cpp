@@ -215,28 +215,22 @@ void hauptweg(const Sprachfall& f) {
   EXPECT_EQ(lauf.ausfuehren(texte("#leiste .zeile > span:first-child")).at(0), f.vorher);
   ASSERT_EQ(lauf.klicken("#leiste [data-tun=\"kodieren\"]"), "");
   ASSERT_TRUE(lauf.warten_bis("S.jobs[0].status === 'fertig'"));
-  const Json fertig = lauf.ausfuehren(R"(
-      return { zeile: document.querySelector(".job-zustand").textContent,
-               ersparnis: document.querySelector("#leiste .ersparnis").textContent,
-               gross: document.querySelector("#haupt .ergebnis .gross").textContent,
-               nachher: document.querySelector("#leiste .zeile:nth-child(2) > span").textContent,
-               knoepfe: document.querySelector("#leiste .leiste-knoepfe").textContent, toasts };)");
-  EXPECT_EQ(lauf.ausfuehren("return /^✓ [\\d.,]+ [KM]B \\([−+]\\d+ "
-                            "%\\)$/.test(document.querySelector('.job-zustand').textContent)"),
-            true)
-      << fertig;
-  EXPECT_EQ(
-      lauf.ausfuehren(
-          "return /^[−+]\\d+ %$/.test(document.querySelector('#leiste .ersparnis').textContent)"),
-      true)
-      << fertig;
-  EXPECT_EQ(fertig["gross"], fertig["ersparnis"]);
-  EXPECT_EQ(fertig["nachher"], f.nachher);
-  EXPECT_EQ(fertig["knoepfe"], f.zeigen);
-  EXPECT_EQ(lauf.ausfuehren("return toasts.some((t) => t.startsWith(" +
-                            js(std::string(f.fertig) + "a.mkv → ") + "))"),
-            true)
-      << fertig;
+  const Json fertig = lauf.ausfuehren("const toast = " + js(std::string(f.fertig) + "a.mkv → ") +
+                                      R"(;
+      const text = (s) => document.querySelector(s).textContent;
+      const ersparnis = text("#leiste .ersparnis");
+      return {
+        zeile: /^✓ [\d.,]+ [KM]B \([−+]\d+ %\)$/.test(text(".job-zustand")),
+        ersparnis: /^[−+]\d+ %$/.test(ersparnis) && text("#haupt .ergebnis .gross") === ersparnis,
+        nachher: text("#leiste .zeile:nth-child(2) > span"),
+        knoepfe: text("#leiste .leiste-knoepfe"),
+        toast: toasts.some((t) => t.startsWith(toast)) };)");
+  EXPECT_EQ(fertig, Json({{"zeile", true},
+                          {"ersparnis", true},
+                          {"nachher", f.nachher},
+                          {"knoepfe", f.zeigen},
+                          {"toast", true}}))
+      << lauf.ausfuehren("return [document.querySelector('.job-zustand').textContent, toasts]");
   EXPECT_EQ(test::ordner_inhalt(aus).size(), 1u);
 
   // The batch over the other three, stopped during the slow one: the last one stays ready.
