@@ -55,6 +55,10 @@ Meldung meldung_lesen(std::string_view name, const Json& parameter) {
   return meldung;
 }
 
+std::string_view meldungsart_text(Meldungsart art) {
+  return lesen::aufzaehlung_text(art, meldungsarten);
+}
+
 std::string adresse_lesen(const Json& parameter) {
   return Parameter(dienst::verweis_oeffnen, parameter).lesen("adresse", lesen::text);
 }

@@ -61,6 +61,7 @@ struct Meldung {
   std::optional<Meldungsart> art;
 };
 Meldung meldung_lesen(std::string_view name, const Json& parameter);
+std::string_view meldungsart_text(Meldungsart art);  // as "art" names it: "info", …
 
 // The one text parameter of "oeffner.verweisOeffnen" (adresse) and "oeffner.imOrdnerZeigen" (pfad),
 // the one switch of "fenster.vollbild" and "fenster.schliessenAbfangen" (an).

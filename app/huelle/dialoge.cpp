@@ -49,9 +49,7 @@ void gewaehlt(GtkNativeDialog* dialog, gint antwort, gpointer daten) {
 
 void beantwortet(GtkDialog* dialog, gint antwort, gpointer daten) {
   auto& offen = *static_cast<Offen*>(daten);
-  // The message box answers null: its reply means only that it has been closed.
-  offen.antwort.geben(!offen.frage ? antwort_json_null()
-                                   : std::string(antwort == GTK_RESPONSE_OK ? "true" : "false"));
+  offen.antwort.geben(meldung_antwort(offen.frage, antwort == GTK_RESPONSE_OK));
   gtk_widget_destroy(GTK_WIDGET(dialog));
 }
 
@@ -151,6 +149,12 @@ GtkWidget* meldung_bauen(GtkWindow* eltern, const Meldung& meldung, bool frage) 
   gtk_dialog_add_button(GTK_DIALOG(dialog), text_waehlen(texte::knopf_ok).c_str(), GTK_RESPONSE_OK);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
   return dialog;
+}
+
+// The message box answers null: its reply means only that it has been closed.
+std::string meldung_antwort(bool frage, bool ok) {
+  if (!frage) return antwort_json_null();
+  return ok ? "true" : "false";
 }
 
 void meldung_zeigen(GtkWindow* eltern, const Meldung& meldung, bool frage, Antwort antwort) {

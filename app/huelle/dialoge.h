@@ -31,8 +31,11 @@ void datei_waehlen(GtkWindow* eltern, const Dateiwahl& wahl, Antwort antwort);
 // buttons follow the core's language; OK is the default.
 GtkWidget* meldung_bauen(GtkWindow* eltern, const Meldung& meldung, bool frage);
 
-// Shows it; answers once it is closed: the message box with null, the question with true only
-// for OK (closing it counts as Cancel).
+// The reply once it is closed: the message box's null, the question's true only for `ok`.
+std::string meldung_antwort(bool frage, bool ok);
+
+// Shows it; answers with `meldung_antwort` once it is closed (closing the question counts as
+// Cancel).
 void meldung_zeigen(GtkWindow* eltern, const Meldung& meldung, bool frage, Antwort antwort);
 
 }  // namespace zarvik

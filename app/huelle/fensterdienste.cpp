@@ -37,11 +37,16 @@ void Fensterdienste::ausfuehren(const std::string& name, const Json& parameter, 
   if (fenster_ == nullptr) return;  // no page is left to answer; the Antwort says so itself
   if (name == dienst::dialog_oeffnen) {
     const Dateiwahl wahl = dateiwahl_lesen(parameter);
+    if (auto vorgegeben = automatisiert_ ? vorgaben_.oeffnen(wahl) : std::nullopt)
+      return antwort.geben(std::move(*vorgegeben));
     return datei_waehlen(fenster_, wahl, std::move(antwort));
   }
   if (name == dienst::dialog_meldung || name == dienst::dialog_frage) {
     const Meldung meldung = meldung_lesen(name, parameter);
-    return meldung_zeigen(fenster_, meldung, name == dienst::dialog_frage, std::move(antwort));
+    const bool frage = name == dienst::dialog_frage;
+    if (auto vorgegeben = automatisiert_ ? vorgaben_.melden(meldung, frage) : std::nullopt)
+      return antwort.geben(std::move(*vorgegeben));
+    return meldung_zeigen(fenster_, meldung, frage, std::move(antwort));
   }
   if (name == dienst::verweis_oeffnen) {
     const std::string adresse = adresse_lesen(parameter);
@@ -70,6 +75,10 @@ void Fensterdienste::ausfuehren(const std::string& name, const Json& parameter, 
     ablage_.einspielen(Parameter(name, parameter).lesen("uris", [](const Json& w) {
       return lesen::liste(w, lesen::text);
     }));
+  } else if (automatisiert_ && name == dienst::dialog_vorgeben) {
+    vorgaben_.vorgeben(dialogvorgabe_lesen(parameter));
+  } else if (automatisiert_ && name == dienst::dialog_protokoll) {
+    return antwort.geben(vorgaben_.protokoll());
   } else {
     return antwort.geben(Fehler{unbekannter_dienst_text(name)});
   }

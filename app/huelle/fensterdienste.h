@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/huelle/ablage.h"
+#include "app/huelle/dialogvorgaben.h"
 #include "app/src/aufruf.h"
 #include "kern/lesen.h"
 
@@ -14,7 +15,8 @@ namespace zarvik {
 
 class Fensterdienste {
  public:
-  // With `automatisiert` (tests only) the page may also play a drop: "ablage.einspielen" {uris}.
+  // With `automatisiert` (tests only) the page may also play a drop: "ablage.einspielen" {uris},
+  // and prepare the native dialogs' answers and read what they were asked (dialogvorgaben.h).
   Fensterdienste(GtkWindow* fenster, Ablage& ablage, bool automatisiert);
   Fensterdienste(const Fensterdienste&) = delete;
   Fensterdienste& operator=(const Fensterdienste&) = delete;
@@ -35,6 +37,7 @@ class Fensterdienste {
   GtkWindow* fenster_;  // a weak pointer: null once the window is gone
   Ablage& ablage_;
   bool automatisiert_;
+  Dialogvorgaben vorgaben_;  // used only when automated
   bool abgefangen_ = false;
 };
 

@@ -1,7 +1,11 @@
 #include "fensterlauf.h"
 
+#include <glib.h>
+
 #include <chrono>
 #include <thread>
+#include <tuple>
+#include <utility>
 
 namespace zarvik::test {
 
@@ -51,6 +55,49 @@ Json Fensterlauf::ausfuehren(const std::string& skript, bool asynchron) {
   auto r = treiber().Post(pfad.c_str(), anfrage.dump(), "application/json");
   if (!r) return Json("(no answer from the driver)");
   return Json::parse(r->body)["value"];
+}
+
+Json Fensterlauf::dienst(const std::string& name, const Json& parameter) {
+  const Json aufruf = Json::array({name, parameter.dump()});
+  return ausfuehren(
+      "const fertig = arguments[arguments.length - 1];"
+      "window.webkit.messageHandlers.huelle.postMessage(" +
+          Json(aufruf.dump()).dump() +
+          ").then((t) => fertig(JSON.parse(t)), (f) => fertig({fehler: f.message}));",
+      true);
+}
+
+Json Fensterlauf::ablegen(const std::vector<fs::path>& pfade) {
+  Json uris = Json::array();
+  for (const fs::path& pfad : pfade) {
+    gchar* uri = g_filename_to_uri(pfad.c_str(), nullptr, nullptr);
+    uris.push_back(uri);
+    g_free(uri);
+  }
+  return dienst("ablage.einspielen", {{"uris", uris}});
+}
+
+std::string Fensterlauf::klicken(const std::string& selektor) {
+  const Json suche = {{"using", "css selector"}, {"value", selektor}};
+  const auto schicken = [this](const std::string& pfad, const std::string& inhalt) {
+    auto r = treiber().Post(("/session/" + sitzung_ + pfad).c_str(), inhalt, "application/json");
+    return r ? std::pair(r->status, Json::parse(r->body)["value"])
+             : std::pair(0, Json("(no answer from the driver)"));
+  };
+  std::string fehler;
+  // The page may redraw between finding and clicking; the user's click would hit the new node.
+  for (int versuch = 0; versuch < 20; ++versuch) {
+    auto [status, wert] = schicken("/element", suche.dump());
+    if (status == 200) {
+      const std::string id = wert.begin().value();  // its one key is WebDriver's element key
+      std::tie(status, wert) = schicken("/element/" + id + "/click", "{}");
+      if (status == 200) return "";
+    }
+    fehler = wert.dump();
+    if (!wert.is_object() || wert.value("error", "") != "stale element reference") break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return fehler;
 }
 
 bool Fensterlauf::seite_bereit() {

@@ -29,6 +29,19 @@ class Fensterlauf {
   // last argument.
   Json ausfuehren(const std::string& skript, bool asynchron = false);
 
+  // Calls the shell operation `name` as the page's huelle.js would, also the ones only automated
+  // runs have ("ablage.einspielen", "dialog.vorgeben", "dialog.protokoll"): its parsed reply, or
+  // {"fehler": text} when it is refused.
+  Json dienst(const std::string& name, const Json& parameter = Json::object());
+
+  // Drops the files onto the view as a file manager would.
+  Json ablegen(const std::vector<std::filesystem::path>& pfade);
+
+  // Clicks the first element the CSS selector finds, as a user would (WebDriver's element click,
+  // which scrolls it into view and refuses a hidden or covered one): empty when done, else the
+  // driver's error.
+  std::string klicken(const std::string& selektor);
+
   // Waits until the page has had both answers of its start.
   bool seite_bereit();
 

@@ -1,6 +1,6 @@
 // The window's GTK parts in-process under Xvfb: the message box and the question in both
-// languages and their answers, the open dialog's filters and labels, and the icon pair that
-// follows the window's scale.
+// languages and their answers, the open dialog's filters and labels, the prepared dialog answers
+// only with the automation switch, and the icon pair that follows the window's scale.
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
@@ -9,6 +9,7 @@
 
 #include "app/dienste/huellendienste.h"
 #include "app/huelle/dialoge.h"
+#include "app/huelle/fensterdienste.h"
 #include "app/huelle/symbol.h"
 #include "kern/sprache.h"
 
@@ -120,6 +121,72 @@ TEST_F(Gtk, TheOpenDialogHasTheNamedFiltersInAnyCase) {
   EXPECT_STREQ(gtk_native_dialog_get_title(GTK_NATIVE_DIALOG(dialog)), "Zarvik");
   EXPECT_EQ(gtk_file_chooser_list_filters(waehler), nullptr);  // a folder has no endings
   g_object_unref(dialog);
+}
+
+// Whether a dialog of the program is showing.
+bool dialog_offen() {
+  bool offen = false;
+  GList* fenster = gtk_window_list_toplevels();
+  for (GList* f = fenster; f != nullptr; f = f->next)
+    offen = offen || (GTK_IS_DIALOG(f->data) && gtk_widget_get_visible(GTK_WIDGET(f->data)));
+  g_list_free(fenster);
+  return offen;
+}
+
+void dialoge_schliessen() {
+  GList* fenster = gtk_window_list_toplevels();
+  for (GList* f = fenster; f != nullptr; f = f->next)
+    if (GTK_IS_DIALOG(f->data)) gtk_dialog_response(GTK_DIALOG(f->data), GTK_RESPONSE_CANCEL);
+  g_list_free(fenster);
+}
+
+// One call of the window's services, answered at once or after the dialogs were closed.
+std::string aufrufen(Fensterdienste& d, std::string_view name, const char* json) {
+  std::optional<Rueckgabe> erhalten;
+  d.rufen(std::string(name), Json::parse(json),
+          Antwort([&](Rueckgabe r) { erhalten = std::move(r); }));
+  if (!erhalten && dialog_offen()) {
+    dialoge_schliessen();
+    if (!erhalten) return "(no answer)";
+    return "(shown) " + (erhalten->ok() ? erhalten->wert() : "Fehler " + erhalten->fehler());
+  }
+  if (!erhalten) return "(no answer)";
+  return erhalten->ok() ? erhalten->wert() : "Fehler " + erhalten->fehler();
+}
+
+TEST_F(Gtk, PreparedDialogAnswersOnlyWithTheAutomationSwitch) {
+  GtkWidget* fenster = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWidget* flaeche = gtk_drawing_area_new();
+  gtk_container_add(GTK_CONTAINER(fenster), flaeche);
+  Ablage ablage(flaeche, [](std::string_view, const auto&) {});
+  {
+    Fensterdienste ohne(GTK_WINDOW(fenster), ablage, false);
+    EXPECT_EQ(aufrufen(ohne, dienst::dialog_vorgeben, R"({"dialog":"frage","ok":true})"),
+              "Fehler unknown shell operation `dialog.vorgeben`");
+    EXPECT_EQ(aufrufen(ohne, dienst::dialog_protokoll, "{}"),
+              "Fehler unknown shell operation `dialog.protokoll`");
+    EXPECT_EQ(aufrufen(ohne, dienst::dialog_frage, R"({"text":"Schließen?"})"), "(shown) false");
+  }
+  {
+    Fensterdienste mit(GTK_WINDOW(fenster), ablage, true);
+    EXPECT_EQ(aufrufen(mit, dienst::dialog_vorgeben, R"({"dialog":"frage","ok":true})"), "null");
+    EXPECT_EQ(aufrufen(mit, dienst::dialog_frage, R"({"text":"Schließen?"})"), "true");
+    EXPECT_FALSE(dialog_offen());
+    // Nothing prepared: the real question shows, and is recorded too.
+    EXPECT_EQ(aufrufen(mit, dienst::dialog_frage, R"({"text":"Noch einmal?"})"), "(shown) false");
+    EXPECT_EQ(aufrufen(mit, dienst::dialog_vorgeben, R"({"dialog":"ordner"})"), "null");
+    EXPECT_EQ(aufrufen(mit, dienst::dialog_oeffnen, R"({"ordner":true})"), "null");
+    EXPECT_EQ(aufrufen(mit, dienst::dialog_vorgeben, R"({"dialog":"kaputt"})").rfind("Fehler ", 0),
+              0u);
+    const Json protokoll = Json::parse(aufrufen(mit, dienst::dialog_protokoll, "{}"));
+    ASSERT_EQ(protokoll.size(), 3u) << protokoll;
+    EXPECT_EQ(protokoll[0]["text"], "Schließen?");
+    EXPECT_EQ(protokoll[0]["vorgegeben"], true);
+    EXPECT_EQ(protokoll[1]["text"], "Noch einmal?");
+    EXPECT_EQ(protokoll[1]["vorgegeben"], false);
+    EXPECT_EQ(protokoll[2]["dialog"], "ordner");
+  }
+  gtk_widget_destroy(fenster);
 }
 
 std::vector<int> symbolliste(GtkWindow* fenster) {

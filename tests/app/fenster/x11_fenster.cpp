@@ -42,16 +42,33 @@ bool gehoert_zu(Display* anzeige, Window fenster, pid_t pid, const std::string& 
   return passt;
 }
 
-// Without a window manager the top-level windows are the root's children.
-Window finden(Display* anzeige, pid_t pid, const std::string& titel) {
+// Without a window manager the top-level windows are the root's children, bottom to top.
+std::vector<Window> alle_finden(Display* anzeige, pid_t pid, const std::string& titel) {
   Window wurzel = 0, eltern = 0, *kinder = nullptr;
   unsigned int anzahl = 0;
   XQueryTree(anzeige, XDefaultRootWindow(anzeige), &wurzel, &eltern, &kinder, &anzahl);
-  Window ziel = 0;
-  for (unsigned int i = 0; i < anzahl && ziel == 0; ++i)
-    if (gehoert_zu(anzeige, kinder[i], pid, titel)) ziel = kinder[i];
+  std::vector<Window> gefunden;
+  for (unsigned int i = 0; i < anzahl; ++i)
+    if (gehoert_zu(anzeige, kinder[i], pid, titel)) gefunden.push_back(kinder[i]);
   if (kinder != nullptr) XFree(kinder);
-  return ziel;
+  return gefunden;
+}
+
+Window finden(Display* anzeige, pid_t pid, const std::string& titel) {
+  const std::vector<Window> gefunden = alle_finden(anzeige, pid, titel);
+  return gefunden.empty() ? 0 : gefunden.front();
+}
+
+void loeschen_senden(Display* anzeige, Window ziel) {
+  XEvent ereignis{};
+  ereignis.xclient.type = ClientMessage;
+  ereignis.xclient.window = ziel;
+  ereignis.xclient.message_type = XInternAtom(anzeige, "WM_PROTOCOLS", False);
+  ereignis.xclient.format = 32;
+  ereignis.xclient.data.l[0] = static_cast<long>(XInternAtom(anzeige, "WM_DELETE_WINDOW", False));
+  ereignis.xclient.data.l[1] = CurrentTime;
+  XSendEvent(anzeige, ziel, False, NoEventMask, &ereignis);
+  XFlush(anzeige);
 }
 
 }  // namespace
@@ -77,19 +94,26 @@ bool fenster_schliessen(pid_t pid, const std::string& titel) {
   Display* anzeige = XOpenDisplay(nullptr);
   if (anzeige == nullptr) return false;
   const Window ziel = finden(anzeige, pid, titel);
-  if (ziel != 0) {
-    XEvent ereignis{};
-    ereignis.xclient.type = ClientMessage;
-    ereignis.xclient.window = ziel;
-    ereignis.xclient.message_type = XInternAtom(anzeige, "WM_PROTOCOLS", False);
-    ereignis.xclient.format = 32;
-    ereignis.xclient.data.l[0] = static_cast<long>(XInternAtom(anzeige, "WM_DELETE_WINDOW", False));
-    ereignis.xclient.data.l[1] = CurrentTime;
-    XSendEvent(anzeige, ziel, False, NoEventMask, &ereignis);
-    XFlush(anzeige);
-  }
+  if (ziel != 0) loeschen_senden(anzeige, ziel);
   XCloseDisplay(anzeige);
   return ziel != 0;
+}
+
+std::size_t fenster_anzahl(pid_t pid, const std::string& titel) {
+  Display* anzeige = XOpenDisplay(nullptr);
+  if (anzeige == nullptr) return 0;
+  const std::size_t anzahl = alle_finden(anzeige, pid, titel).size();
+  XCloseDisplay(anzeige);
+  return anzahl;
+}
+
+bool oberstes_schliessen(pid_t pid, const std::string& titel) {
+  Display* anzeige = XOpenDisplay(nullptr);
+  if (anzeige == nullptr) return false;
+  const std::vector<Window> gefunden = alle_finden(anzeige, pid, titel);
+  if (!gefunden.empty()) loeschen_senden(anzeige, gefunden.back());
+  XCloseDisplay(anzeige);
+  return !gefunden.empty();
 }
 
 std::vector<std::pair<int, int>> symbolgroessen(pid_t pid, const std::string& titel) {

@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <utility>
@@ -25,6 +26,11 @@ std::optional<Fensterdaten> fenster_daten(pid_t pid, const std::string& titel = 
 
 // Sends it WM_DELETE_WINDOW; false when there is no such window.
 bool fenster_schliessen(pid_t pid, const std::string& titel = "Zarvik");
+
+// How many top-level windows of the process have that title (a dialog may share the main
+// window's), and WM_DELETE_WINDOW to the topmost of them, the dialog over the main window.
+std::size_t fenster_anzahl(pid_t pid, const std::string& titel = "Zarvik");
+bool oberstes_schliessen(pid_t pid, const std::string& titel = "Zarvik");
 
 // The sizes (width, height) of the icons the window shows (_NET_WM_ICON), in its order.
 std::vector<std::pair<int, int>> symbolgroessen(pid_t pid, const std::string& titel = "Zarvik");
