@@ -169,6 +169,17 @@ describe("the job view", () => {
     });
   }
 
+  test("narrow windows put three scenario cards and one clip box to a row", async () => {
+    const seite = await seiteMitSprache(browser, stand);
+    await gelesenerJob(seite);
+    const spalten = () => seite.evaluate(() => [".szenarien", ".stufen", ".clips"].map((a) =>
+      getComputedStyle(document.querySelector(a)).gridTemplateColumns.split(" ").length));
+    assert.deepEqual(await spalten(), [5, 4, 2]);
+    await seite.setViewportSize({ width: 1200, height: 880 });
+    assert.deepEqual(await spalten(), [3, 2, 1]);
+    await ohneFehler(seite);
+  });
+
   test("a scenario card and the picture choice change the job and plan it anew", async () => {
     const seite = await seiteMitSprache(browser, stand);
     const id = await gelesenerJob(seite);
@@ -634,6 +645,11 @@ describe("the expert panel", () => {
       assert.equal(await seite.textContent(".profi summary b"), sprache === "de-DE" ? "Profi-Einstellungen" : "Pro settings");
       assert.equal(await seite.textContent(".befehl-block summary"),
         sprache === "de-DE" ? "ffmpeg-Befehl ansehen" : "Show ffmpeg command");
+      // Every group's "?" buttons open entries the help table has, in the page's language.
+      const hilfen = await seite.evaluate(() => [...document.querySelectorAll(".profi [data-hilfe]")]
+        .map((b) => [b.dataset.hilfe, b.getAttribute("aria-label").includes(HILFE[b.dataset.hilfe][0])]));
+      assert.deepEqual(hilfen, ["qmodus", "vmaf", "aufloesung", "fps", "zehnbit", "zeilen", "gruendlich",
+        "keyint", "lookahead", "aq", "schnitt", "behaelter", "ordner"].map((k) => [k, true]));
       await ohneFehler(seite);
     });
   }
