@@ -317,7 +317,8 @@ describe("remembering and resetting", () => {
       job.status = "sucht";
     }, id);
     await seite.click('[data-tun="merken"]');
-    assert.deepEqual(await toast(seite), { text: "Gemerkt – neue Videos starten mit diesen Einstellungen.", rot: false });
+    assert.deepEqual(await toast(seite),
+      { text: "Gemerkt – neue Videos starten mit diesen Einstellungen.", rot: false });
     const gemerkt = await seite.evaluate(() => laden().vorgaben);
     assert.deepEqual(gemerkt, { e: await settings(seite, id), stufe: "archiv" });
     const vorher = await seite.evaluate((i) => JSON.stringify(jobVon(i)), id);
@@ -526,8 +527,8 @@ describe("the expert panel", () => {
     assert.equal(await seite.getAttribute('[data-zeit="ende"]', "placeholder"), "2:00");
     for (const text of ["2:30", "a:10", "-5"]) {
       await eintippen(seite, '[data-zeit="ende"]', text);
-      assert.deepEqual(await toast(seite), { text: "Zeit bitte als Minuten:Sekunden, z. B. 2:30 – und innerhalb von 2:00.",
-        rot: true }, text);
+      assert.deepEqual(await toast(seite),
+        { text: "Zeit bitte als Minuten:Sekunden, z. B. 2:30 – und innerhalb von 2:00.", rot: true }, text);
       assert.equal(await seite.inputValue('[data-zeit="ende"]'), "", text);
       assert.equal((await settings(seite, id)).ende, null, text);
     }
@@ -642,7 +643,8 @@ describe("the expert panel", () => {
       const [neu, neuBefehl] = await vergleich();
       assert.equal(neu, neuBefehl);
       assert.notEqual(neu, gezeigt);
-      assert.equal(await seite.textContent(".profi summary b"), sprache === "de-DE" ? "Profi-Einstellungen" : "Pro settings");
+      assert.equal(await seite.textContent(".profi summary b"),
+        sprache === "de-DE" ? "Profi-Einstellungen" : "Pro settings");
       assert.equal(await seite.textContent(".befehl-block summary"),
         sprache === "de-DE" ? "ffmpeg-Befehl ansehen" : "Show ffmpeg command");
       // Every group's "?" buttons open entries the help table has, in the page's language.

@@ -49,8 +49,8 @@ function clipBox(job, art) {
     plan?.breite && (plan.breite !== clip.breite || plan.hoehe !== clip.hoehe)
       ? tx("clip.eingepasst", { w: plan.breite, h: plan.hoehe })
       : "";
-  const zeile =
-    zahl(clip.dauer, 1) + " s · " + clip.breite + "×" + clip.hoehe + tx(clip.ton ? "clip.mitTon" : "clip.ohneTon") + eingepasst;
+  const ton = tx(clip.ton ? "clip.mitTon" : "clip.ohneTon");
+  const zeile = zahl(clip.dauer, 1) + " s · " + clip.breite + "×" + clip.hoehe + ton + eingepasst;
   const dateiname = String(clip.pfad).split(/[\\/]/).pop();
   return (
     `<div class="clip${an ? " ist-an" : ""}"><h3>${name}</h3>` +

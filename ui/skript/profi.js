@@ -171,10 +171,13 @@ function dateiGruppe(job) {
       ["mp4", "MP4"],
       ["mkv", "MKV"],
     ]) + untertitel;
+  const weg = e.ordner
+    ? ` <button type="button" class="link" data-tun="ordnerweg">${esc(tx("pr.nebenOriginal"))}</button>`
+    : "";
   const ordner =
     `<button type="button" class="knopf klein" data-tun="ordner">` +
     `${esc(tx(e.ordner ? "pr.ordnerAnders" : "pr.ordnerWaehlen"))}</button>` +
-    (e.ordner ? ` <button type="button" class="link" data-tun="ordnerweg">${esc(tx("pr.nebenOriginal"))}</button>` : "") +
+    weg +
     `<small class="ordner">${esc(e.ordner ?? tx("pr.nebenOriginalGross"))}</small>`;
   const zusatz =
     `<input type="text" class="zusatzfeld" data-zusatz value="${esc(e.zusatz)}"` +

@@ -183,13 +183,12 @@ function kopfChips(info) {
       : ton.length === 1
         ? tx("kopf.tonspur", { n: 1 })
         : tx("kopf.keinTon");
-  const codec =
-    esc(String(info.vcodec).toUpperCase()) + " · " + esc(tx("kopf.bit", { n: info.bittiefe })) + (info.hdr ? " · HDR" : "");
+  const codec = esc(String(info.vcodec).toUpperCase() + " · " + tx("kopf.bit", { n: info.bittiefe }));
   return [
     `<b>${info.breite}×${info.hoehe}</b>`,
     esc(zahl(info.fps, 2) + " fps" + (info.vfr ? tx("kopf.schwankend") : "")),
     esc(zeit(info.dauer)),
-    codec,
+    codec + (info.hdr ? " · HDR" : ""),
     `<b>${esc(groesse(info.groesse))}</b>`,
     ...(info.kbps > 0 ? [esc(zahl(info.kbps / 1000) + " Mbit/s")] : []),
     esc(tonText),
