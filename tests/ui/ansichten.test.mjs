@@ -321,10 +321,12 @@ describe("remembering and resetting", () => {
       { text: "Gemerkt – neue Videos starten mit diesen Einstellungen.", rot: false });
     const gemerkt = await seite.evaluate(() => laden().vorgaben);
     assert.deepEqual(gemerkt, { e: await settings(seite, id), stufe: "archiv" });
-    const vorher = await seite.evaluate((i) => JSON.stringify(jobVon(i)), id);
+    // The still frames may still arrive meanwhile; the settings, level and plan may not change.
+    const jetzt = (i) => JSON.stringify([jobVon(i).e, jobVon(i).stufe, jobVon(i).plan, jobVon(i).status]);
+    const vorher = await seite.evaluate(jetzt, id);
     await seite.click('[data-tun="zuruecksetzen"]');
     assert.deepEqual(await toast(seite), { text: "Läuft gerade – erst abbrechen, dann ändern.", rot: true });
-    assert.equal(await seite.evaluate((i) => JSON.stringify(jobVon(i)), id), vorher);
+    assert.equal(await seite.evaluate(jetzt, id), vorher);
     assert.deepEqual(await seite.evaluate(() => laden().vorgaben), gemerkt);
     await ohneFehler(seite);
   });
