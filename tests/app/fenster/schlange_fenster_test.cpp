@@ -195,7 +195,7 @@ void hauptweg(const Sprachfall& f) {
   EXPECT_EQ(lauf.ausfuehren(schnell(aus, "lang.mkv"), true), 0);
   EXPECT_EQ(lauf.ausfuehren(texte("#haupt .hinweis")), Json::array());
 
-  // The estimate, its queue line and its curve in the expert view.
+  // The estimate, its queue line and its curve in the expert panel.
   ASSERT_EQ(lauf.klicken("#leiste [data-tun=\"probe\"]"), "");
   ASSERT_TRUE(lauf.warten_bis("S.jobs[0].ergebnis && S.jobs[0].status === 'bereit'"));
   EXPECT_EQ(lauf.ausfuehren("return new RegExp(" + js(f.geschaetzt) +
@@ -203,7 +203,7 @@ void hauptweg(const Sprachfall& f) {
             true)
       << lauf.ausfuehren(texte(".job-zustand"));
   ASSERT_EQ(lauf.klicken("[data-modus=\"profi\"]"), "");
-  EXPECT_EQ(lauf.ausfuehren(texte("#haupt .messung h2")), Json::array({f.messung}));
+  EXPECT_EQ(lauf.ausfuehren(texte("#haupt .profi .messung h3")), Json::array({f.messung}));
   EXPECT_EQ(lauf.ausfuehren("const m = document.querySelector('#haupt .messung');"
                             "return !!m.querySelector('svg.kurve') || m.textContent.includes(" +
                             js(f.kurve) + ")"),
