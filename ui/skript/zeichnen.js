@@ -130,7 +130,7 @@ function zeichneHaupt() {
 // loudness curves and the preview's timeline.
 function nachJobAnsicht(job) {
   spielerEinsetzen();
-  zeichneTonKurven(job);
+  kurvenZeichnen(job);
   zeichneVsBilder(job);
 }
 
@@ -167,7 +167,7 @@ function jobAnsicht(job) {
     szenarioAbschnitt(job) +
     qualitaetAbschnitt(job) +
     formatAbschnitt(job) +
-    tonAbschnitt(job) +
+    zeichneTon(job) +
     zeichneClips(job) +
     vorschauAbschnitt(job) +
     (S.modus === "profi" ? zeichneProfi(job) : "")
