@@ -46,6 +46,11 @@ function wahlKnopf(art, wert, { schluessel, text = "" }) {
   return `<button type="button" role="radio" data-sp="${art}" data-wert="${wert}"${t}>${text}</button>`;
 }
 
+// A small line drawing for a button, in the button's text colour.
+function symbol(weg) {
+  return `<svg viewBox="0 0 16 16" aria-hidden="true"><path d="${weg}"/></svg>`;
+}
+
 function spielerHtml() {
   const liste = TASTENLISTE.map(
     ([taste, text]) =>
@@ -73,8 +78,10 @@ function spielerHtml() {
     `</span><span class="wahl" role="radiogroup" data-t-aria="sp.lupe">` +
     [1, 2, 4].map((l) => wahlKnopf("lupe", l, { text: l + "×" })).join("") +
     `</span><button type="button" data-sp="tasten" data-t-aria="sp.tasten" data-t-title="sp.tastenTitel">⌨</button>` +
-    `<button type="button" data-sp="fenster" data-t-aria="sp.fenster" data-t-title="sp.fensterTitel">⧉</button>` +
-    `<button type="button" data-sp="voll" data-t-title="sp.vollbildTitel">⛶</button></div>`
+    `<button type="button" data-sp="fenster" data-t-aria="sp.fenster" data-t-title="sp.fensterTitel">` +
+    `${symbol("M2 3h12v10H2zM5 6h6v4H5z")}</button>` +
+    `<button type="button" data-sp="voll" data-t-title="sp.vollbildTitel">` +
+    `${symbol("M2 6V2h4M10 2h4v4M14 10v4h-4M6 14H2v-4")}</button></div>`
   );
 }
 

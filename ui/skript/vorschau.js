@@ -88,7 +88,7 @@ function zeitleisteHtml(job) {
     `<div class="zeitleiste" data-zeitleiste tabindex="0" role="slider"` +
     ` aria-label="${esc(tx("vs.stelleAria"))}" aria-valuemin="${Math.floor(F)}"` +
     ` aria-valuemax="${Math.ceil(T)}" ${sliderWerte(vs)}><span class="kacheln">${kacheln.join("")}</span>` +
-    `<span class="vs-fenster" style="${fensterStil(job)}"><span class="mitte"></span></span></div>`
+    `<span class="vs-fenster" style="${fensterStil(job)}"><span class="vs-mitte"></span></span></div>`
   );
 }
 
