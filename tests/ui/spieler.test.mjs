@@ -296,7 +296,12 @@ describe("a render and the player", () => {
     }), id);
     assert.ok(r.ab < 20 && r.dauer < 10, JSON.stringify(r));
     assert.deepEqual([r.vsAb, r.aktuell, r.alt], [r.ab, true, false]);
-    await spielen(seite, 0.1);
+    // The one-second piece begins again at its end, both videos with it.
+    await seite.evaluate(() => {
+      window.runden = 0;
+      P.neu.addEventListener("ended", () => runden++);
+    });
+    await seite.waitForFunction(() => runden >= 2 && !P.neu.paused && !P.orig.paused, null, { timeout: 60000 });
   });
 
   test("keys by focus: typing is left alone, modifiers are ignored, the body plays", async () => {

@@ -57,8 +57,8 @@ function spielerHtml() {
       `<dt${taste.startsWith("taste.") ? ` data-t="${taste}">` : `>${esc(taste)}`}</dt><dd data-t="${text}"></dd>`,
   ).join("");
   return (
-    `<div class="sp-buehne"><video data-seite="orig" loop playsinline preload="auto"></video>` +
-    `<video data-seite="neu" loop playsinline preload="auto"></video><span class="sp-linie"></span>` +
+    `<div class="sp-buehne"><video data-seite="orig" playsinline preload="auto"></video>` +
+    `<video data-seite="neu" playsinline preload="auto"></video><span class="sp-linie"></span>` +
     `<span class="sp-marke links"></span><span class="sp-marke rechts" data-t="sp.neu"></span>` +
     `<div class="sp-tasten" hidden><h3 data-t="sp.tasten"></h3><dl>${liste}</dl></div></div>` +
     `<div class="sp-leiste">` +
@@ -109,6 +109,7 @@ function spielerBauen() {
   P.neu.addEventListener("play", gestartet);
   P.neu.addEventListener("pause", angehalten);
   P.neu.addEventListener("seeked", gesprungen);
+  P.neu.addEventListener("ended", vonVorn);
   P.neu.addEventListener("loadedmetadata", spielerAnzeigen);
   texteEinsetzen(el);
   spielerAnzeigen();
@@ -198,15 +199,29 @@ function imSchritt() {
   const { neu, orig } = P;
   if (neu.readyState >= 2 && orig.readyState >= 2 && !orig.seeking) {
     const dt = neu.currentTime - orig.currentTime;
-    if (Math.abs(dt) > 0.35) orig.currentTime = neu.currentTime;
-    orig.playbackRate = Math.abs(dt) > 0.02 ? Math.min(1.15, Math.max(0.85, 1 + 1.5 * dt)) : 1;
+    let rate = naechsteRate(orig.playbackRate, dt);
+    if (Math.abs(dt) > 0.35) {
+      orig.currentTime = neu.currentTime;
+      rate = 1;
+    }
+    if (orig.playbackRate !== rate) orig.playbackRate = rate;
     zeitZeigen();
   }
   if (!neu.paused) requestAnimationFrame(imSchritt);
 }
 
+// The lower video's rate: 1 + 1.5 × dt (0.85..1.15) from when the two drift more than 0.02 s apart
+// until the lower one has passed the upper one by as much, held in between: WebKitGTK's media
+// player stalls a moment at every change of the rate, so a rate that followed dt on every frame
+// would lose more than it catches up.
+function naechsteRate(rate, dt) {
+  if (rate === 1) return Math.abs(dt) > 0.02 ? Math.min(1.15, Math.max(0.85, 1 + 1.5 * dt)) : 1;
+  return (rate - 1) * dt < 0 && Math.abs(dt) > 0.02 ? 1 : rate;
+}
+
 function angehalten() {
   P.orig.pause();
+  P.orig.playbackRate = 1;
   if (P.orig.readyState > 0) P.orig.currentTime = P.neu.currentTime;
   P.el.querySelector('[data-sp="spielen"]').textContent = "▶";
   zeitZeigen();
@@ -215,7 +230,16 @@ function angehalten() {
 function gesprungen() {
   if (P.orig.readyState > 0 && Math.abs(P.neu.currentTime - P.orig.currentTime) > 0.01)
     P.orig.currentTime = P.neu.currentTime;
+  // The lower one may have reached its end before the upper one began again.
+  if (!P.neu.paused && P.orig.paused) P.orig.play().catch(() => {});
   zeitZeigen();
+}
+
+// The loop by hand: WebKitGTK's media player jumps back to the start after a seek in a video with
+// the loop attribute.
+function vonVorn() {
+  P.neu.currentTime = 0;
+  P.neu.play().catch(() => {});
 }
 
 // The source time of the upper video's position: 1:23,4.
