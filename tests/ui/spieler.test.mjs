@@ -97,6 +97,19 @@ describe("the first stretch", () => {
   });
 });
 
+test("the player, built outside the page, takes the page's language", async () => {
+  const seite = await seiteMitSprache(browser, stand, { sprache: "en-US" });
+  const texte = await seite.evaluate(() => ({
+    neu: P.el.querySelector('[data-sp="zeige"][data-wert="neu"]').textContent,
+    schieber: P.el.querySelector('[data-wert="schieber"]').textContent,
+    komma: P.el.querySelector('.sp-zeit [data-t="sp.komma"]').textContent,
+    voll: P.el.querySelector('[data-sp="voll"]').getAttribute("aria-label"),
+    tasten: P.el.querySelector(".sp-tasten dd").textContent,
+  }));
+  assert.deepEqual(texte, { neu: "New", schieber: "Slider", komma: ".", voll: "Full screen", tasten: "Play / pause" });
+  await ohneFehler(seite);
+});
+
 describe("the timeline", () => {
   test("ten frames per range; a late frame of an earlier range never takes a tile", async () => {
     const seite = await seiteMitSprache(browser, stand, {

@@ -20,6 +20,7 @@ const P = {
   neu: null,
   linie: null,
   ladung: 0, // counts loads, so that a late "canplay" of an earlier one does nothing
+  schritt: 0, // the step check's animation frame
   ziehen: false,
 };
 
@@ -192,7 +193,8 @@ function spielerLeeren() {
 function gestartet() {
   P.orig.play().catch(() => {});
   P.el.querySelector('[data-sp="spielen"]').textContent = "❚❚";
-  requestAnimationFrame(imSchritt);
+  cancelAnimationFrame(P.schritt);
+  P.schritt = requestAnimationFrame(imSchritt);
 }
 
 function imSchritt() {
@@ -207,7 +209,7 @@ function imSchritt() {
     if (orig.playbackRate !== rate) orig.playbackRate = rate;
     zeitZeigen();
   }
-  if (!neu.paused) requestAnimationFrame(imSchritt);
+  if (!neu.paused) P.schritt = requestAnimationFrame(imSchritt);
 }
 
 // The lower video's rate: 1 + 1.5 × dt (0.85..1.15) from when the two drift more than 0.02 s apart
