@@ -129,9 +129,9 @@ function zeichneHaupt() {
 // What the job view draws once its markup is in place: the player back into its place, the
 // loudness curves and the preview's timeline.
 function nachJobAnsicht(job) {
-  spielerEinsetzen();
+  spielerEinsetzen(job);
   kurvenZeichnen(job);
-  zeichneVsBilder(job);
+  vsBilder(job);
 }
 
 function hauptHtml() {
@@ -169,7 +169,7 @@ function jobAnsicht(job) {
     formatAbschnitt(job) +
     zeichneTon(job) +
     zeichneClips(job) +
-    vorschauAbschnitt(job) +
+    zeichneVorschau(job) +
     (S.modus === "profi" ? zeichneProfi(job) : "")
   );
 }
