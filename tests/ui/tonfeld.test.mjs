@@ -282,9 +282,11 @@ describe("tables", () => {
       const leinwand = document.querySelector('canvas[data-kurve="0"]');
       leinwand.style.width = "400px";
       const alpha = (x) => leinwand.getContext("2d").getImageData(x, 1, 1, 1).data[3];
+      const vs = job.vs; // the preview panel gave the job its first stretch
+      job.vs = null;
       kurvenZeichnen(job);
       const ohne = [alpha(10), alpha(150)];
-      job.vs = { ab: job.info.dauer / 4, dauer: job.info.dauer / 8 }; // columns 100 to 150
+      job.vs = { ...vs, ab: job.info.dauer / 4, dauer: job.info.dauer / 8 }; // columns 100 to 150
       kurvenZeichnen(job);
       return { ohne, mit: [alpha(90), alpha(110), alpha(140), alpha(160)] };
     }, id);
