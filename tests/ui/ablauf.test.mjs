@@ -7,7 +7,7 @@ import { existsSync, readdirSync } from "node:fs";
 import { after, before, describe, test } from "node:test";
 
 import { browserStarten, Pruefstand } from "./pruefstand.mjs";
-import { seiteMitSprache, videoMachen } from "./seite.mjs";
+import { ohneFehler, seiteMitSprache, videoMachen } from "./seite.mjs";
 
 let browser;
 let stand;
@@ -26,11 +26,6 @@ after(async () => {
   await browser?.close();
   await stand?.beenden();
 });
-
-async function ohneFehler(seite) {
-  assert.deepEqual(seite.fehler, []);
-  await seite.context().close();
-}
 
 async function gelesen(seite, pfad, fest) {
   const id = await seite.evaluate(({ p, fest }) => {

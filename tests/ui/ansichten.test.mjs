@@ -8,7 +8,7 @@ import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
 import { browserStarten, Pruefstand } from "./pruefstand.mjs";
-import { karteVorgeben, seiteMitSprache, videoMachen } from "./seite.mjs";
+import { karteVorgeben, ohneFehler, seiteMitSprache, videoMachen } from "./seite.mjs";
 
 let browser;
 let stand;
@@ -26,11 +26,6 @@ after(async () => {
   await browser?.close();
   await stand?.beenden();
 });
-
-async function ohneFehler(seite) {
-  assert.deepEqual(seite.fehler, []);
-  await seite.context().close();
-}
 
 const ALLE = { av1Nvenc: true, hevcNvenc: true, h264Nvenc: true, nvenc10bit: true, svtav1: true,
   x265: true, x264: true, grafikkarte: "NVIDIA GeForce RTX <4070>" };

@@ -11,7 +11,7 @@ import { after, before, describe, test } from "node:test";
 
 import { Ladeserver } from "./ladeserver.mjs";
 import { browserStarten, Pruefstand } from "./pruefstand.mjs";
-import { seiteMitSprache, videoMachen } from "./seite.mjs";
+import { ohneFehler, seiteMitSprache, videoMachen } from "./seite.mjs";
 
 let browser;
 
@@ -22,11 +22,6 @@ before(async () => {
 after(async () => {
   await browser?.close();
 });
-
-async function ohneFehler(seite) {
-  assert.deepEqual(seite.fehler, []);
-  await seite.context().close();
-}
 
 // A download server in a folder of its own, and the end of both.
 async function ladeserver(optionen) {

@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 
 import { browserStarten, Pruefstand } from "./pruefstand.mjs";
-import { karteVorgeben, seiteMitSprache, videoMachen } from "./seite.mjs";
+import { karteVorgeben, ohneFehler, seiteMitSprache, videoMachen } from "./seite.mjs";
 
 let browser;
 let stand;
@@ -21,11 +21,6 @@ after(async () => {
   await browser?.close();
   await stand?.beenden();
 });
-
-async function ohneFehler(seite) {
-  assert.deepEqual(seite.fehler, []);
-  await seite.context().close();
-}
 
 const NVENC = { av1Nvenc: true, hevcNvenc: true, h264Nvenc: true, nvenc10bit: true };
 

@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 
 import { browserStarten, Pruefstand } from "./pruefstand.mjs";
-import { gestartet, seiteMitSprache, videoMachen } from "./seite.mjs";
+import { gestartet, ohneFehler, seiteMitSprache, videoMachen } from "./seite.mjs";
 
 let browser;
 let stand;
@@ -19,11 +19,6 @@ after(async () => {
   await browser?.close();
   await stand?.beenden();
 });
-
-async function ohneFehler(seite) {
-  assert.deepEqual(seite.fehler, []);
-  await seite.context().close();
-}
 
 describe("language", () => {
   const faelle = [

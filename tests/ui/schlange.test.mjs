@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 
 import { browserStarten, Pruefstand } from "./pruefstand.mjs";
-import { seiteMitSprache, videoMachen } from "./seite.mjs";
+import { ohneFehler, seiteMitSprache, videoMachen } from "./seite.mjs";
 
 let browser;
 let stand;
@@ -23,11 +23,6 @@ after(async () => {
   await browser?.close();
   await stand?.beenden();
 });
-
-async function ohneFehler(seite) {
-  assert.deepEqual(seite.fehler, []);
-  await seite.context().close();
-}
 
 // Every command the page calls from now on, with its arguments, in window.gerufen.
 function aufrufeMerken(seite) {

@@ -1,6 +1,7 @@
 // For the page tests: a browser page on the test host's page with a language of its own, and
 // small videos made with Debian's ffmpeg.
 
+import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
 import { join } from "node:path";
 
@@ -90,4 +91,10 @@ export function mehrspurVideo(ordner, name, { titel = ["Mikrofon", "Spiel", "Mus
   );
   if (lauf.status !== 0) throw new Error("ffmpeg: " + (lauf.stderr || lauf.error));
   return pfad;
+}
+
+// The end of a test's page: nothing went wrong in its script, and its context is closed.
+export async function ohneFehler(seite) {
+  assert.deepEqual(seite.fehler, []);
+  await seite.context().close();
 }

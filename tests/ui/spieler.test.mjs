@@ -8,7 +8,7 @@ import { rmSync } from "node:fs";
 import { after, before, describe, test } from "node:test";
 
 import { browserStarten, Pruefstand } from "./pruefstand.mjs";
-import { seiteMitSprache, videoMachen } from "./seite.mjs";
+import { ohneFehler, seiteMitSprache, videoMachen } from "./seite.mjs";
 
 let browser;
 let stand;
@@ -24,11 +24,6 @@ after(async () => {
   await browser?.close();
   await stand?.beenden();
 });
-
-async function ohneFehler(seite) {
-  assert.deepEqual(seite.fehler, []);
-  await seite.context().close();
-}
 
 // A job through the queue's own road: the drop, the analysis and the plan. HEVC on the processor
 // at a fixed value, fast, so that the preview gets a display copy.

@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 
 import { browserStarten, Pruefstand } from "./pruefstand.mjs";
-import { mehrspurVideo, seiteMitSprache, videoMachen } from "./seite.mjs";
+import { mehrspurVideo, ohneFehler, seiteMitSprache, videoMachen } from "./seite.mjs";
 
 let browser;
 let stand;
@@ -24,11 +24,6 @@ after(async () => {
   await browser?.close();
   await stand?.beenden();
 });
-
-async function ohneFehler(seite) {
-  assert.deepEqual(seite.fehler, []);
-  await seite.context().close();
-}
 
 // Adds the video and waits for its plan and, with several tracks, its measurement and report.
 async function gelesen(seite, pfad) {
