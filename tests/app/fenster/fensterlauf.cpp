@@ -100,6 +100,19 @@ std::string Fensterlauf::klicken(const std::string& selektor) {
   return fehler;
 }
 
+bool Fensterlauf::bildschirmfoto(const fs::path& datei) {
+  auto r = treiber().Get(("/session/" + sitzung_ + "/screenshot").c_str());
+  if (!r || r->status != 200) return false;
+  const Json wert = Json::parse(r->body)["value"];
+  if (!wert.is_string()) return false;
+  gsize laenge = 0;
+  guchar* png = g_base64_decode(wert.get<std::string>().c_str(), &laenge);
+  fs::create_directories(datei.parent_path());
+  datei_schreiben(datei, std::string(reinterpret_cast<const char*>(png), laenge));
+  g_free(png);
+  return true;
+}
+
 bool Fensterlauf::seite_bereit() {
   return warten_bis("document.body && document.body.dataset.bruecke === 'bereit'");
 }

@@ -42,6 +42,10 @@ class Fensterlauf {
   // driver's error.
   std::string klicken(const std::string& selektor);
 
+  // The view as the user sees it, written as a PNG (folders made): false when the driver gave
+  // none.
+  bool bildschirmfoto(const std::filesystem::path& datei);
+
   // Waits until the page has had both answers of its start.
   bool seite_bereit();
 
