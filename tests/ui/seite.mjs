@@ -41,9 +41,13 @@ export async function karteVorgeben(seite, kann) {
   });
 }
 
+const HDR_FARBEN = ["-color_primaries", "bt2020", "-color_trc", "smpte2084", "-colorspace", "bt2020nc"];
+
 // A clip with `spuren` audio tracks (titled "Mikrofon", "Musik", …), made with a time and memory
-// limit; two seconds at 320x240 unless told.
-export function videoMachen(ordner, name, { sekunden = 2, groesse = "320x240", spuren = 1 } = {}) {
+// limit; two seconds at 320x240 and 25 frames per second unless told. `hdr` tags the picture as
+// PQ-coded BT.2020, which is what the analysis reads as HDR.
+export function videoMachen(ordner, name,
+  { sekunden = 2, groesse = "320x240", spuren = 1, rate = "25", hdr = false } = {}) {
   const pfad = join(ordner, name);
   const titel = ["Mikrofon", "Musik", "Spiel"];
   const ton = [];
@@ -55,8 +59,8 @@ export function videoMachen(ordner, name, { sekunden = 2, groesse = "320x240", s
   const lauf = spawnSync(
     "prlimit",
     ["--as=4000000000", "--cpu=120", "ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
-     `testsrc2=size=${groesse}:rate=25:duration=${sekunden}`, ...ton, ...karten, "-c:v", "libx264",
-     "-preset", "ultrafast", "-c:a", "aac", "-shortest", pfad],
+     `testsrc2=size=${groesse}:rate=${rate}:duration=${sekunden}`, ...ton, ...karten, "-c:v", "libx264",
+     "-preset", "ultrafast", ...(hdr ? HDR_FARBEN : []), "-c:a", "aac", "-shortest", pfad],
     { timeout: 120000, encoding: "utf8" },
   );
   if (lauf.status !== 0) throw new Error("ffmpeg: " + (lauf.stderr || lauf.error));

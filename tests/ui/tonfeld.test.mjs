@@ -416,6 +416,7 @@ describe("with the real core", () => {
     const id = await gelesen(seite, drei);
     await mitschreiben(seite);
     const regler = seite.locator('[data-db="1"]');
+    await regler.scrollIntoViewIfNeeded(); // the job view above it is taller than the window
     const kasten = await regler.boundingBox();
     const y = kasten.y + kasten.height / 2;
     const x0 = kasten.x + (kasten.width * 40) / 70; // 0 dB on -40..30

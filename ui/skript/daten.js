@@ -1,12 +1,14 @@
 // The fixed lists the page draws from. Their names and descriptions come from the text table.
 
-// What a video shows, in the order of the cards; `muster` is the card's small CSS picture.
+// What a video shows, in the order of the cards; `muster` is the card's small CSS picture. The
+// encoder values an empty setting follows (keyframe interval in seconds, lookahead in frames, AQ
+// strength) are the ones the encode uses.
 const SZENARIEN = [
-  { id: "ruhig", muster: "m-ruhig" },
-  { id: "retro", muster: "m-retro" },
-  { id: "normal", muster: "m-normal" },
-  { id: "action", muster: "m-action" },
-  { id: "kamera", muster: "m-kamera" },
+  { id: "ruhig", muster: "m-ruhig", keyint: 10, lookahead: 32, aq: 6 },
+  { id: "retro", muster: "m-retro", keyint: 8, lookahead: 32, aq: 4 },
+  { id: "normal", muster: "m-normal", keyint: 5, lookahead: 32, aq: 8 },
+  { id: "action", muster: "m-action", keyint: 5, lookahead: 48, aq: 8 },
+  { id: "kamera", muster: "m-kamera", keyint: 4, lookahead: 32, aq: 10 },
 ];
 
 // The quality levels, each a VMAF target.

@@ -28,6 +28,7 @@ const TATEN = {
   fueralle: { mitJob: true, tun: (job) => fuerAlle(job) },
   "fueralle-zurueck": { mitJob: true, tun: () => fuerAlleZurueck() },
   ...HINWEIS_TATEN,
+  ...ANSICHT_TATEN,
   ...TON_TATEN,
   ...SPIELER_TATEN,
   ...CLIP_TATEN,
@@ -67,48 +68,6 @@ function modusSetzen(modus) {
   speichern({ modus: S.modus });
   modusMarkieren();
   zeichneHaupt();
-}
-
-// A choice button: `n` is the setting, `w` its value. The container is a file change, every
-// other choice one of the picture.
-function setzen(job, n, w) {
-  const alterQ = job.ergebnis?.q;
-  aendern(
-    job,
-    (e) => {
-      if (n === "qart") e.qualitaet = qualitaetsArt(job, w, alterQ);
-      else e[n] = w;
-      if (n === "codec") geraetPassend(e);
-      if ((n === "codec" || n === "geraet") && e.qualitaet.art === "fest")
-        e.qualitaet.wert = qBereich(e.codec, e.geraet)[2];
-    },
-    n === "behaelter" ? "datei" : "bild",
-  );
-}
-
-// The quality mode: a fixed value starts at the estimate's value, else at the default; a target
-// at the level's.
-function qualitaetsArt(job, art, alterQ) {
-  if (art === "fest")
-    return { art: "fest", wert: alterQ ? alterQ : qBereich(job.e.codec, job.e.geraet)[2] };
-  return { art: "ziel", vmaf: Q_VON_STUFE[job.stufe] ?? 95 };
-}
-
-// After a codec change the device follows to where the codec has an encoder.
-function geraetPassend(e) {
-  if (e.geraet === "gpu" && !gpuFuer(e.codec) && cpuFuer(e.codec)) e.geraet = "cpu";
-  else if (e.geraet === "cpu" && !cpuFuer(e.codec) && gpuFuer(e.codec)) e.geraet = "gpu";
-}
-
-function stufeWaehlen(job, id) {
-  const vmaf = Q_VON_STUFE[id];
-  if (vmaf === undefined) return;
-  if (aendern(job, (e) => (e.qualitaet = { art: "ziel", vmaf }), "bild")) job.stufe = id;
-}
-
-// An expert setting back to the scenario's value.
-function zuruecksetzenAuf(job, schluessel) {
-  aendern(job, (e) => (e[schluessel] = null), "bild");
 }
 
 function taste(ereignis) {

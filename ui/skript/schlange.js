@@ -66,7 +66,8 @@ async function analysieren(job) {
 }
 
 // What follows a video's analysis: limits it does not reach cleared, one gain entry per track,
-// waiting settings applied, the plan, the loudness of several tracks and three still frames.
+// waiting settings applied, the plan, the loudness of several tracks, the clips read again from
+// their remembered files and three still frames.
 function analyseAnnehmen(job, info) {
   job.info = info;
   job.status = "bereit";
@@ -78,6 +79,7 @@ function analyseAnnehmen(job, info) {
     vorlageAnwenden(job, vorlage);
   } else planen(job);
   if ((info.ton ?? []).length > 1) tonMessen(job);
+  for (const art of ["intro", "outro"]) if (job.e[art]) clipSchalten(job, art, true);
   for (const [platz, f] of STANDBILD_STELLEN.entries()) standbildHolen(job, platz, f);
 }
 

@@ -47,11 +47,6 @@ function messungVon(job, nr) {
   return job.mess?.find((m) => m.nr === nr);
 }
 
-// Intro or outro is on and not kept out by an HDR source that stays HDR.
-function clipsAn(job) {
-  return !!(job.e.intro || job.e.outro) && !(job.info.hdr && !job.e.hdrZuSdr);
-}
-
 // "Voice up front": the suggested gains, mixed into one track when there are several. Without a
 // measurement it measures first; the measurement's end decides whether the suggestion follows.
 // `still`: no toast, and a failure is passed on to the measurement that asked.

@@ -151,26 +151,48 @@ function leereAnsicht() {
   );
 }
 
-// The job view: the video's head, the apply-to-all box, the result or error, the hints, and the
-// measured points in the expert view.
+// The job view: the video's head, the apply-to-all box, the result or error, the hints, the
+// settings, the audio, the clips and the preview, and in the expert view the expert panel.
 function jobAnsicht(job) {
-  const ziel = job.plan ? `<p class="ziel">${tx("kopf.ziel", { p: esc(job.plan.zielpfad) })}</p>` : "";
-  const kurvenTeil =
-    S.modus === "profi" && job.ergebnis
-      ? `<section class="messung"><h2>${esc(tx("pr.messung"))}</h2>${kurve(job)}</section>`
-      : "";
+  const ziel = job.plan ? `<p class="ziel">${esc(tx("kopf.ziel", { p: job.plan.zielpfad }))}</p>` : "";
+  const chips = kopfChips(job.info)
+    .map((chip) => `<span class="chip">${chip}</span>`)
+    .join("");
   return (
     `<section class="videokopf"><div class="streifen">${streifenHtml(job)}</div>` +
-    `<div class="videodaten"><h1>${esc(job.name)}</h1>${ziel}</div></section>` +
+    `<div class="videodaten"><h1>${esc(job.name)}</h1><div class="chips">${chips}</div>${ziel}</div></section>` +
     fuerAlleBox(job) +
     ergebnisBox(job) +
     hinweise(job) +
+    szenarioAbschnitt(job) +
+    qualitaetAbschnitt(job) +
+    formatAbschnitt(job) +
     tonAbschnitt(job) +
-    clipsAbschnitt(job) +
+    zeichneClips(job) +
     vorschauAbschnitt(job) +
-    kurvenTeil +
-    (S.modus === "profi" ? profiAbschnitt(job) : "")
+    (S.modus === "profi" ? zeichneProfi(job) : "")
   );
+}
+
+// The facts of the video as markup chips: size, rate, length, codec, file size, bitrate, audio.
+function kopfChips(info) {
+  const ton = info.ton ?? [];
+  const tonText =
+    ton.length > 1
+      ? tx("kopf.tonspuren", { n: ton.length })
+      : ton.length === 1
+        ? tx("kopf.tonspur", { n: 1 })
+        : tx("kopf.keinTon");
+  const codec = esc(String(info.vcodec).toUpperCase() + " · " + tx("kopf.bit", { n: info.bittiefe }));
+  return [
+    `<b>${info.breite}×${info.hoehe}</b>`,
+    esc(zahl(info.fps, 2) + " fps" + (info.vfr ? tx("kopf.schwankend") : "")),
+    esc(zeit(info.dauer)),
+    codec + (info.hdr ? " · HDR" : ""),
+    `<b>${esc(groesse(info.groesse))}</b>`,
+    ...(info.kbps > 0 ? [esc(zahl(info.kbps / 1000) + " Mbit/s")] : []),
+    esc(tonText),
+  ];
 }
 
 // The three still frames in order, each an empty place until it has arrived.
