@@ -127,7 +127,7 @@ struct Sprachfall {
   const char* spuren;      // the hint for two tracks, with its fix
   const char* vmaf;        // the hint without VMAF
   const char* geschaetzt;  // the queue line after an estimate (a pattern)
-  const char* messung;     // the curve's heading in the expert view
+  const char* messung;     // the curve's heading in the expert panel
   const char* kurve;       // the start of its sentence
   const char* kodieren;
   const char* vorher;
@@ -203,10 +203,13 @@ void hauptweg(const Sprachfall& f) {
             true)
       << lauf.ausfuehren(texte(".job-zustand"));
   ASSERT_EQ(lauf.klicken("[data-modus=\"profi\"]"), "");
-  EXPECT_EQ(lauf.ausfuehren(texte("#haupt .messung h2")), Json::array({f.messung}));
-  EXPECT_EQ(lauf.ausfuehren("const m = document.querySelector('#haupt .messung');"
-                            "return !!m.querySelector('svg.kurve') || m.textContent.includes(" +
-                            js(f.kurve) + ")"),
+  // The curve sits in the expert panel, below its groups of settings.
+  EXPECT_EQ(lauf.ausfuehren(texte("#haupt .profi > h3")), Json::array({f.messung}));
+  EXPECT_EQ(lauf.ausfuehren("const p = document.querySelector('#haupt .profi');"
+                            "return !!p.querySelector(':scope > svg.kurve') ||"
+                            "[...p.querySelectorAll(':scope > p')].some((t) => t.textContent"
+                            ".includes(" +
+                            js(f.kurve) + "))"),
             true);
   ASSERT_EQ(lauf.klicken("[data-modus=\"einfach\"]"), "");
 

@@ -43,6 +43,15 @@ constexpr const char* toasts_mitschreiben = R"(
       .observe(m, { childList: true, characterData: true, subtree: true });
     return 0;)";
 
+// Every job's scenario, level, codec, thoroughness and audio, one text each.
+constexpr const char* einstellungen_aller =
+    "return S.jobs.map((j) => [j.e.szenario, j.stufe, j.e.codec, j.e.gruendlichkeit, "
+    "j.e.ton.modus + j.e.ton.kbps].join(' '))";
+
+// WebDriver's code points of two keys.
+constexpr const char* taste_pos1 = "\uE011";
+constexpr const char* taste_enter = "\uE007";
+
 fs::path kopie(Fixtur f, const fs::path& pfad) {
   fs::create_directories(pfad.parent_path());
   fs::copy_file(pruefung::fixtur(f), pfad);
@@ -124,9 +133,6 @@ class Reise {
                                   js(vmaf) + "))"))
         << lauf_->ausfuehren("return toasts");
     foto("01-gefunden");
-    // The defaults this user remembered before: a quick encode on the processor into one folder.
-    lauf_->ausfuehren("localStorage.setItem('zarvik-v1', JSON.stringify({vorgaben: {e: " +
-                      schnell_.dump() + ", stufe: 'ausgewogen'}})); return 0;");
   }
 
   // 2. Three videos by the open dialog, one by a drop: the one with three tracks, one with a
@@ -148,9 +154,10 @@ class Reise {
         "=== 3) && S.jobs[0].mess"));
     EXPECT_EQ(lauf_->ausfuehren("return S.jobs.map((j) => !!j.mess)"),
               Json::array({true, false, false, false}));
-    EXPECT_EQ(lauf_->ausfuehren("return S.jobs.map((j) => j.e.codec + ' ' + j.e.ordner)"),
-              Json::array({"h264 " + aus_.string(), "h264 " + aus_.string(),
-                           "h264 " + aus_.string(), "h264 " + aus_.string()}));
+    EXPECT_EQ(lauf_->ausfuehren(einstellungen_aller),
+              Json::array(
+                  {"normal ausgewogen av1 7 original256", "normal ausgewogen av1 7 original256",
+                   "normal ausgewogen av1 7 original256", "normal ausgewogen av1 7 original256"}));
 
     // The markup in the name stays text, in the queue and in the view.
     waehlen(1);
@@ -166,26 +173,45 @@ class Reise {
     foto("02-warteschlange");
   }
 
-  // 3. One job's setting, carried over to all, undone and carried over again; then one job's
-  // own change.
+  // 3. One job's scenario, level and format by their cards, a quick encoder and speech audio;
+  // remembered as the defaults, carried over to all, undone and carried over again. Then one
+  // job's own change.
   void fuer_alle() {
     waehlen(0);
+    ASSERT_EQ(lauf_->klicken("#haupt [data-setze=\"szenario\"][data-wert='\"ruhig\"']"), "");
+    ASSERT_EQ(lauf_->klicken("#haupt [data-stufe=\"sparsam\"]"), "");
+    ASSERT_EQ(lauf_->klicken("#haupt [data-setze=\"codec\"][data-wert='\"h264\"']"), "");
     ASSERT_NO_FATAL_FAILURE(auswaehlen("#haupt select[data-ton-modus]", "aac160"));
-    ASSERT_TRUE(
-        lauf_->warten_bis("S.jobs[0].e.ton.modus === 'aac' && S.jobs[0].e.ton.kbps === 160"));
-    const std::string modi = "return S.jobs.map((j) => j.e.ton.modus + j.e.ton.kbps)";
-    EXPECT_EQ(lauf_->ausfuehren(modi),
-              Json::array({"aac160", "original256", "original256", "original256"}));
+    ASSERT_EQ(lauf_->klicken("[data-modus=\"profi\"]"), "");
+    ASSERT_EQ(lauf_->tippen("#haupt input[data-regler=\"gruendlichkeit\"]", taste_pos1), "");
+    ASSERT_TRUE(lauf_->warten_bis("S.jobs[0].e.gruendlichkeit === 1 && S.jobs[0].plan"));
+    EXPECT_EQ(lauf_->ausfuehren(
+                  "const an = (s) => document.querySelector('#haupt ' + s);"
+                  "return [an('.karte.ist-an').dataset.wert, an('.stufe.ist-an').dataset.stufe,"
+                  "an('[data-setze=\"codec\"][aria-checked=\"true\"]').dataset.wert]"),
+              Json::array({"\"ruhig\"", "sparsam", "\"h264\""}));
+    ASSERT_EQ(lauf_->klicken("#haupt [data-tun=\"merken\"]"), "");
+    EXPECT_EQ(
+        lauf_->ausfuehren("return JSON.parse(localStorage.getItem('zarvik-v1')).vorgaben.stufe"),
+        "sparsam");
+    ASSERT_EQ(lauf_->klicken("[data-modus=\"einfach\"]"), "");
+
+    const Json neu = Json::array({"ruhig sparsam h264 1 aac160", "ruhig sparsam h264 1 aac160",
+                                  "ruhig sparsam h264 1 aac160", "ruhig sparsam h264 1 aac160"});
+    const Json alt =
+        Json::array({"ruhig sparsam h264 1 aac160", "normal ausgewogen av1 7 original256",
+                     "normal ausgewogen av1 7 original256", "normal ausgewogen av1 7 original256"});
+    EXPECT_EQ(lauf_->ausfuehren(einstellungen_aller), alt);
     ASSERT_EQ(lauf_->klicken("#haupt [data-tun=\"fueralle\"]"), "");
-    ASSERT_TRUE(lauf_->warten_bis("S.jobs.every((j) => j.e.ton.modus === 'aac')"));
-    EXPECT_EQ(lauf_->ausfuehren(modi), Json::array({"aac160", "aac160", "aac160", "aac160"}));
+    ASSERT_TRUE(lauf_->warten_bis("S.jobs.every((j) => j.e.codec === 'h264')"));
+    EXPECT_EQ(lauf_->ausfuehren(einstellungen_aller), neu);
     foto("03-fuer-alle");
     ASSERT_EQ(lauf_->klicken("#haupt [data-tun=\"fueralle-zurueck\"]"), "");
-    ASSERT_TRUE(lauf_->warten_bis("S.jobs.filter((j) => j.e.ton.modus === 'aac').length === 1"));
-    EXPECT_EQ(lauf_->ausfuehren(modi),
-              Json::array({"aac160", "original256", "original256", "original256"}));
+    ASSERT_TRUE(lauf_->warten_bis("S.jobs.filter((j) => j.e.codec === 'h264').length === 1"));
+    EXPECT_EQ(lauf_->ausfuehren(einstellungen_aller), alt);
     ASSERT_EQ(lauf_->klicken("#haupt [data-tun=\"fueralle\"]"), "");
-    ASSERT_TRUE(lauf_->warten_bis("S.jobs.every((j) => j.e.ton.modus === 'aac')"));
+    ASSERT_TRUE(lauf_->warten_bis("S.jobs.every((j) => j.e.codec === 'h264')"));
+    EXPECT_EQ(lauf_->ausfuehren(einstellungen_aller), neu);
     ASSERT_TRUE(
         lauf_->warten_bis("S.jobs.every((j) => j.plan && (j.info.ton.length === 0 || "
                           "JSON.stringify(j.plan.ton.args).includes('aac')))"))
@@ -199,18 +225,10 @@ class Reise {
               Json::array({false, false, true, false}));
   }
 
-  // 4. An estimate with a VMAF target (measured with the stand-in where there is one, else by
-  // the formula): the queue line, the bottom bar and the curve show it.
+  // 4. An estimate with the level's VMAF target (measured with the stand-in where there is one,
+  // else by the formula): the queue line, the bottom bar and the curve show it.
   void schaetzen() {
     waehlen(3);
-    // The target until the level cards are there to click.
-    EXPECT_EQ(lauf_->ausfuehren(
-                  "const fertig = arguments[arguments.length - 1];"
-                  "aendern(S.jobs[3], (e) => (e.qualitaet = {art: 'ziel', vmaf: 93}), 'bild');"
-                  "const warten = () => S.jobs[3].plan ? fertig(0) : setTimeout(warten, 50);"
-                  "warten();",
-                  true),
-              0);
     ASSERT_EQ(lauf_->klicken("#leiste [data-tun=\"probe\"]"), "");
     ASSERT_TRUE(lauf_->warten_bis("S.jobs[3].status === 'sucht'"));
     ASSERT_TRUE(lauf_->warten_bis("S.jobs[3].status === 'bereit' && S.jobs[3].ergebnis"))
@@ -231,10 +249,9 @@ class Reise {
                   "text('#liste .job:nth-child(4) .job-zustand') === schaetzung(S.jobs[3])]"),
               Json::array({true, true, true}));
     ASSERT_EQ(lauf_->klicken("[data-modus=\"profi\"]"), "");
-    EXPECT_EQ(lauf_->ausfuehren("const m = document.querySelector('#haupt .messung');"
-                                "return !!m && (!!m.querySelector('svg.kurve') || "
-                                "m.textContent.length > 0)"),
-              true);
+    EXPECT_EQ(lauf_->ausfuehren("return [...document.querySelectorAll('#haupt .profi > h3, "
+                                "#haupt .profi > svg.kurve')].map((e) => e.localName)"),
+              mit_vmaf_ ? Json::array({"h3", "svg"}) : Json::array({"h3"}));
     foto("04-schaetzung");
     ASSERT_EQ(lauf_->klicken("[data-modus=\"einfach\"]"), "");
   }
@@ -257,6 +274,39 @@ class Reise {
         f_.ton_gut);
     EXPECT_EQ(lauf_->ausfuehren("return S.jobs[0].e.ton.pegel.some((p) => p.db !== 0)"), true);
     foto("06-stimme-vorn");
+  }
+
+  // 7. The expert panel of the video named "Tom": a trim, a name addition and the output
+  // folder, typed and chosen as a user does; the command line shown is the one the core plans.
+  void profi() {
+    waehlen(1);
+    ASSERT_EQ(lauf_->klicken("[data-modus=\"profi\"]"), "");
+    ASSERT_EQ(lauf_->tippen("#haupt input[data-zeit=\"start\"]", std::string("0:02") + taste_enter),
+              "");
+    ASSERT_TRUE(lauf_->warten_bis("S.jobs[1].e.start === 2"));
+    ASSERT_EQ(lauf_->tippen("#haupt input[data-zeit=\"ende\"]", std::string("0:14") + taste_enter),
+              "");
+    ASSERT_TRUE(lauf_->warten_bis("S.jobs[1].e.ende === 14"));
+    ASSERT_EQ(lauf_->tippen("#haupt input[data-zusatz]", std::string("Abend") + taste_enter), "");
+    ASSERT_TRUE(lauf_->warten_bis("S.jobs[1].e.zusatz === 'Abend'"));
+    EXPECT_EQ(lauf_->dienst("dialog.vorgeben", {{"dialog", "ordner"}, {"pfade", {aus_.string()}}}),
+              nullptr);
+    ASSERT_EQ(lauf_->klicken("#haupt [data-tun=\"ordner\"]"), "");
+    ASSERT_TRUE(
+        lauf_->warten_bis("S.jobs[1].plan.zielpfad.startsWith(" + js(aus_.string() + "/") + ")"));
+    ASSERT_EQ(lauf_->klicken("#haupt .befehl-block summary"), "");
+    const Json gezeigt =
+        lauf_->ausfuehren("return document.querySelector('#haupt pre.befehl').textContent");
+    const Json geplant = lauf_->ausfuehren(
+        "const fertig = arguments[arguments.length - 1]; const j = S.jobs[1];"
+        "rufe('planen', {info: j.info, e: j.e}).then((p) => fertig(p.befehl), String);",
+        true);
+    EXPECT_EQ(gezeigt, geplant);
+    const std::string befehl = gezeigt.get<std::string>();
+    EXPECT_NE(befehl.find(aus_.string()), std::string::npos) << befehl;
+    EXPECT_NE(befehl.find("Abend"), std::string::npos) << befehl;
+    foto("07-profi");
+    ASSERT_EQ(lauf_->klicken("[data-modus=\"einfach\"]"), "");
   }
 
   // 8. "Alle kodieren": the second job is caught running (its reading slowed to real time),
@@ -285,7 +335,7 @@ class Reise {
     ASSERT_TRUE(lauf_->warten_bis("!S.laeuft && S.jobs[1].status === 'abgebrochen'"));
     EXPECT_EQ(lauf_->ausfuehren("return S.jobs.map((j) => j.status)"),
               Json::array({"fertig", "abgebrochen", "bereit", "bereit"}));
-    EXPECT_EQ(test::ordner_inhalt(aus_).size(), 1u);
+    EXPECT_EQ(ausgaben(), std::vector<std::string>{"drei (Zarvik H.264).mp4"});
 
     ASSERT_EQ(lauf_->klicken("#leiste [data-tun=\"kodieren\"]"), "");
     ASSERT_TRUE(lauf_->warten_bis("!S.laeuft && S.jobs[1].status === 'fertig'"))
@@ -297,7 +347,7 @@ class Reise {
 
     const Json jobs = lauf_->ausfuehren(
         "return S.jobs.map((j) => ({pfad: j.pfad, fertig: j.fertig, plan: j.plan, dauer: "
-        "j.info.dauer}))");
+        "(j.e.ende ?? j.info.dauer) - (j.e.start ?? 0)}))");
     const Json zeilen = lauf_->ausfuehren(texte(".job-zustand"));
     ASSERT_EQ(jobs.size(), 4u);
     for (std::size_t i = 0; i < jobs.size(); ++i) {
@@ -328,11 +378,9 @@ class Reise {
     }
     // The mixed job has one track; nothing partial is left anywhere.
     EXPECT_EQ(jobs[0]["plan"]["ton"]["spuren"].size(), 1u);
-    ausgaben_ = test::ordner_inhalt(aus_);
-    EXPECT_EQ(ausgaben_.size(), 4u);
-    for (const fs::path& ordner : {aus_, v_})
-      for (const std::string& name : test::ordner_inhalt(ordner))
-        EXPECT_FALSE(name.ends_with(".teil")) << name;
+    EXPECT_EQ(ausgaben().size(), 4u);
+    dateien_ = alle_dateien();
+    for (const std::string& name : dateien_) EXPECT_FALSE(name.ends_with(".teil")) << name;
   }
 
   // 9. A finished file shown in the file manager; a restart in the other language and the dark
@@ -357,10 +405,7 @@ class Reise {
               Json::array({"dark", f_.anders, f_.titel_anders, "true"}));
     EXPECT_EQ(lauf_->ablegen({markup_}), nullptr);
     ASSERT_TRUE(lauf_->warten_bis("S.jobs.length === 1 && S.jobs[0].plan"));
-    EXPECT_EQ(lauf_->ausfuehren("const e = S.jobs[0].e;"
-                                "return {codec: e.codec, geraet: e.geraet, gruendlichkeit: "
-                                "e.gruendlichkeit, qualitaet: e.qualitaet, ordner: e.ordner}"),
-              schnell_);
+    EXPECT_EQ(lauf_->ausfuehren(einstellungen_aller), Json::array({"ruhig sparsam h264 1 aac160"}));
     foto("09-neustart");
   }
 
@@ -383,7 +428,7 @@ class Reise {
     ASSERT_TRUE(test::fenster_schliessen(lauf_->pid()));
     EXPECT_EQ(lauf_->warten(), 0);
     fs::remove(bremse_);
-    EXPECT_EQ(test::ordner_inhalt(aus_), ausgaben_);
+    EXPECT_EQ(alle_dateien(), dateien_);
     EXPECT_EQ(test::prozesse_mit(o_.pfad()), std::vector<std::string>{});
   }
 
@@ -447,6 +492,22 @@ class Reise {
     return false;
   }
 
+  // The names in the two folders a file may be written to, the output folder's with "aus/".
+  std::vector<std::string> alle_dateien() const {
+    std::vector<std::string> namen = test::ordner_inhalt(v_);
+    for (const std::string& name : test::ordner_inhalt(aus_)) namen.push_back("aus/" + name);
+    return namen;
+  }
+
+  // The encoded files so far.
+  std::vector<std::string> ausgaben() const {
+    std::vector<std::string> namen;
+    for (const std::string& name : alle_dateien())
+      if (name.find("(Zarvik") != std::string::npos || name.starts_with("aus/"))
+        namen.push_back(name);
+    return namen;
+  }
+
   void foto(const std::string& name) {
     EXPECT_TRUE(lauf_->bildschirmfoto(fotos_ / (name + ".png"))) << name;
   }
@@ -458,18 +519,13 @@ class Reise {
   const fs::path bin_ = o_ / "daten/de.talvorinsketmarude.zarvik/ffmpeg/bin";
   const fs::path bremse_ = o_ / "bremse";
   const bool mit_vmaf_ = pruefung::vmaf_ersatz_fehlt().empty();
-  const Json schnell_ = {{"codec", "h264"},
-                         {"geraet", "cpu"},
-                         {"gruendlichkeit", 1},
-                         {"qualitaet", {{"art", "fest"}, {"wert", 30}}},
-                         {"ordner", aus_.string()}};
   fs::path fotos_;
   fs::path drei_, markup_, hdr_, urlaub_;
   test::Ordner bus_ordner_;  // apart, so that the bus is not among the program's processes
   test::Sitzungsbus bus_;
   std::unique_ptr<test::Dateimanager> dateimanager_;
   std::unique_ptr<Fensterlauf> lauf_;
-  std::vector<std::string> ausgaben_;
+  std::vector<std::string> dateien_;
 };
 
 void tag(const Sprachfall& f) {
@@ -480,6 +536,7 @@ void tag(const Sprachfall& f) {
   ASSERT_NO_FATAL_FAILURE(r.fuer_alle());
   ASSERT_NO_FATAL_FAILURE(r.schaetzen());
   ASSERT_NO_FATAL_FAILURE(r.stimme_vorn());
+  ASSERT_NO_FATAL_FAILURE(r.profi());
   ASSERT_NO_FATAL_FAILURE(r.alle_kodieren());
   ASSERT_NO_FATAL_FAILURE(r.neu_starten());
   ASSERT_NO_FATAL_FAILURE(r.schliessen_beim_kodieren());
