@@ -89,6 +89,13 @@ std::vector<std::string> anzeigekopie_befehl(const fs::path& neu, const fs::path
           "320k",         "-movflags", "+faststart", "-f",        "mp4",     anzeige.string()};
 }
 
+// Whether the web view can play the piece's picture as it is: H.264 in 8-bit 4:2:0. A copied
+// picture is the source's own stream, whatever the job's codec says.
+bool zeigbar(const Vorschauauftrag& a) {
+  if (!a.e.bildKopieren) return a.e.codec == Codec::h264;
+  return a.info.vcodec == "h264" && (a.info.pixFmt == "yuv420p" || a.info.pixFmt == "yuvj420p");
+}
+
 // The piece scored against the source piece; none without libvmaf, after a cancel, or when the
 // run fails or finds no score.
 std::optional<float> vmaf_messen(const Vorschauauftrag& a, const Namen& s, LaufGriff& griff) {
@@ -149,7 +156,7 @@ Ergebnis<VorschauErgebnis> vorschau_rechnen(const Vorschauauftrag& a, LaufGriff&
     if (auto schnitt = original_schneiden(a, s, griff, melden); !schnitt)
       return schnitt.fehlschlag();
   }
-  const bool kopie = a.e.codec != Codec::h264 && a.kann.x264;
+  const bool kopie = !zeigbar(a) && a.kann.x264;
   if (kopie) {
     if (auto lauf = ohne_fortschritt_laufen(a.ffmpeg, anzeigekopie_befehl(s.neu, s.anzeige), griff);
         !lauf)

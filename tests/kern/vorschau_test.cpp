@@ -368,6 +368,32 @@ TEST_F(Vorschau, AnH264JobIsItsOwnDisplayCopy) {
             (Liste{v.wert().neu.filename().string(), v.wert().original.filename().string()}));
 }
 
+// A copied picture is the source's stream: it gets a display copy unless the source itself is
+// H.264 in 8-bit 4:2:0, whatever codec the job names.
+TEST_F(Vorschau, ACopiedPictureGetsADisplayCopyByTheSourcesCodec) {
+  pruefung::Wachhund hund(280);
+  struct Fall {
+    Fixtur quelle;
+    Codec codec;
+    bool kopie;
+    const char* bild;  // the picture stream of the encoded piece
+  };
+  for (const Fall& f : {Fall{Fixtur::hdr, Codec::h264, true, "video:hevc"},
+                        Fall{Fixtur::zwei_ton, Codec::av1, false, "video:h264"}}) {
+    SCOPED_TRACE(f.bild);
+    Vorschauauftrag a = auftrag(f.quelle, f.codec);
+    a.e.bildKopieren = true;
+    a.e.ton.spuren = {-1};
+    a.ab = 0;
+    a.dauer = 1;
+    const auto v = rechnen(a);
+    ASSERT_TRUE(v) << v.fehler();
+    EXPECT_EQ(stroeme(v.wert().neu), Liste{f.bild});
+    EXPECT_EQ(v.wert().neuAnzeige != v.wert().neu, f.kopie);
+    EXPECT_EQ(stroeme(v.wert().neuAnzeige).front(), "video:h264");
+  }
+}
+
 TEST_F(Vorschau, WithoutX264TheCutIsMjpegAndNoCopyIsMade) {
   pruefung::Wachhund hund(200);
   Vorschauauftrag a = auftrag(Fixtur::zwei_ton, Codec::hevc);

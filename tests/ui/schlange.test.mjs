@@ -151,7 +151,10 @@ describe("after the analysis", () => {
       const job = jobVon(i);
       return {
         bilder: job.bilder.map((b) => b.startsWith("data:image/jpeg;base64,")),
-        stellen: gerufen.filter(([n]) => n === "standbild").map(([, a]) => a.sek / job.info.dauer),
+        // The queue's own frames; the preview's timeline asks for narrower ones.
+        stellen: gerufen
+          .filter(([n, a]) => n === "standbild" && a.breite === undefined)
+          .map(([, a]) => a.sek / job.info.dauer),
         streifen: document.querySelectorAll("#haupt .streifen img").length,
         daumen: document.querySelector(".daumen").style.backgroundImage.startsWith('url("data:image/jpeg'),
       };

@@ -206,7 +206,7 @@ describe("tables", () => {
       job.vs = vs;
       const leinwand = document.querySelector('canvas[data-kurve="0"]');
       leinwand.style.width = breite + "px";
-      zeichneTonKurven(job);
+      kurvenZeichnen(job);
       const { width: w, height: h } = leinwand;
       const punkte = leinwand.getContext("2d").getImageData(0, 0, w, h).data;
       const spalten = [];
@@ -282,10 +282,12 @@ describe("tables", () => {
       const leinwand = document.querySelector('canvas[data-kurve="0"]');
       leinwand.style.width = "400px";
       const alpha = (x) => leinwand.getContext("2d").getImageData(x, 1, 1, 1).data[3];
-      zeichneTonKurven(job);
+      const vs = job.vs; // the preview panel gave the job its first stretch
+      job.vs = null;
+      kurvenZeichnen(job);
       const ohne = [alpha(10), alpha(150)];
-      job.vs = { ab: job.info.dauer / 4, dauer: job.info.dauer / 8 }; // columns 100 to 150
-      zeichneTonKurven(job);
+      job.vs = { ...vs, ab: job.info.dauer / 4, dauer: job.info.dauer / 8 }; // columns 100 to 150
+      kurvenZeichnen(job);
       return { ohne, mit: [alpha(90), alpha(110), alpha(140), alpha(160)] };
     }, id);
     assert.deepEqual(r.ohne, [0, 0]);

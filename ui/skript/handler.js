@@ -10,6 +10,7 @@ const KLICKS = [
   { attr: "job", tun: (el) => auswaehlen(el.dataset.job) },
   { attr: "stufe", mitJob: true, tun: (el, job) => stufeWaehlen(job, el.dataset.stufe) },
   { attr: "setze", mitJob: true, tun: (el, job) => setzen(job, el.dataset.setze, JSON.parse(el.dataset.wert)) },
+  { attr: "vsdauer", mitJob: true, tun: (el, job) => vsDauerSetzen(job, Number(el.dataset.vsdauer)) },
   { attr: "zurueck", mitJob: true, tun: (el, job) => zuruecksetzenAuf(job, el.dataset.zurueck) },
   { attr: "tun", tun: (el, job) => tun(el.dataset.tun, job) },
 ];
@@ -73,8 +74,10 @@ function modusSetzen(modus) {
 function taste(ereignis) {
   if (ereignis.key === "Escape") {
     blaseSchliessen();
+    spielerEscape();
     return;
   }
+  if (vorschauTaste(ereignis)) return;
   const eintrag = ereignis.target.closest?.(".job[data-job]");
   if (eintrag && (ereignis.key === "Enter" || ereignis.key === " ")) {
     ereignis.preventDefault();
@@ -93,6 +96,7 @@ function weiterreichen(tabelle, ereignis) {
 function handlerAnmelden() {
   document.addEventListener("click", klick);
   document.addEventListener("keydown", taste);
+  spielerAnmelden();
   document.addEventListener("input", (e) => weiterreichen(EINGABEN, e));
   document.addEventListener("change", (e) => weiterreichen(AENDERUNGEN, e));
   document.getElementById("haupt").addEventListener("scroll", blaseSchliessen);

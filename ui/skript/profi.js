@@ -192,7 +192,9 @@ function dateiGruppe(job) {
 
 // The panel's markup, for the expert view.
 function zeichneProfi(job) {
-  const messung = job.ergebnis ? `<h3>${esc(tx("pr.messung"))}</h3>${kurve(job)}` : "";
+  const messung = job.ergebnis
+    ? `<div class="messung"><h3>${esc(tx("pr.messung"))}</h3>${kurve(job)}</div>`
+    : "";
   const befehl = job.plan
     ? `<details class="befehl-block"><summary>${esc(tx("pr.befehl"))}</summary>` +
       `<pre class="befehl">${esc(job.plan.befehl)}</pre></details>`

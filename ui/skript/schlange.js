@@ -118,6 +118,7 @@ function entfernen(id) {
   if (!job || laeuftJob(job)) return;
   job.status = "entfernt";
   for (const endung of ["-t", "-v"]) rufe("abbrechen", { id: job.id + endung }).catch(() => {});
+  if (P.job === id) spielerLeeren();
   S.jobs = S.jobs.filter((j) => j !== job);
   if (S.aktiv === id) S.aktiv = S.jobs[0]?.id ?? null;
   zeichne();

@@ -131,7 +131,7 @@ function berichtErsetzen(job) {
 }
 
 // The audio section of the job view.
-function tonAbschnitt(job) {
+function zeichneTon(job) {
   const spuren = job.info.ton ?? [];
   const titel = `<h2>${esc(tx("ton.titel"))}</h2>`;
   if (spuren.length === 0)
@@ -256,7 +256,7 @@ function kurvenY(v) {
 }
 
 // Every track's loudness curve on its canvas, sharp at the display's pixel ratio.
-function zeichneTonKurven(job) {
+function kurvenZeichnen(job) {
   const leinwaende = [...document.querySelectorAll("#haupt canvas[data-kurve]")];
   if (leinwaende.length === 0) return;
   const farben = kurvenFarben(leinwaende[0]);
@@ -339,7 +339,7 @@ function kurveFuellen(job, g, w, nr, sekunden, farben) {
 // A window of another size gives the curves another width.
 function kurvenNachGroesse() {
   const job = aktiv();
-  if (job?.info) zeichneTonKurven(job);
+  if (job?.info) kurvenZeichnen(job);
 }
 
 // The report follows a moving slider 120 ms after its last movement.
@@ -351,7 +351,7 @@ function pegelZiehen(el, job) {
   const db = Number(el.value);
   el.nextElementSibling.textContent = dbText(db);
   pegelSetzen(job.e, nr, "db", db);
-  zeichneTonKurven(job);
+  kurvenZeichnen(job);
   clearTimeout(berichtUhr);
   berichtUhr = setTimeout(() => tonBericht(job), 120);
 }

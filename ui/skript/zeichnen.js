@@ -129,9 +129,9 @@ function zeichneHaupt() {
 // What the job view draws once its markup is in place: the player back into its place, the
 // loudness curves and the preview's timeline.
 function nachJobAnsicht(job) {
-  spielerEinsetzen();
-  zeichneTonKurven(job);
-  zeichneVsBilder(job);
+  spielerEinsetzen(job);
+  kurvenZeichnen(job);
+  vsBilder(job);
 }
 
 function hauptHtml() {
@@ -167,9 +167,9 @@ function jobAnsicht(job) {
     szenarioAbschnitt(job) +
     qualitaetAbschnitt(job) +
     formatAbschnitt(job) +
-    tonAbschnitt(job) +
+    zeichneTon(job) +
     zeichneClips(job) +
-    vorschauAbschnitt(job) +
+    zeichneVorschau(job) +
     (S.modus === "profi" ? zeichneProfi(job) : "")
   );
 }

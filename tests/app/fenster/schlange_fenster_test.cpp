@@ -127,7 +127,7 @@ struct Sprachfall {
   const char* spuren;      // the hint for two tracks, with its fix
   const char* vmaf;        // the hint without VMAF
   const char* geschaetzt;  // the queue line after an estimate (a pattern)
-  const char* messung;     // the curve's heading in the expert panel
+  const char* messung;     // the curve's heading in the expert view
   const char* kurve;       // the start of its sentence
   const char* kodieren;
   const char* vorher;
@@ -195,7 +195,7 @@ void hauptweg(const Sprachfall& f) {
   EXPECT_EQ(lauf.ausfuehren(schnell(aus, "lang.mkv"), true), 0);
   EXPECT_EQ(lauf.ausfuehren(texte("#haupt .hinweis")), Json::array());
 
-  // The estimate, its queue line and its curve in the expert view.
+  // The estimate, its queue line and its curve in the expert panel.
   ASSERT_EQ(lauf.klicken("#leiste [data-tun=\"probe\"]"), "");
   ASSERT_TRUE(lauf.warten_bis("S.jobs[0].ergebnis && S.jobs[0].status === 'bereit'"));
   EXPECT_EQ(lauf.ausfuehren("return new RegExp(" + js(f.geschaetzt) +
@@ -203,13 +203,10 @@ void hauptweg(const Sprachfall& f) {
             true)
       << lauf.ausfuehren(texte(".job-zustand"));
   ASSERT_EQ(lauf.klicken("[data-modus=\"profi\"]"), "");
-  // The curve sits in the expert panel, below its groups of settings.
-  EXPECT_EQ(lauf.ausfuehren(texte("#haupt .profi > h3")), Json::array({f.messung}));
-  EXPECT_EQ(lauf.ausfuehren("const p = document.querySelector('#haupt .profi');"
-                            "return !!p.querySelector(':scope > svg.kurve') ||"
-                            "[...p.querySelectorAll(':scope > p')].some((t) => t.textContent"
-                            ".includes(" +
-                            js(f.kurve) + "))"),
+  EXPECT_EQ(lauf.ausfuehren(texte("#haupt .profi .messung h3")), Json::array({f.messung}));
+  EXPECT_EQ(lauf.ausfuehren("const m = document.querySelector('#haupt .messung');"
+                            "return !!m.querySelector('svg.kurve') || m.textContent.includes(" +
+                            js(f.kurve) + ")"),
             true);
   ASSERT_EQ(lauf.klicken("[data-modus=\"einfach\"]"), "");
 

@@ -1,0 +1,136 @@
+// The preview player in the real window under Xvfb: a stretch rendered through the page plays in
+// both videos through WebKitGTK's media player, the two stay in step and seek together, F and
+// Escape take the window to full screen and back, and nothing outside the preview folder loads.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "fensterlauf.h"
+#include "hilfen.h"
+#include "tests/hilfen/fixturen.h"
+
+namespace zarvik {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Fensterlauf;
+using test::Ordner;
+
+std::string js(const std::string& text) {
+  return Json(text).dump();
+}
+
+// A key pressed on the page as the document gets it.
+std::string taste(const std::string& name) {
+  return "document.body.dispatchEvent(new KeyboardEvent('keydown', {key: " + js(name) +
+         ", bubbles: true, cancelable: true})); return P.gross;";
+}
+
+// Loads the address of `pfad` into a fresh video: "geladen" or "fehler".
+std::string laden(const std::string& pfad) {
+  return "const fertig = arguments[arguments.length - 1];"
+         "const v = document.createElement('video');"
+         "v.addEventListener('loadeddata', () => fertig('geladen'));"
+         "v.addEventListener('error', () => fertig('fehler'));"
+         "v.src = huelle.dateiAdresse(" +
+         js(pfad) + ");";
+}
+
+// How far apart the two videos are: the median of seven looks over about a second and a half, so
+// that one stall of a loaded machine does not count as out of step.
+double abstand(Fensterlauf& lauf) {
+  std::vector<double> werte;
+  for (int i = 0; i < 7; ++i) {
+    werte.push_back(
+        lauf.ausfuehren("return Math.abs(P.neu.currentTime - P.orig.currentTime)").get<double>());
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  std::sort(werte.begin(), werte.end());
+  return werte[3];
+}
+
+TEST(SpielerFenster, ARenderedStretchPlaysInStepSeeksAndGoesFullScreenAndBack) {
+  if (!fs::exists("/usr/bin/jwm")) GTEST_SKIP() << "jwm is missing (scripts/einrichten.sh)";
+  pruefung::Wachhund wachhund(280);
+  Ordner o;
+  // Full screen needs a window manager that does it.
+  test::datei_schreiben(o / "jwmrc", "<?xml version=\"1.0\"?><JWM></JWM>\n");
+  test::Kind fensterverwaltung("/usr/bin/jwm", {"-f", (o / "jwmrc").string()});
+  const fs::path bin = o / "bin";
+  pruefung::begrenztes_werkzeug(bin, "ffmpeg", 120, 16384);
+  pruefung::begrenztes_werkzeug(bin, "ffprobe", 60, 1024);
+  const std::string quelle = pruefung::fixtur(pruefung::Fixtur::lang).string();  // 20 s
+  Fensterlauf lauf(o / "daten", {"--lang", "de"}, {{"PATH", bin.string() + ":/usr/bin:/bin"}});
+  ASSERT_TRUE(lauf.verbinden());
+  ASSERT_TRUE(lauf.seite_bereit());
+  ASSERT_TRUE(lauf.warten_bis("S.umg && S.umg.werkzeug"));
+
+  // The queue's road: added, read and planned; HEVC, so the player shows the display copy.
+  lauf.ausfuehren("hinzufuegen([" + js(quelle) + "]); return 0;");
+  ASSERT_TRUE(lauf.warten_bis("S.jobs[0] && S.jobs[0].plan"));
+  lauf.ausfuehren(
+      "Object.assign(S.jobs[0].e, {codec: 'hevc', geraet: 'cpu', gruendlichkeit: 1,"
+      " qualitaet: {art: 'fest', wert: 40}});"
+      "zeichne(); document.querySelector('[data-tun=\"vorschau\"]').click(); return 0;");
+  ASSERT_TRUE(lauf.warten_bis("S.jobs[0].vs.ergebnis && !S.jobs[0].vs.laeuft"));
+  const Json ergebnis = lauf.ausfuehren("return S.jobs[0].vs.ergebnis");
+  EXPECT_TRUE(ergebnis["neuAnzeige"].get<std::string>().ends_with("-anzeige.mp4")) << ergebnis;
+  EXPECT_EQ(lauf.ausfuehren("return document.querySelector('.vs-fehler') === null"), true);
+
+  ASSERT_TRUE(lauf.warten_bis(
+      "!P.neu.paused && !P.orig.paused && P.neu.currentTime > 0.3 && P.orig.currentTime > 0.3"));
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  EXPECT_EQ(lauf.ausfuehren("return [P.neu.paused, P.orig.paused, P.neu.currentTime > 2]"),
+            Json::array({false, false, true}));
+  EXPECT_LT(abstand(lauf), 0.1);
+
+  // A seek of the upper video takes the lower one along.
+  const Json gesprungen = lauf.ausfuehren(
+      "const fertig = arguments[arguments.length - 1];"
+      "P.neu.addEventListener('seeked', () => setTimeout(() => fertig(P.neu.currentTime), 500),"
+      " {once: true});"
+      "P.neu.currentTime = 6;",
+      true);
+  ASSERT_TRUE(gesprungen.is_number()) << gesprungen;
+  EXPECT_NEAR(gesprungen.get<double>(), 6.5, 0.5);
+  // The lower one lands a little later and catches up by its rate.
+  EXPECT_TRUE(
+      lauf.warten_bis("!P.orig.paused && P.orig.currentTime > 6 &&"
+                      " Math.abs(P.neu.currentTime - P.orig.currentTime) < 0.1"));
+
+  // At the end both begin again and play on together.
+  const Json wieder = lauf.ausfuehren(
+      "const fertig = arguments[arguments.length - 1];"
+      "P.neu.addEventListener('ended', () => setTimeout(() => fertig([P.neu.paused, P.orig.paused,"
+      " P.neu.currentTime]), 1000), {once: true});",
+      true);
+  ASSERT_TRUE(wieder.is_array()) << wieder;
+  EXPECT_EQ(wieder[0], false);
+  EXPECT_EQ(wieder[1], false);
+  EXPECT_NEAR(wieder[2].get<double>(), 1.0, 0.5);
+  EXPECT_TRUE(lauf.warten_bis("Math.abs(P.neu.currentTime - P.orig.currentTime) < 0.1"));
+
+  // F and Escape: two calls of the shell's full screen, in and out again.
+  EXPECT_EQ(lauf.ausfuehren(taste("f")), "voll");
+  EXPECT_TRUE(lauf.warten_bis("innerWidth === 1920 && innerHeight === 1080"));
+  EXPECT_EQ(lauf.ausfuehren(taste("Escape")), nullptr);
+  EXPECT_TRUE(lauf.warten_bis("innerWidth === 1320 && innerHeight === 880"));
+  EXPECT_EQ(lauf.ausfuehren("return P.el.classList.contains('gross')"), false);
+
+  // Only the preview folder is served: not the source, not a way out of the folder.
+  const fs::path vorschau = fs::path(ergebnis["neu"].get<std::string>()).parent_path();
+  fs::copy_file(quelle, vorschau.parent_path() / "kopie.mkv");
+  EXPECT_EQ(lauf.ausfuehren(laden(ergebnis["original"].get<std::string>()), true), "geladen");
+  EXPECT_EQ(lauf.ausfuehren(laden(quelle), true), "fehler");
+  EXPECT_EQ(lauf.ausfuehren(laden((vorschau / ".." / "kopie.mkv").string()), true), "fehler");
+  // Under a window manager the window goes the page's way.
+  lauf.ausfuehren("huelle.fenster.zerstoeren(); return 0;");
+  EXPECT_EQ(lauf.warten(), 0);
+}
+
+}  // namespace
+}  // namespace zarvik
