@@ -48,9 +48,11 @@ constexpr const char* einstellungen_aller =
     "return S.jobs.map((j) => [j.e.szenario, j.stufe, j.e.codec, j.e.gruendlichkeit, "
     "j.e.ton.modus + j.e.ton.kbps].join(' '))";
 
-// WebDriver's code points of two keys.
+// WebDriver's code points of keys.
 constexpr const char* taste_pos1 = "\uE011";
 constexpr const char* taste_enter = "\uE007";
+constexpr const char* taste_runter = "\uE015";
+constexpr const char* taste_escape = "\uE00C";
 
 fs::path kopie(Fixtur f, const fs::path& pfad) {
   fs::create_directories(pfad.parent_path());
@@ -107,6 +109,7 @@ class Reise {
     markup_ = kopie(Fixtur::lang, v_ / "<i>Tom's \"Film\" & <b>Co.mkv");
     hdr_ = kopie(Fixtur::hdr, v_ / "hdr.mkv");
     urlaub_ = kopie(Fixtur::clip_breit, v_ / "urlaub.mp4");
+    intro_ = kopie(Fixtur::clip_stumm, o_ / "clips/abspann.mp4");
     EXPECT_FALSE(bus_.adresse().empty());
     dateimanager_ = std::make_unique<test::Dateimanager>(bus_.adresse());
     EXPECT_TRUE(dateimanager_->da());
@@ -249,11 +252,54 @@ class Reise {
                   "text('#liste .job:nth-child(4) .job-zustand') === schaetzung(S.jobs[3])]"),
               Json::array({true, true, true}));
     ASSERT_EQ(lauf_->klicken("[data-modus=\"profi\"]"), "");
-    EXPECT_EQ(lauf_->ausfuehren("return [...document.querySelectorAll('#haupt .profi > h3, "
-                                "#haupt .profi > svg.kurve')].map((e) => e.localName)"),
+    EXPECT_EQ(lauf_->ausfuehren("return [...document.querySelectorAll('#haupt .messung h3, "
+                                "#haupt .messung svg.kurve')].map((e) => e.localName)"),
               mit_vmaf_ ? Json::array({"h3", "svg"}) : Json::array({"h3"}));
     foto("04-schaetzung");
     ASSERT_EQ(lauf_->klicken("[data-modus=\"einfach\"]"), "");
+  }
+
+  // 5. A preview of a stretch of the video with three tracks: rendered, compared by switching
+  // sides and with the split, which follows the mouse, enlarged to the window and left again.
+  void vorschau() {
+    waehlen(0);
+    ASSERT_EQ(lauf_->klicken("#haupt [data-tun=\"vorschau\"]"), "");
+    ASSERT_TRUE(lauf_->warten_bis("S.jobs[0].vs.ergebnis && !S.jobs[0].vs.laeuft"))
+        << lauf_->ausfuehren("return S.jobs[0].vs");
+    EXPECT_EQ(lauf_->ausfuehren("return document.querySelector('#haupt .vs-fehler') === null"),
+              true);
+    ASSERT_TRUE(
+        lauf_->warten_bis("!P.neu.paused && P.neu.currentTime > 0.3 && "
+                          "P.orig.currentTime > 0.3"));
+    const std::string sichtbar =
+        "return [P.zeige, P.modus, P.neu.style.visibility, P.linie.hidden]";
+    ASSERT_EQ(lauf_->klicken("#haupt [data-sp=\"zeige\"][data-wert=\"orig\"]"), "");
+    EXPECT_EQ(lauf_->ausfuehren(sichtbar), Json::array({"orig", "schalten", "hidden", true}));
+    ASSERT_EQ(lauf_->klicken("#haupt [data-sp=\"zeige\"][data-wert=\"neu\"]"), "");
+    EXPECT_EQ(lauf_->ausfuehren(sichtbar), Json::array({"neu", "schalten", "visible", true}));
+    ASSERT_EQ(lauf_->klicken("#haupt [data-sp=\"modus\"][data-wert=\"schieber\"]"), "");
+    EXPECT_EQ(lauf_->ausfuehren(sichtbar), Json::array({"neu", "schieber", "visible", false}));
+    ASSERT_EQ(lauf_->ziehen("#haupt .sp-buehne", 0.5, 0.25), "");
+    EXPECT_EQ(lauf_->ausfuehren("return P.schieber > 20 && P.schieber < 30 && "
+                                "P.neu.style.clipPath.startsWith('inset(0px 0px 0px 2')"),
+              true)
+        << lauf_->ausfuehren("return [P.schieber, P.neu.style.clipPath]");
+    foto("05-vergleich");
+    // Quieter by one step of the keyboard, in the player the mouse was just in.
+    ASSERT_EQ(lauf_->taste(taste_runter), "");
+    EXPECT_TRUE(lauf_->warten_bis("Math.abs(P.laut - 0.7) < 1e-9"))
+        << lauf_->ausfuehren("return P.laut");
+    ASSERT_EQ(lauf_->klicken("#haupt [data-sp=\"fenster\"]"), "");
+    EXPECT_TRUE(
+        lauf_->warten_bis("P.gross === 'fenster' && document.body.classList.contains("
+                          "'spieler-gross') && P.buehne.getBoundingClientRect().width > "
+                          "innerWidth * 0.8"));
+    foto("05-gross");
+    ASSERT_EQ(lauf_->taste(taste_escape), "");
+    EXPECT_TRUE(
+        lauf_->warten_bis("P.gross === null && !document.body.classList.contains("
+                          "'spieler-gross')"));
+    ASSERT_EQ(lauf_->klicken("#haupt [data-sp=\"modus\"][data-wert=\"schalten\"]"), "");
   }
 
   // 6. The job with three tracks: its first track is the microphone, "voice in front" balances
@@ -383,8 +429,9 @@ class Reise {
     for (const std::string& name : dateien_) EXPECT_FALSE(name.ends_with(".teil")) << name;
   }
 
-  // 9. A finished file shown in the file manager; a restart in the other language and the dark
-  // theme: the view, the remembered defaults and the tools are back.
+  // 9. A finished file shown in the file manager, an intro chosen; a restart in the other
+  // language and the dark theme: the view, the volume, the remembered defaults and the clip and
+  // the tools are back.
   void neu_starten() {
     waehlen(0);
     const std::string datei = lauf_->ausfuehren("return S.jobs[0].fertig.pfad");
@@ -392,6 +439,14 @@ class Reise {
     for (int i = 0; i < 100 && dateimanager_->gezeigt().empty(); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(dateimanager_->gezeigt(), std::vector<std::string>{uri(datei)});
+    // An intro chosen once: remembered, though switched off again for this video.
+    EXPECT_EQ(
+        lauf_->dienst("dialog.vorgeben", {{"dialog", "oeffnen"}, {"pfade", {intro_.string()}}}),
+        nullptr);
+    ASSERT_EQ(lauf_->klicken("#haupt [data-tun=\"clip-intro\"]"), "");
+    ASSERT_TRUE(lauf_->warten_bis("S.jobs[0].e.intro && S.jobs[0].plan"));
+    ASSERT_EQ(lauf_->klicken("#haupt input[data-clip=\"intro\"]"), "");
+    ASSERT_TRUE(lauf_->warten_bis("S.jobs[0].e.intro === null"));
     ASSERT_EQ(lauf_->klicken("[data-modus=\"profi\"]"), "");
     EXPECT_EQ(lauf_->schliessen(), 0);
     EXPECT_EQ(test::prozesse_mit(o_.pfad()), std::vector<std::string>{});
@@ -403,6 +458,9 @@ class Reise {
                                 "document.querySelector('[data-modus=\"profi\"]')"
                                 ".getAttribute('aria-checked')]"),
               Json::array({"dark", f_.anders, f_.titel_anders, "true"}));
+    EXPECT_EQ(lauf_->ausfuehren("return [Math.abs(P.laut - 0.7) < 1e-9, "
+                                "P.el.querySelector('[data-sp-laut]').value]"),
+              Json::array({true, "0.7"}));
     EXPECT_EQ(lauf_->ablegen({markup_}), nullptr);
     ASSERT_TRUE(lauf_->warten_bis("S.jobs.length === 1 && S.jobs[0].plan"));
     EXPECT_EQ(lauf_->ausfuehren(einstellungen_aller), Json::array({"ruhig sparsam h264 1 aac160"}));
@@ -520,7 +578,7 @@ class Reise {
   const fs::path bremse_ = o_ / "bremse";
   const bool mit_vmaf_ = pruefung::vmaf_ersatz_fehlt().empty();
   fs::path fotos_;
-  fs::path drei_, markup_, hdr_, urlaub_;
+  fs::path drei_, markup_, hdr_, urlaub_, intro_;
   test::Ordner bus_ordner_;  // apart, so that the bus is not among the program's processes
   test::Sitzungsbus bus_;
   std::unique_ptr<test::Dateimanager> dateimanager_;
@@ -535,6 +593,7 @@ void tag(const Sprachfall& f) {
   ASSERT_NO_FATAL_FAILURE(r.hinzufuegen());
   ASSERT_NO_FATAL_FAILURE(r.fuer_alle());
   ASSERT_NO_FATAL_FAILURE(r.schaetzen());
+  ASSERT_NO_FATAL_FAILURE(r.vorschau());
   ASSERT_NO_FATAL_FAILURE(r.stimme_vorn());
   ASSERT_NO_FATAL_FAILURE(r.profi());
   ASSERT_NO_FATAL_FAILURE(r.alle_kodieren());
