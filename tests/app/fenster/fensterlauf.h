@@ -78,10 +78,10 @@ class Fensterlauf {
 
  private:
   httplib::Client treiber() const;
-  // Finds the element and posts `inhalt` to its `aktion` ("click", "value"), again when the page
-  // redrew in between.
   // Performs one input source's actions and releases what they left pressed.
   std::string aktionen(const Json& quelle);
+  // Finds the element and posts `inhalt` to its `aktion` ("click", "value"), again when the page
+  // redrew in between.
   std::string am_element(const std::string& selektor, const std::string& aktion,
                          const std::string& inhalt);
 
