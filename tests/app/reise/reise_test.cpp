@@ -301,6 +301,10 @@ class Reise {
         lauf_->warten_bis("P.gross === null && !document.body.classList.contains("
                           "'spieler-gross')"));
     ASSERT_EQ(lauf_->klicken("#haupt [data-sp=\"modus\"][data-wert=\"schalten\"]"), "");
+    // Paused before going on, as a user done with comparing: the web view's media player under a
+    // loaded Xvfb is the least steady part, and the rest of the day needs no playing video.
+    ASSERT_EQ(lauf_->klicken("#haupt [data-sp=\"spielen\"]"), "");
+    EXPECT_TRUE(lauf_->warten_bis("P.neu.paused && P.orig.paused"));
   }
 
   // 6. The job with three tracks: its first track is the microphone, "voice in front" balances
