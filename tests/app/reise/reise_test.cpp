@@ -51,7 +51,6 @@ constexpr const char* einstellungen_aller =
 
 // WebDriver's code points of keys.
 constexpr const char* taste_pos1 = "\uE011";
-constexpr const char* taste_enter = "\uE007";
 
 fs::path kopie(Fixtur f, const fs::path& pfad) {
   fs::create_directories(pfad.parent_path());
@@ -283,13 +282,13 @@ class Reise {
   void profi() {
     waehlen(1);
     ASSERT_EQ(lauf_->klicken("[data-modus=\"profi\"]"), "");
-    ASSERT_EQ(lauf_->tippen("#haupt input[data-zeit=\"start\"]", std::string("0:02") + taste_enter),
-              "");
+    // Each field typed into, then left by a click beside it, which takes the text. (Enter in the
+    // field redraws the view under the driver's key events, which WebKit does not survive.)
+    ASSERT_NO_FATAL_FAILURE(eintragen("#haupt input[data-zeit=\"start\"]", "0:02"));
     ASSERT_TRUE(lauf_->warten_bis("S.jobs[1].e.start === 2"));
-    ASSERT_EQ(lauf_->tippen("#haupt input[data-zeit=\"ende\"]", std::string("0:14") + taste_enter),
-              "");
+    ASSERT_NO_FATAL_FAILURE(eintragen("#haupt input[data-zeit=\"ende\"]", "0:14"));
     ASSERT_TRUE(lauf_->warten_bis("S.jobs[1].e.ende === 14"));
-    ASSERT_EQ(lauf_->tippen("#haupt input[data-zusatz]", std::string("Abend") + taste_enter), "");
+    ASSERT_NO_FATAL_FAILURE(eintragen("#haupt input[data-zusatz]", "Abend"));
     ASSERT_TRUE(lauf_->warten_bis("S.jobs[1].e.zusatz === 'Abend'"));
     EXPECT_EQ(lauf_->dienst("dialog.vorgeben", {{"dialog", "ordner"}, {"pfade", {aus_.string()}}}),
               nullptr);
@@ -467,6 +466,11 @@ class Reise {
     else
       pruefung::begrenztes_werkzeug(bin_, "ffmpeg", 300, 16384, bremse);
     pruefung::begrenztes_werkzeug(bin_, "ffprobe", 60, 1024);
+  }
+
+  void eintragen(const std::string& feld, const std::string& text) {
+    ASSERT_EQ(lauf_->tippen(feld, text), "");
+    ASSERT_EQ(lauf_->klicken("#haupt .videodaten h1"), "");
   }
 
   // Picks an option of a drop-down list. Its list is a native popup the driver cannot click, so
