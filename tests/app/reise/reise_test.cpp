@@ -1,11 +1,11 @@
 // A user's whole day in the real window under Xvfb, with Debian's ffmpeg under limits: the first
-// start without tools, adding videos by the open dialog and by a drop, carrying settings over to
-// all and undoing it, an estimate, the audio balanced, the expert panel, a
-// batch with one encode cancelled and done again, the outputs checked with ffprobe, revealing a
-// file, a restart in the other language and theme, and closing while an encode runs. The page is
-// driven by clicks, keys and typing where a user uses them; the native dialogs get answers
-// prepared through the automation seam. Screenshots of the main moments go to reise/<language>/
-// in the build folder.
+// start without tools, adding videos by the open dialog and by a drop, the settings cards carried
+// over to all and undone, an estimate, the audio balanced, a batch with one encode cancelled and
+// done again, the outputs checked with ffprobe, revealing a file, an intro remembered, a restart
+// in the other language and theme, and closing while an encode runs. The page is driven by
+// clicks, keys and typing where a user uses them; the native dialogs get answers prepared through
+// the automation seam. Screenshots of the main moments go to reise/<language>/ in the build
+// folder.
 
 #include <glib.h>
 #include <gtest/gtest.h>
@@ -277,39 +277,6 @@ class Reise {
     foto("06-stimme-vorn");
   }
 
-  // 7. The expert panel of the video named "Tom": a trim, a name addition and the output
-  // folder, typed and chosen as a user does; the command line shown is the one the core plans.
-  void profi() {
-    waehlen(1);
-    ASSERT_EQ(lauf_->klicken("[data-modus=\"profi\"]"), "");
-    // Each field typed into, then left by a click beside it, which takes the text. (Enter in the
-    // field redraws the view under the driver's key events, which WebKit does not survive.)
-    ASSERT_NO_FATAL_FAILURE(eintragen("#haupt input[data-zeit=\"start\"]", "0:02"));
-    ASSERT_TRUE(lauf_->warten_bis("S.jobs[1].e.start === 2"));
-    ASSERT_NO_FATAL_FAILURE(eintragen("#haupt input[data-zeit=\"ende\"]", "0:14"));
-    ASSERT_TRUE(lauf_->warten_bis("S.jobs[1].e.ende === 14"));
-    ASSERT_NO_FATAL_FAILURE(eintragen("#haupt input[data-zusatz]", "Abend"));
-    ASSERT_TRUE(lauf_->warten_bis("S.jobs[1].e.zusatz === 'Abend'"));
-    EXPECT_EQ(lauf_->dienst("dialog.vorgeben", {{"dialog", "ordner"}, {"pfade", {aus_.string()}}}),
-              nullptr);
-    ASSERT_EQ(lauf_->klicken("#haupt [data-tun=\"ordner\"]"), "");
-    ASSERT_TRUE(
-        lauf_->warten_bis("S.jobs[1].plan.zielpfad.startsWith(" + js(aus_.string() + "/") + ")"));
-    foto("07-profi");
-    ASSERT_EQ(lauf_->klicken("#haupt .befehl-block summary"), "");
-    const Json gezeigt =
-        lauf_->ausfuehren("return document.querySelector('#haupt pre.befehl').textContent");
-    const Json geplant = lauf_->ausfuehren(
-        "const fertig = arguments[arguments.length - 1]; const j = S.jobs[1];"
-        "rufe('planen', {info: j.info, e: j.e}).then((p) => fertig(p.befehl), String);",
-        true);
-    EXPECT_EQ(gezeigt, geplant);
-    const std::string befehl = gezeigt.get<std::string>();
-    EXPECT_NE(befehl.find(aus_.string()), std::string::npos) << befehl;
-    EXPECT_NE(befehl.find("Abend"), std::string::npos) << befehl;
-    ASSERT_EQ(lauf_->klicken("[data-modus=\"einfach\"]"), "");
-  }
-
   // 8. "Alle kodieren": the second job is caught running (its reading slowed to real time),
   // shows its progress and is cancelled; it is encoded again, then the rest. Every output has
   // the planned streams and length, nothing partial is left, and the savings shown are the
@@ -468,11 +435,6 @@ class Reise {
     pruefung::begrenztes_werkzeug(bin_, "ffprobe", 60, 1024);
   }
 
-  void eintragen(const std::string& feld, const std::string& text) {
-    ASSERT_EQ(lauf_->tippen(feld, text), "");
-    ASSERT_EQ(lauf_->klicken("#haupt .videodaten h1"), "");
-  }
-
   // Picks an option of a drop-down list. Its list is a native popup the driver cannot click, so
   // the choice is made as the popup makes it: the value, then the change event.
   void auswaehlen(const std::string& selektor, const std::string& wert) {
@@ -551,7 +513,6 @@ void tag(const Sprachfall& f) {
   ASSERT_NO_FATAL_FAILURE(r.fuer_alle());
   ASSERT_NO_FATAL_FAILURE(r.schaetzen());
   ASSERT_NO_FATAL_FAILURE(r.stimme_vorn());
-  ASSERT_NO_FATAL_FAILURE(r.profi());
   ASSERT_NO_FATAL_FAILURE(r.alle_kodieren());
   ASSERT_NO_FATAL_FAILURE(r.neu_starten());
   ASSERT_NO_FATAL_FAILURE(r.schliessen_beim_kodieren());
