@@ -169,7 +169,7 @@ async function vsBildHolen(job, fuer, n, sek) {
   } catch {
     return; // the tile stays empty
   }
-  if (job.vs.bilderFuer !== fuer) return;
+  if (job.vs?.bilderFuer !== fuer) return; // the job's preview state may be gone by now
   job.vs.bilder[n] = bild;
   const kachel = job.id === S.aktiv ? document.querySelectorAll("[data-zeitleiste] .kachel")[n] : null;
   if (kachel) kachel.innerHTML = kachelBild(bild);

@@ -78,19 +78,32 @@ Json Fensterlauf::ablegen(const std::vector<fs::path>& pfade) {
 }
 
 std::string Fensterlauf::klicken(const std::string& selektor) {
+  // Scrolled to the middle first, as a user scrolls to what they want to click: the driver takes
+  // an element at the lower edge as in view, though the bottom bar covers it.
+  ausfuehren("document.querySelector(" + Json(selektor).dump() +
+             ")?.scrollIntoView({block: 'center', inline: 'nearest'}); return 0;");
+  return am_element(selektor, "click", "{}");
+}
+
+std::string Fensterlauf::tippen(const std::string& selektor, const std::string& text) {
+  return am_element(selektor, "value", Json({{"text", text}}).dump());
+}
+
+std::string Fensterlauf::am_element(const std::string& selektor, const std::string& aktion,
+                                    const std::string& inhalt) {
   const Json suche = {{"using", "css selector"}, {"value", selektor}};
-  const auto schicken = [this](const std::string& pfad, const std::string& inhalt) {
-    auto r = treiber().Post(("/session/" + sitzung_ + pfad).c_str(), inhalt, "application/json");
+  const auto schicken = [this](const std::string& pfad, const std::string& koerper) {
+    auto r = treiber().Post(("/session/" + sitzung_ + pfad).c_str(), koerper, "application/json");
     return r ? std::pair(r->status, Json::parse(r->body)["value"])
              : std::pair(0, Json("(no answer from the driver)"));
   };
   std::string fehler;
-  // The page may redraw between finding and clicking; the user's click would hit the new node.
+  // The page may redraw between finding and acting; the user would hit the new node.
   for (int versuch = 0; versuch < 20; ++versuch) {
     auto [status, wert] = schicken("/element", suche.dump());
     if (status == 200) {
       const std::string id = wert.begin().value();  // its one key is WebDriver's element key
-      std::tie(status, wert) = schicken("/element/" + id + "/click", "{}");
+      std::tie(status, wert) = schicken("/element/" + id + "/" + aktion, inhalt);
       if (status == 200) return "";
     }
     fehler = wert.dump();
@@ -98,6 +111,19 @@ std::string Fensterlauf::klicken(const std::string& selektor) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return fehler;
+}
+
+bool Fensterlauf::bildschirmfoto(const fs::path& datei) {
+  auto r = treiber().Get(("/session/" + sitzung_ + "/screenshot").c_str());
+  if (!r || r->status != 200) return false;
+  const Json wert = Json::parse(r->body)["value"];
+  if (!wert.is_string()) return false;
+  gsize laenge = 0;
+  guchar* png = g_base64_decode(wert.get<std::string>().c_str(), &laenge);
+  fs::create_directories(datei.parent_path());
+  datei_schreiben(datei, std::string(reinterpret_cast<const char*>(png), laenge));
+  g_free(png);
+  return true;
 }
 
 bool Fensterlauf::seite_bereit() {

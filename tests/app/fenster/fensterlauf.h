@@ -37,10 +37,19 @@ class Fensterlauf {
   // Drops the files onto the view as a file manager would.
   Json ablegen(const std::vector<std::filesystem::path>& pfade);
 
-  // Clicks the first element the CSS selector finds, as a user would (WebDriver's element click,
-  // which scrolls it into view and refuses a hidden or covered one): empty when done, else the
-  // driver's error.
+  // Clicks the first element the CSS selector finds, as a user would (scrolled to the middle of
+  // its scrolling area, then WebDriver's element click, which refuses a hidden or covered one):
+  // empty when done, else the driver's error.
   std::string klicken(const std::string& selektor);
+
+  // Types into the first element the selector finds, as a user would (WebDriver's element send
+  // keys, which focuses it first; keys such as Enter or Home as WebDriver's code points): empty
+  // when done, else the driver's error.
+  std::string tippen(const std::string& selektor, const std::string& text);
+
+  // The view as the user sees it, written as a PNG (folders made): false when the driver gave
+  // none.
+  bool bildschirmfoto(const std::filesystem::path& datei);
 
   // Waits until the page has had both answers of its start.
   bool seite_bereit();
@@ -60,6 +69,10 @@ class Fensterlauf {
 
  private:
   httplib::Client treiber() const;
+  // Finds the element and posts `inhalt` to its `aktion` ("click", "value"), again when the page
+  // redrew in between.
+  std::string am_element(const std::string& selektor, const std::string& aktion,
+                         const std::string& inhalt);
 
   int inspektor_;
   int treiberport_;

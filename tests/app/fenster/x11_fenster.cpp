@@ -10,6 +10,18 @@ namespace zarvik::test {
 
 namespace {
 
+// A window may go away between listing the windows and reading its properties (a dialog that
+// closes meanwhile): Xlib's default handler would end the whole test process for that BadWindow.
+// Such a window simply is no match; its property reads fail and count as nothing.
+int fehler_uebergehen(Display*, XErrorEvent*) {
+  return 0;
+}
+
+Display* anzeige_oeffnen() {
+  XSetErrorHandler(fehler_uebergehen);
+  return XOpenDisplay(nullptr);
+}
+
 // The title as the toolkit writes it for window managers: UTF-8 in _NET_WM_NAME.
 std::string titel_von(Display* anzeige, Window fenster) {
   Atom art = 0;
@@ -74,7 +86,7 @@ void loeschen_senden(Display* anzeige, Window ziel) {
 }  // namespace
 
 std::optional<Fensterdaten> fenster_daten(pid_t pid, const std::string& titel) {
-  Display* anzeige = XOpenDisplay(nullptr);
+  Display* anzeige = anzeige_oeffnen();
   if (anzeige == nullptr) return std::nullopt;
   std::optional<Fensterdaten> daten;
   if (const Window fenster = finden(anzeige, pid, titel); fenster != 0) {
@@ -91,7 +103,7 @@ std::optional<Fensterdaten> fenster_daten(pid_t pid, const std::string& titel) {
 }
 
 bool fenster_schliessen(pid_t pid, const std::string& titel) {
-  Display* anzeige = XOpenDisplay(nullptr);
+  Display* anzeige = anzeige_oeffnen();
   if (anzeige == nullptr) return false;
   const Window ziel = finden(anzeige, pid, titel);
   if (ziel != 0) loeschen_senden(anzeige, ziel);
@@ -100,7 +112,7 @@ bool fenster_schliessen(pid_t pid, const std::string& titel) {
 }
 
 std::size_t fenster_anzahl(pid_t pid, const std::string& titel) {
-  Display* anzeige = XOpenDisplay(nullptr);
+  Display* anzeige = anzeige_oeffnen();
   if (anzeige == nullptr) return 0;
   const std::size_t anzahl = alle_finden(anzeige, pid, titel).size();
   XCloseDisplay(anzeige);
@@ -108,7 +120,7 @@ std::size_t fenster_anzahl(pid_t pid, const std::string& titel) {
 }
 
 bool oberstes_schliessen(pid_t pid, const std::string& titel) {
-  Display* anzeige = XOpenDisplay(nullptr);
+  Display* anzeige = anzeige_oeffnen();
   if (anzeige == nullptr) return false;
   const std::vector<Window> gefunden = alle_finden(anzeige, pid, titel);
   if (!gefunden.empty()) loeschen_senden(anzeige, gefunden.back());
@@ -118,7 +130,7 @@ bool oberstes_schliessen(pid_t pid, const std::string& titel) {
 
 std::vector<std::pair<int, int>> symbolgroessen(pid_t pid, const std::string& titel) {
   std::vector<std::pair<int, int>> groessen;
-  Display* anzeige = XOpenDisplay(nullptr);
+  Display* anzeige = anzeige_oeffnen();
   if (anzeige == nullptr) return groessen;
   if (const Window fenster = finden(anzeige, pid, titel); fenster != 0) {
     Atom art = 0;
