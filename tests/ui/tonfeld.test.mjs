@@ -467,8 +467,10 @@ describe("with the real core", () => {
     assert.equal(await seite.locator("[data-ton-modus]").inputValue(), "flac");
     await seite.locator("[data-ton-mischen]").check();
     assert.equal((await ton()).mischen, true);
-    assert.equal(await seite.locator(".ton-unten .feld:nth-child(2) small").textContent(),
-      "Eine Spur, die überall zu hören ist (Bunny, YouTube).");
+    // the panel is drawn again once the new plan is in
+    const mischText = "Eine Spur, die überall zu hören ist (Bunny, YouTube).";
+    await seite.waitForFunction((t) =>
+      document.querySelector(".ton-unten .feld:nth-child(2) small")?.textContent === t, mischText);
 
     const gesperrt = await seite.evaluate((i) => {
       jobVon(i).status = "kodiert";
