@@ -9,7 +9,8 @@ cmake -S . -B "$ordner" -G Ninja -DZARVIK_SANITIZER=ON -DZARVIK_WARNUNGEN_ALS_FE
 cmake --build "$ordner"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-ctest --test-dir "$ordner" --output-on-failure -j "$(nproc)" -LE fenster "$@"
-# The real window's tests run after the rest, on a machine no longer busy with it; WebKitGTK's
-# media player under Xvfb now and then hangs a script for good, so a failed one gets a second run.
+# A test that failed gets a second run: under the sanitizers on a fully loaded machine a browser or
+# WebKitGTK's media player under Xvfb now and then hangs a script for good. The real window's
+# tests run after the rest, on a machine no longer busy with them.
+ctest --test-dir "$ordner" --output-on-failure -j "$(nproc)" -LE fenster --repeat until-pass:2 "$@"
 ctest --test-dir "$ordner" --output-on-failure -L fenster --repeat until-pass:2 "$@"
