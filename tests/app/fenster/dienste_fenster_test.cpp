@@ -19,14 +19,11 @@ namespace {
 namespace fs = std::filesystem;
 using test::Dateimanager;
 using test::Fensterlauf;
+using test::js;
 using test::Ordner;
 using test::Sitzungsbus;
 
 constexpr const char* fertig = "const fertig = arguments[arguments.length - 1];";
-
-std::string js(const std::string& text) {
-  return Json(text).dump();
-}
 
 // Waits until the program shows a top-level window with that title.
 bool warten_auf_fenster(const Fensterlauf& lauf, const std::string& titel) {

@@ -15,6 +15,11 @@
 
 namespace zarvik::test {
 
+// A text as a JavaScript string literal, for the scripts the tests send.
+inline std::string js(const std::string& text) {
+  return Json(text).dump();
+}
+
 class Fensterlauf {
  public:
   // `daten` becomes XDG_DATA_HOME; `umgebung` as for Kind.

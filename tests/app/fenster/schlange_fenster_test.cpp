@@ -20,11 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::Fensterlauf;
+using test::js;
 using test::Ordner;
-
-std::string js(const std::string& text) {
-  return Json(text).dump();
-}
 
 // The limited tools on the program's PATH.
 std::map<std::string, std::string> werkzeuge(const fs::path& bin) {

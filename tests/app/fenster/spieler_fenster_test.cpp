@@ -18,11 +18,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::Fensterlauf;
+using test::js;
 using test::Ordner;
-
-std::string js(const std::string& text) {
-  return Json(text).dump();
-}
 
 // A key pressed on the page as the document gets it.
 std::string taste(const std::string& name) {

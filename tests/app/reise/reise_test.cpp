@@ -27,10 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 using pruefung::Fixtur;
 using test::Fensterlauf;
-
-std::string js(const std::string& text) {
-  return Json(text).dump();
-}
+using test::js;
 
 std::string texte(const std::string& selektor) {
   return "return [...document.querySelectorAll(" + js(selektor) + ")].map((e) => e.textContent)";
