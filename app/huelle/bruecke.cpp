@@ -29,7 +29,6 @@ Bruecke::Bruecke(Hauptkontext& haupt) : haupt_(haupt) {}
 
 Bruecke::~Bruecke() {
   offene_verwerfen();
-  if (js_ != nullptr) g_object_unref(js_);
 }
 
 void Bruecke::anschliessen(WebKitUserContentManager* inhalte, Anwendung& app, Dienstweg dienste,
@@ -95,7 +94,10 @@ std::optional<Aufruf> Bruecke::annehmen(JSCValue* wert, WebKitScriptMessageReply
     return std::nullopt;
   }
   const std::uint64_t nummer = naechste_nummer_++;
-  offen_.emplace(nummer, webkit_script_message_reply_ref(antwort));
+  // WebKit takes reply values only from the script context it delivered the call in; a value of
+  // a context of our own corrupted its heap after a few minutes of calls.
+  auto* kontext = JSC_CONTEXT(g_object_ref(jsc_value_get_context(wert)));
+  offen_.emplace(nummer, Offen{webkit_script_message_reply_ref(antwort), kontext});
   return Aufruf{std::move(gelesen->name), std::move(gelesen->parameter), antwort_fuer(nummer)};
 }
 
@@ -122,23 +124,25 @@ Antwort Bruecke::antwort_fuer(std::uint64_t nummer) {
 void Bruecke::beantworten(std::uint64_t nummer, const Rueckgabe& rueckgabe) {
   const auto eintrag = offen_.find(nummer);
   if (eintrag == offen_.end()) return;
-  WebKitScriptMessageReply* antwort = eintrag->second;
+  const Offen offen = eintrag->second;
   offen_.erase(eintrag);
   if (rueckgabe.ok()) {
-    // Made on first use: a script context made before the web context would keep WebKit's
-    // automation from connecting.
-    if (js_ == nullptr) js_ = jsc_context_new();
-    JSCValue* text = jsc_value_new_string(js_, rueckgabe.wert().c_str());
-    webkit_script_message_reply_return_value(antwort, text);
+    JSCValue* text = jsc_value_new_string(offen.kontext, rueckgabe.wert().c_str());
+    webkit_script_message_reply_return_value(offen.antwort, text);
     g_object_unref(text);
   } else {
-    webkit_script_message_reply_return_error_message(antwort, rueckgabe.fehler().c_str());
+    webkit_script_message_reply_return_error_message(offen.antwort, rueckgabe.fehler().c_str());
   }
-  webkit_script_message_reply_unref(antwort);
+  freigeben(offen);
+}
+
+void Bruecke::freigeben(const Offen& offen) {
+  webkit_script_message_reply_unref(offen.antwort);
+  g_object_unref(offen.kontext);
 }
 
 void Bruecke::offene_verwerfen() {
-  for (auto& [nummer, antwort] : offen_) webkit_script_message_reply_unref(antwort);
+  for (auto& [nummer, offen] : offen_) freigeben(offen);
   offen_.clear();
 }
 

@@ -57,10 +57,17 @@ class Bruecke {
   Anwendung* app_ = nullptr;
   Dienstweg dienste_;
   WebKitWebView* ansicht_ = nullptr;
-  JSCContext* js_ = nullptr;  // for the reply values
+  // A call waiting for its answer, with the script context it came in, which its reply value
+  // belongs to.
+  struct Offen {
+    WebKitScriptMessageReply* antwort;
+    JSCContext* kontext;
+  };
+  static void freigeben(const Offen& offen);
+
   // The calls still waiting for their answer, by number; main thread only, so no WebKit object
   // ever travels to another thread.
-  std::unordered_map<std::uint64_t, WebKitScriptMessageReply*> offen_;
+  std::unordered_map<std::uint64_t, Offen> offen_;
   std::uint64_t naechste_nummer_ = 0;
 };
 

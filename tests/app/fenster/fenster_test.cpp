@@ -24,6 +24,14 @@ namespace fs = std::filesystem;
 using test::Fensterlauf;
 using test::Ordner;
 
+// Debian's ffmpeg (with its CPU seconds) and ffprobe under the tests' limits, first in the PATH
+// the program gets.
+std::map<std::string, std::string> werkzeuge(const fs::path& bin, int ffmpeg_sekunden) {
+  pruefung::begrenztes_werkzeug(bin, "ffmpeg", ffmpeg_sekunden, 16384);
+  pruefung::begrenztes_werkzeug(bin, "ffprobe", 60, 1024);
+  return {{"PATH", bin.string() + ":/usr/bin:/bin"}};
+}
+
 TEST(Fenster, ThePageReachesTheCoreAndClosingEndsTheProgram) {
   Ordner o;
   const fs::path arbeit = o / "daten/de.talvorinsketmarude.zarvik";
@@ -193,13 +201,10 @@ TEST(Fenster, TheFrameRendersInBothLanguagesAndThemesWithItsFonts) {
 TEST(Fenster, ClosingTheWindowDuringAnEncodeLeavesNothingBehind) {
   pruefung::Wachhund wachhund(280);
   Ordner o;
-  const fs::path bin = o / "bin";
-  pruefung::begrenztes_werkzeug(bin, "ffmpeg", 300, 16384);
-  pruefung::begrenztes_werkzeug(bin, "ffprobe", 60, 1024);
   const fs::path ziel = o / "aus";
   Json e = test::einstellungen_json("hevc", "mkv", ziel);
   e["gruendlichkeit"] = 7;  // slow, so the window closes while ffmpeg encodes
-  Fensterlauf lauf(o / "daten", {}, {{"PATH", bin.string() + ":/usr/bin:/bin"}});
+  Fensterlauf lauf(o / "daten", {}, werkzeuge(o / "bin", 300));
   ASSERT_TRUE(lauf.verbinden());
   ASSERT_TRUE(lauf.seite_bereit());
 
@@ -230,12 +235,9 @@ TEST(Fenster, ClosingTheWindowDuringAnEncodeLeavesNothingBehind) {
 TEST(Fenster, TheWindowSearchesWithItsEvents) {
   pruefung::Wachhund wachhund(280);
   Ordner o;
-  const fs::path bin = o / "bin";
-  pruefung::begrenztes_werkzeug(bin, "ffmpeg", 300, 16384);
-  pruefung::begrenztes_werkzeug(bin, "ffprobe", 60, 1024);
   Json e = test::einstellungen_json("h264", "mkv", o / "aus");
   e["qualitaet"] = {{"art", "ziel"}, {"vmaf", 95}};
-  Fensterlauf lauf(o / "daten", {"--lang", "de"}, {{"PATH", bin.string() + ":/usr/bin:/bin"}});
+  Fensterlauf lauf(o / "daten", {"--lang", "de"}, werkzeuge(o / "bin", 300));
   ASSERT_TRUE(lauf.verbinden());
   ASSERT_TRUE(lauf.seite_bereit());
 
@@ -265,10 +267,7 @@ TEST(Fenster, TheWindowSearchesWithItsEvents) {
 TEST(Fenster, ThePageGetsAStillFrameAndAPreviewWithItsProgress) {
   pruefung::Wachhund wachhund(280);
   Ordner o;
-  const fs::path bin = o / "bin";
-  pruefung::begrenztes_werkzeug(bin, "ffmpeg", 120, 16384);
-  pruefung::begrenztes_werkzeug(bin, "ffprobe", 60, 1024);
-  Fensterlauf lauf(o / "daten", {}, {{"PATH", bin.string() + ":/usr/bin:/bin"}});
+  Fensterlauf lauf(o / "daten", {}, werkzeuge(o / "bin", 120));
   ASSERT_TRUE(lauf.verbinden());
   ASSERT_TRUE(lauf.seite_bereit());
 
@@ -302,6 +301,42 @@ TEST(Fenster, ThePageGetsAStillFrameAndAPreviewWithItsProgress) {
   ASSERT_FALSE(ergebnis["anteile"].empty());
   for (const Json& meldung : ergebnis["anteile"]) EXPECT_EQ(meldung[0], "j1-v");
   EXPECT_EQ(ergebnis["anteile"].back()[1], 1.0);
+  EXPECT_EQ(lauf.schliessen(), 0);
+}
+
+// Many calls at once, most answered with large texts, in rounds with a pause between them long
+// enough for WebKit to let its own script context go: every promise gets its own answer, whole,
+// and the program is still there to be closed.
+TEST(Fenster, ManyLargeRepliesAtOnceEachReachTheirCall) {
+  pruefung::Wachhund wachhund(280);
+  Ordner o;
+  Fensterlauf lauf(o / "daten", {}, werkzeuge(o / "bin", 120));
+  ASSERT_TRUE(lauf.verbinden());
+  ASSERT_TRUE(lauf.seite_bereit());
+  ASSERT_EQ(
+      lauf.ausfuehren("const fertig = arguments[arguments.length - 1];"
+                      "huelle.invoke('umgebung', {neu: false}).then(() => fertig(0), fertig);",
+                      true),
+      0);
+
+  const Json pfad = pruefung::fixtur(pruefung::Fixtur::zwei_ton).string();
+  // One round: 24 still frames of different widths beside 200 small calls; each answer is
+  // checked against the call it belongs to.
+  const std::string runde =
+      "const fertig = arguments[arguments.length - 1];"
+      "const bilder = Array.from({length: 24}, (_, i) => huelle.invoke('standbild', {pfad: " +
+      pfad.dump() +
+      ", sek: 0.1 * i, breite: 64 + 8 * i}).then((b) => new Promise((gut) => {"
+      "  const img = new Image(); img.onload = () => gut(img.naturalWidth === 64 + 8 * i);"
+      "  img.onerror = () => gut(false); img.src = b; })));"
+      "const kleine = Array.from({length: 200}, () => huelle.invoke('vorgaben')"
+      "  .then((v) => typeof v === 'object' && v !== null));"
+      "Promise.all([...bilder, ...kleine]).then((a) => fertig(a.filter((x) => !x).length),"
+      "  (f) => fertig(String(f)));";
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(lauf.ausfuehren(runde, true), 0) << "round " << i;
+    if (i % 2 == 1) std::this_thread::sleep_for(std::chrono::seconds(12));
+  }
   EXPECT_EQ(lauf.schliessen(), 0);
 }
 

@@ -18,6 +18,9 @@ std::map<std::string, std::string> mit_eigenen(std::map<std::string, std::string
   umgebung["XDG_DATA_HOME"] = daten.string();
   umgebung["ZARVIK_AUTOMATISIERUNG"] = "1";
   umgebung["WEBKIT_INSPECTOR_SERVER"] = "127.0.0.1:" + std::to_string(inspektor);
+  // The test's X server has only Mesa's software GL, in which the web view's GPU painting worker
+  // now and then crashes while a video plays; painting on the CPU avoids that worker.
+  umgebung["WEBKIT_SKIA_ENABLE_CPU_RENDERING"] = "1";
   return umgebung;
 }
 
@@ -111,6 +114,51 @@ std::string Fensterlauf::am_element(const std::string& selektor, const std::stri
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return fehler;
+}
+
+std::string Fensterlauf::taste(const std::string& wert) {
+  return aktionen(
+      {{"type", "key"},
+       {"id", "tastatur"},
+       {"actions",
+        {{{"type", "keyDown"}, {"value", wert}}, {{"type", "keyUp"}, {"value", wert}}}}});
+}
+
+std::string Fensterlauf::aktionen(const Json& quelle) {
+  const Json anfrage = {{"actions", Json::array({quelle})}};
+  auto r = treiber().Post(("/session/" + sitzung_ + "/actions").c_str(), anfrage.dump(),
+                          "application/json");
+  treiber().Delete(("/session/" + sitzung_ + "/actions").c_str());
+  if (!r) return "no answer from the driver";
+  return r->status == 200 ? "" : r->body;
+}
+
+std::string Fensterlauf::ziehen(const std::string& selektor, double von, double bis) {
+  const Json breite = ausfuehren("const e = document.querySelector(" + Json(selektor).dump() +
+                                 "); e?.scrollIntoView({block: 'center'});"
+                                 "return e ? e.getBoundingClientRect().width : null");
+  if (!breite.is_number()) return "no element " + selektor;
+  const Json suche = {{"using", "css selector"}, {"value", selektor}};
+  auto gefunden = treiber().Post(("/session/" + sitzung_ + "/element").c_str(), suche.dump(),
+                                 "application/json");
+  if (!gefunden || gefunden->status != 200) return gefunden ? gefunden->body : "no answer";
+  const Json element = Json::parse(gefunden->body)["value"];
+  // Offsets count from the element's middle.
+  const auto stelle = [&](double anteil, int dauer) {
+    return Json{{"type", "pointerMove"},
+                {"origin", element},
+                {"x", static_cast<int>((anteil - 0.5) * breite.get<double>())},
+                {"y", 0},
+                {"duration", dauer}};
+  };
+  return aktionen({{"type", "pointer"},
+                   {"id", "maus"},
+                   {"parameters", {{"pointerType", "mouse"}}},
+                   {"actions",
+                    {stelle(von, 0),
+                     {{"type", "pointerDown"}, {"button", 0}},
+                     stelle(bis, 300),
+                     {{"type", "pointerUp"}, {"button", 0}}}}});
 }
 
 bool Fensterlauf::bildschirmfoto(const fs::path& datei) {

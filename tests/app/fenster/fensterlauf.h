@@ -52,6 +52,15 @@ class Fensterlauf {
   // when done, else the driver's error.
   std::string tippen(const std::string& selektor, const std::string& text);
 
+  // Presses and releases one key where the focus is (WebDriver's key actions; a key such as
+  // Escape as WebDriver's code point): empty when done, else the driver's error.
+  std::string taste(const std::string& wert);
+
+  // Drags the mouse across the first element the selector finds, at its middle height, from the
+  // share `von` of its width to the share `bis` (WebDriver's pointer actions): empty when done,
+  // else the driver's error.
+  std::string ziehen(const std::string& selektor, double von, double bis);
+
   // The view as the user sees it, written as a PNG (folders made): false when the driver gave
   // none.
   bool bildschirmfoto(const std::filesystem::path& datei);
@@ -74,6 +83,8 @@ class Fensterlauf {
 
  private:
   httplib::Client treiber() const;
+  // Performs one input source's actions and releases what they left pressed.
+  std::string aktionen(const Json& quelle);
   // Finds the element and posts `inhalt` to its `aktion` ("click", "value"), again when the page
   // redrew in between.
   std::string am_element(const std::string& selektor, const std::string& aktion,

@@ -1,11 +1,11 @@
 // A user's whole day in the real window under Xvfb, with Debian's ffmpeg under limits: the first
-// start without tools, adding videos by the open dialog and by a drop, the settings cards carried
-// over to all and undone, an estimate, the audio balanced, a batch with one encode cancelled and
-// done again, the outputs checked with ffprobe, revealing a file, an intro remembered, a restart
-// in the other language and theme, and closing while an encode runs. The page is driven by
-// clicks, keys and typing where a user uses them; the native dialogs get answers prepared through
-// the automation seam. Screenshots of the main moments go to reise/<language>/ in the build
-// folder.
+// start without tools, adding videos by the open dialog and by a drop, carrying settings over to
+// all and undoing it, an estimate, a preview compared, the audio balanced, the expert panel, a
+// batch with one encode cancelled and done again, the outputs checked with ffprobe, revealing a
+// file, a restart in the other language and theme, and closing while an encode runs. The page is
+// driven by clicks, keys and typing where a user uses them; the native dialogs get answers
+// prepared through the automation seam. Screenshots of the main moments go to reise/<language>/
+// in the build folder.
 
 #include <glib.h>
 #include <gtest/gtest.h>
@@ -48,6 +48,9 @@ constexpr const char* einstellungen_aller =
 
 // WebDriver's code points of keys.
 constexpr const char* taste_pos1 = "\uE011";
+constexpr const char* taste_enter = "\uE007";
+constexpr const char* taste_runter = "\uE015";
+constexpr const char* taste_escape = "\uE00C";
 
 fs::path kopie(Fixtur f, const fs::path& pfad) {
   fs::create_directories(pfad.parent_path());
@@ -254,6 +257,53 @@ class Reise {
     ASSERT_EQ(lauf_->klicken("[data-modus=\"einfach\"]"), "");
   }
 
+  // 5. A preview of a stretch of the video with three tracks: rendered, compared by switching
+  // sides and with the split, which follows the mouse, enlarged to the window and left again.
+  void vorschau() {
+    waehlen(0);
+    ASSERT_EQ(lauf_->klicken("#haupt [data-tun=\"vorschau\"]"), "");
+    ASSERT_TRUE(lauf_->warten_bis("S.jobs[0].vs.ergebnis && !S.jobs[0].vs.laeuft"))
+        << lauf_->ausfuehren("return S.jobs[0].vs");
+    EXPECT_EQ(lauf_->ausfuehren("return document.querySelector('#haupt .vs-fehler') === null"),
+              true);
+    ASSERT_TRUE(
+        lauf_->warten_bis("!P.neu.paused && P.neu.currentTime > 0.3 && "
+                          "P.orig.currentTime > 0.3"));
+    const std::string sichtbar =
+        "return [P.zeige, P.modus, P.neu.style.visibility, P.linie.hidden]";
+    ASSERT_EQ(lauf_->klicken("#haupt [data-sp=\"zeige\"][data-wert=\"orig\"]"), "");
+    EXPECT_EQ(lauf_->ausfuehren(sichtbar), Json::array({"orig", "schalten", "hidden", true}));
+    ASSERT_EQ(lauf_->klicken("#haupt [data-sp=\"zeige\"][data-wert=\"neu\"]"), "");
+    EXPECT_EQ(lauf_->ausfuehren(sichtbar), Json::array({"neu", "schalten", "visible", true}));
+    ASSERT_EQ(lauf_->klicken("#haupt [data-sp=\"modus\"][data-wert=\"schieber\"]"), "");
+    EXPECT_EQ(lauf_->ausfuehren(sichtbar), Json::array({"neu", "schieber", "visible", false}));
+    ASSERT_EQ(lauf_->ziehen("#haupt .sp-buehne", 0.5, 0.25), "");
+    EXPECT_EQ(lauf_->ausfuehren("return P.schieber > 20 && P.schieber < 30 && "
+                                "P.neu.style.clipPath.startsWith('inset(0px 0px 0px 2')"),
+              true)
+        << lauf_->ausfuehren("return [P.schieber, P.neu.style.clipPath]");
+    foto("05-vergleich");
+    // Quieter by one step of the keyboard, in the player the mouse was just in.
+    ASSERT_EQ(lauf_->taste(taste_runter), "");
+    EXPECT_TRUE(lauf_->warten_bis("Math.abs(P.laut - 0.7) < 1e-9"))
+        << lauf_->ausfuehren("return P.laut");
+    ASSERT_EQ(lauf_->klicken("#haupt [data-sp=\"fenster\"]"), "");
+    EXPECT_TRUE(
+        lauf_->warten_bis("P.gross === 'fenster' && document.body.classList.contains("
+                          "'spieler-gross') && P.buehne.getBoundingClientRect().width > "
+                          "innerWidth * 0.8"));
+    foto("05-gross");
+    ASSERT_EQ(lauf_->taste(taste_escape), "");
+    EXPECT_TRUE(
+        lauf_->warten_bis("P.gross === null && !document.body.classList.contains("
+                          "'spieler-gross')"));
+    ASSERT_EQ(lauf_->klicken("#haupt [data-sp=\"modus\"][data-wert=\"schalten\"]"), "");
+    // Paused before going on, as a user done with comparing: the web view's media player under a
+    // loaded Xvfb is the least steady part, and the rest of the day needs no playing video.
+    ASSERT_EQ(lauf_->klicken("#haupt [data-sp=\"spielen\"]"), "");
+    EXPECT_TRUE(lauf_->warten_bis("P.neu.paused && P.orig.paused"));
+  }
+
   // 6. The job with three tracks: its first track is the microphone, "voice in front" balances
   // them, and the report reads good.
   void stimme_vorn() {
@@ -272,6 +322,38 @@ class Reise {
         f_.ton_gut);
     EXPECT_EQ(lauf_->ausfuehren("return S.jobs[0].e.ton.pegel.some((p) => p.db !== 0)"), true);
     foto("06-stimme-vorn");
+  }
+
+  // 7. The expert panel of the video named "Tom": a trim, a name addition and the output
+  // folder, typed and chosen as a user does; the command line shown is the one the core plans.
+  void profi() {
+    waehlen(1);
+    ASSERT_EQ(lauf_->klicken("[data-modus=\"profi\"]"), "");
+    // Each field typed into and confirmed with Enter, which takes the text.
+    ASSERT_NO_FATAL_FAILURE(eintragen("#haupt input[data-zeit=\"start\"]", "0:02"));
+    ASSERT_TRUE(lauf_->warten_bis("S.jobs[1].e.start === 2"));
+    ASSERT_NO_FATAL_FAILURE(eintragen("#haupt input[data-zeit=\"ende\"]", "0:14"));
+    ASSERT_TRUE(lauf_->warten_bis("S.jobs[1].e.ende === 14"));
+    ASSERT_NO_FATAL_FAILURE(eintragen("#haupt input[data-zusatz]", "Abend"));
+    ASSERT_TRUE(lauf_->warten_bis("S.jobs[1].e.zusatz === 'Abend'"));
+    EXPECT_EQ(lauf_->dienst("dialog.vorgeben", {{"dialog", "ordner"}, {"pfade", {aus_.string()}}}),
+              nullptr);
+    ASSERT_EQ(lauf_->klicken("#haupt [data-tun=\"ordner\"]"), "");
+    ASSERT_TRUE(
+        lauf_->warten_bis("S.jobs[1].plan.zielpfad.startsWith(" + js(aus_.string() + "/") + ")"));
+    ASSERT_EQ(lauf_->klicken("#haupt .befehl-block summary"), "");
+    const Json gezeigt =
+        lauf_->ausfuehren("return document.querySelector('#haupt pre.befehl').textContent");
+    const Json geplant = lauf_->ausfuehren(
+        "const fertig = arguments[arguments.length - 1]; const j = S.jobs[1];"
+        "rufe('planen', {info: j.info, e: j.e}).then((p) => fertig(p.befehl), String);",
+        true);
+    EXPECT_EQ(gezeigt, geplant);
+    const std::string befehl = gezeigt.get<std::string>();
+    EXPECT_NE(befehl.find(aus_.string()), std::string::npos) << befehl;
+    EXPECT_NE(befehl.find("Abend"), std::string::npos) << befehl;
+    foto("07-profi");
+    ASSERT_EQ(lauf_->klicken("[data-modus=\"einfach\"]"), "");
   }
 
   // 8. "Alle kodieren": the second job is caught running (its reading slowed to real time),
@@ -349,7 +431,7 @@ class Reise {
   }
 
   // 9. A finished file shown in the file manager, an intro chosen; a restart in the other
-  // language and the dark theme: the view, the remembered defaults and the clip and
+  // language and the dark theme: the view, the volume, the remembered defaults and the clip and
   // the tools are back.
   void neu_starten() {
     waehlen(0);
@@ -377,6 +459,9 @@ class Reise {
                                 "document.querySelector('[data-modus=\"profi\"]')"
                                 ".getAttribute('aria-checked')]"),
               Json::array({"dark", f_.anders, f_.titel_anders, "true"}));
+    EXPECT_EQ(lauf_->ausfuehren("return [Math.abs(P.laut - 0.7) < 1e-9, "
+                                "P.el.querySelector('[data-sp-laut]').value]"),
+              Json::array({true, "0.7"}));
     EXPECT_EQ(lauf_->ablegen({markup_}), nullptr);
     ASSERT_TRUE(lauf_->warten_bis("S.jobs.length === 1 && S.jobs[0].plan"));
     EXPECT_EQ(lauf_->ausfuehren(einstellungen_aller), Json::array({"ruhig sparsam h264 1 aac160"}));
@@ -430,6 +515,10 @@ class Reise {
     else
       pruefung::begrenztes_werkzeug(bin_, "ffmpeg", 300, 16384, bremse);
     pruefung::begrenztes_werkzeug(bin_, "ffprobe", 60, 1024);
+  }
+
+  void eintragen(const std::string& feld, const std::string& text) {
+    ASSERT_EQ(lauf_->tippen(feld, text + taste_enter), "");
   }
 
   // Picks an option of a drop-down list. Its list is a native popup the driver cannot click, so
@@ -509,7 +598,9 @@ void tag(const Sprachfall& f) {
   ASSERT_NO_FATAL_FAILURE(r.hinzufuegen());
   ASSERT_NO_FATAL_FAILURE(r.fuer_alle());
   ASSERT_NO_FATAL_FAILURE(r.schaetzen());
+  ASSERT_NO_FATAL_FAILURE(r.vorschau());
   ASSERT_NO_FATAL_FAILURE(r.stimme_vorn());
+  ASSERT_NO_FATAL_FAILURE(r.profi());
   ASSERT_NO_FATAL_FAILURE(r.alle_kodieren());
   ASSERT_NO_FATAL_FAILURE(r.neu_starten());
   ASSERT_NO_FATAL_FAILURE(r.schliessen_beim_kodieren());
