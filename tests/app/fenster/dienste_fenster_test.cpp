@@ -35,19 +35,26 @@ bool warten_auf_fenster(const Fensterlauf& lauf, const std::string& titel) {
 }
 
 // Loads the file into a new <video>, plays it without a gesture and with its sound, waits until
-// it has played a little, seeks to 0.5 s: {dauer, nach} or {fehler}.
+// it has played a little, seeks to 0.5 s: {dauer, nach} or {fehler}; after 60 s {haengt} names
+// the step it waits in and the element's state.
 std::string abspielen_und_springen(const fs::path& pfad) {
   return std::string(fertig) + R"(
     const v = document.createElement("video");
+    let schritt = "laden";
+    setTimeout(() => fertig({ haengt: schritt, bereit: v.readyState, netz: v.networkState,
+                              zeit: v.currentTime, pause: v.paused }), 60000);
     v.addEventListener("error", () => fertig({ fehler: v.error ? v.error.code : -1 }));
     v.addEventListener("loadedmetadata", async () => {
       try {
+        schritt = "play";
         await v.play();
+        schritt = "spielt";
         await new Promise((weiter) => {
           const zeit = () => { if (v.currentTime > 0.05) { v.removeEventListener("timeupdate", zeit); weiter(); } };
           v.addEventListener("timeupdate", zeit);
         });
         v.pause();
+        schritt = "springt";
         v.currentTime = 0.5;
         await new Promise((weiter) => v.addEventListener("seeked", weiter, { once: true }));
         fertig({ dauer: v.duration, nach: v.currentTime });
