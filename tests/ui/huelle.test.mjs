@@ -123,15 +123,19 @@ test("the page's close handler holds the close while it asks, then lets it go", 
   mitSeite(async (pruefstand, seite) => {
     await seite.evaluate(async () => {
       window.gefragt = 0;
+      window.entschieden = 0;
       huelle.fenster.beimSchliessen(async (anfrage) => {
         gefragt++;
         if (!(await huelle.dialog.frage("Trotzdem schließen?"))) anfrage.abhalten();
+        entschieden++;
       });
       await huelle.invoke("vorgaben");
     });
     await pruefstand.antwortenVorgeben([false, true]);
     await pruefstand.anfrage("POST", "/attrappe/schliessen");
-    await seite.waitForFunction(() => gefragt === 1);
+    // A second request while the first is still being asked would be ignored.
+    await seite.waitForFunction(() => entschieden === 1);
+    assert.equal(await seite.evaluate(() => gefragt), 1);
     assert.equal((await pruefstand.anfrage("POST", "/rufe/vorgaben", {})).status, 200);
     await pruefstand.anfrage("POST", "/attrappe/schliessen");
     assert.equal(await pruefstand.ende, 0);  // OK: the page destroyed the window
