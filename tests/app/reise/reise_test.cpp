@@ -1,11 +1,11 @@
 // A user's whole day in the real window under Xvfb, with Debian's ffmpeg under limits: the first
-// start without tools, adding videos by the open dialog and by a drop, carrying settings over to
-// all and undoing it, an estimate, a preview compared, the audio balanced, the expert panel, a
-// batch with one encode cancelled and done again, the outputs checked with ffprobe, revealing a
-// file, a restart in the other language and theme, and closing while an encode runs. The page is
-// driven by clicks, keys and typing where a user uses them; the native dialogs get answers
-// prepared through the automation seam. Screenshots of the main moments go to reise/<language>/
-// in the build folder.
+// start without tools, adding videos by the open dialog and by a drop, the settings cards carried
+// over to all and undone, an estimate, a preview compared, the audio balanced, the expert panel,
+// a batch with one encode cancelled and done again, the outputs checked with ffprobe, revealing a
+// file, an intro remembered, a restart in the other language and theme, and closing while an
+// encode runs. The page is driven by clicks, keys, drags and typing where a user uses them; the
+// native dialogs get answers prepared through the automation seam. Screenshots of the main
+// moments go to reise/<language>/ in the build folder.
 
 #include <glib.h>
 #include <gtest/gtest.h>
