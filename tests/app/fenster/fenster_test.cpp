@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "app/src/seiten.h"
+#include "fensterhilfen.h"
 #include "fensterlauf.h"
 #include "hilfen.h"
 #include "kern/lesen.h"
@@ -23,14 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::Fensterlauf;
 using test::Ordner;
-
-// Debian's ffmpeg (with its CPU seconds) and ffprobe under the tests' limits, first in the PATH
-// the program gets.
-std::map<std::string, std::string> werkzeuge(const fs::path& bin, int ffmpeg_sekunden) {
-  pruefung::begrenztes_werkzeug(bin, "ffmpeg", ffmpeg_sekunden, 16384);
-  pruefung::begrenztes_werkzeug(bin, "ffprobe", 60, 1024);
-  return {{"PATH", bin.string() + ":/usr/bin:/bin"}};
-}
+using test::werkzeuge;
 
 TEST(Fenster, ThePageReachesTheCoreAndClosingEndsTheProgram) {
   Ordner o;

@@ -1,5 +1,7 @@
 #include "fensterlauf.h"
 
+#include "fensterhilfen.h"
+
 #include <glib.h>
 
 #include <chrono>
@@ -72,11 +74,7 @@ Json Fensterlauf::dienst(const std::string& name, const Json& parameter) {
 
 Json Fensterlauf::ablegen(const std::vector<fs::path>& pfade) {
   Json uris = Json::array();
-  for (const fs::path& pfad : pfade) {
-    gchar* uri = g_filename_to_uri(pfad.c_str(), nullptr, nullptr);
-    uris.push_back(uri);
-    g_free(uri);
-  }
+  for (const fs::path& pfad : pfade) uris.push_back(datei_uri(pfad));
   return dienst("ablage.einspielen", {{"uris", uris}});
 }
 

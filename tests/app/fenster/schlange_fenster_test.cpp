@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "fensterhilfen.h"
 #include "fensterlauf.h"
 #include "hilfen.h"
 #include "tests/hilfen/fixturen.h"
@@ -21,20 +22,11 @@ namespace {
 namespace fs = std::filesystem;
 using test::Fensterlauf;
 using test::js;
+using test::kopie;
 using test::Ordner;
-
-// The limited tools on the program's PATH.
-std::map<std::string, std::string> werkzeuge(const fs::path& bin) {
-  pruefung::begrenztes_werkzeug(bin, "ffmpeg", 300, 16384);
-  pruefung::begrenztes_werkzeug(bin, "ffprobe", 60, 1024);
-  return {{"PATH", bin.string() + ":/usr/bin:/bin"}};
-}
-
-fs::path kopie(pruefung::Fixtur f, const fs::path& pfad) {
-  fs::create_directories(pfad.parent_path());
-  fs::copy_file(pruefung::fixtur(f), pfad);
-  return pfad;
-}
+using test::texte;
+using test::toasts_mitschreiben;
+using test::werkzeuge;
 
 // A video with a moving picture and `spuren` sine tracks, long enough to be caught running.
 fs::path video_machen(const fs::path& pfad, int sekunden, const std::string& groesse, int spuren) {
@@ -58,14 +50,6 @@ fs::path video_machen(const fs::path& pfad, int sekunden, const std::string& gro
   EXPECT_EQ(a.code, 0) << a.fehler;
   return pfad;
 }
-
-// The toasts from now on.
-constexpr const char* toasts_mitschreiben = R"(
-    window.toasts = [];
-    const m = document.getElementById("meldung");
-    new MutationObserver(() => toasts.push(m.textContent))
-      .observe(m, { childList: true, characterData: true, subtree: true });
-    return 0;)";
 
 // Every job at a fixed value with x264 at its fastest into `aus`, `langsam` with x265 at its
 // slowest, so that it is still running when the test acts; resolves once all are planned anew.
@@ -110,10 +94,6 @@ bool warten_auf_fenster(const Fensterlauf& lauf, std::size_t anzahl) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   return false;
-}
-
-std::string texte(const std::string& selektor) {
-  return "return [...document.querySelectorAll(" + js(selektor) + ")].map((e) => e.textContent)";
 }
 
 struct Sprachfall {

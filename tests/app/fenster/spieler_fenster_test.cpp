@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "fensterhilfen.h"
 #include "fensterlauf.h"
 #include "hilfen.h"
 #include "tests/hilfen/fixturen.h"
@@ -57,11 +58,8 @@ TEST(SpielerFenster, ARenderedStretchPlaysInStepSeeksAndGoesFullScreenAndBack) {
   // Full screen needs a window manager that does it.
   test::datei_schreiben(o / "jwmrc", "<?xml version=\"1.0\"?><JWM></JWM>\n");
   test::Kind fensterverwaltung("/usr/bin/jwm", {"-f", (o / "jwmrc").string()});
-  const fs::path bin = o / "bin";
-  pruefung::begrenztes_werkzeug(bin, "ffmpeg", 120, 16384);
-  pruefung::begrenztes_werkzeug(bin, "ffprobe", 60, 1024);
   const std::string quelle = pruefung::fixtur(pruefung::Fixtur::lang).string();  // 20 s
-  Fensterlauf lauf(o / "daten", {"--lang", "de"}, {{"PATH", bin.string() + ":/usr/bin:/bin"}});
+  Fensterlauf lauf(o / "daten", {"--lang", "de"}, test::werkzeuge(o / "bin", 120));
   ASSERT_TRUE(lauf.verbinden());
   ASSERT_TRUE(lauf.seite_bereit());
   ASSERT_TRUE(lauf.warten_bis("S.umg && S.umg.werkzeug"));

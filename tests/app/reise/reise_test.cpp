@@ -7,7 +7,6 @@
 // native dialogs get answers prepared through the automation seam. Screenshots of the main
 // moments go to reise/<language>/ in the build folder.
 
-#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -17,6 +16,7 @@
 #include <thread>
 
 #include "dateimanager.h"
+#include "fensterhilfen.h"
 #include "fensterlauf.h"
 #include "hilfen.h"
 #include "tests/hilfen/fixturen.h"
@@ -28,18 +28,9 @@ namespace fs = std::filesystem;
 using pruefung::Fixtur;
 using test::Fensterlauf;
 using test::js;
-
-std::string texte(const std::string& selektor) {
-  return "return [...document.querySelectorAll(" + js(selektor) + ")].map((e) => e.textContent)";
-}
-
-// The toasts from now on.
-constexpr const char* toasts_mitschreiben = R"(
-    window.toasts = [];
-    const m = document.getElementById("meldung");
-    new MutationObserver(() => toasts.push(m.textContent))
-      .observe(m, { childList: true, characterData: true, subtree: true });
-    return 0;)";
+using test::kopie;
+using test::texte;
+using test::toasts_mitschreiben;
 
 // Every job's scenario, level, codec, thoroughness and audio, one text each.
 constexpr const char* einstellungen_aller =
@@ -51,19 +42,6 @@ constexpr const char* taste_pos1 = "\uE011";
 constexpr const char* taste_enter = "\uE007";
 constexpr const char* taste_runter = "\uE015";
 constexpr const char* taste_escape = "\uE00C";
-
-fs::path kopie(Fixtur f, const fs::path& pfad) {
-  fs::create_directories(pfad.parent_path());
-  fs::copy_file(pruefung::fixtur(f), pfad);
-  return pfad;
-}
-
-std::string uri(const fs::path& pfad) {
-  gchar* u = g_filename_to_uri(pfad.c_str(), nullptr, nullptr);
-  std::string text = u;
-  g_free(u);
-  return text;
-}
 
 // The streams and the length of a file, as ffprobe reads them.
 Json untersuchen(const fs::path& datei) {
@@ -439,7 +417,7 @@ class Reise {
     ASSERT_EQ(lauf_->klicken("#leiste [data-tun=\"zeigen\"]"), "");
     for (int i = 0; i < 100 && dateimanager_->gezeigt().empty(); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(dateimanager_->gezeigt(), std::vector<std::string>{uri(datei)});
+    EXPECT_EQ(dateimanager_->gezeigt(), std::vector<std::string>{test::datei_uri(datei)});
     // An intro chosen once: remembered, though switched off again for this video.
     EXPECT_EQ(
         lauf_->dienst("dialog.vorgeben", {{"dialog", "oeffnen"}, {"pfade", {intro_.string()}}}),
