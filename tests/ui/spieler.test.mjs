@@ -286,8 +286,13 @@ describe("a render and the player", () => {
 
   test("a stretch the core moves at the video's end counts as current and the window follows", async () => {
     // A trim's end past the video's lets the window reach beyond it.
-    await seite.evaluate((i) => aendern(jobVon(i), (e) => (e.ende = 30), "datei"), id);
-    await seite.waitForFunction((i) => jobVon(i).plan && !!document.querySelector(".vs-info.ist-alt"), id);
+    // The new plan redraws the view when it arrives, so the keys wait for it.
+    await seite.evaluate((i) => {
+      window.planVorher = jobVon(i).plan;
+      aendern(jobVon(i), (e) => (e.ende = 30), "datei");
+    }, id);
+    await seite.waitForFunction(
+      (i) => jobVon(i).plan !== planVorher && !!document.querySelector(".vs-info.ist-alt"), id);
     await seite.focus("[data-zeitleiste]");
     await seite.keyboard.press("Shift+ArrowRight");
     await seite.focus("[data-zeitleiste]");
