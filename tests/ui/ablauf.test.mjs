@@ -164,7 +164,8 @@ describe("one job", () => {
       const toast = document.getElementById("meldung").textContent;
       await warten;
       const erst = { kopie: job.e.bildKopieren, auto: job.autoKopie, toast, status: job.status };
-      await new Promise((f) => setTimeout(f, 300));
+      // The copy plans anew; its reply comes after the encode's.
+      for (let n = 0; n < 500 && job.plan.zielpfad === planVorher; n++) await new Promise((f) => setTimeout(f, 10));
       erst.neuGeplant = job.plan.zielpfad !== planVorher || job.plan.befehl.includes("-c:v copy");
       neuKodieren(job);
       job.ergebnis = { ...kein };
@@ -314,12 +315,21 @@ describe("closing the window", () => {
     const id = await gelesen(seite, pfad, true);
     await seite.evaluate((i) => { window.fertig = kodieren(jobVon(i)); }, id);
     await seite.waitForFunction((i) => jobVon(i).fort, id, { timeout: 60000 });
+    // A handler after the page's own runs once the page has decided on the request.
+    await seite.evaluate(() => {
+      window.entschieden = 0;
+      huelle.fenster.beimSchliessen(() => entschieden++);
+    });
     await eigener.antwortenVorgeben([false, true]);
     await eigener.anfrage("POST", "/attrappe/schliessen");
-    const fragen = async () => (await eigener.aufrufe()).filter((a) => a.name === "dialog.frage");
-    for (let n = 0; n < 100 && (await fragen()).length < 1; n++) await new Promise((f) => setTimeout(f, 50));
-    assert.deepEqual((await fragen())[0].args, { text: "Es wird gerade kodiert. Beim Schließen bricht das ab und die halbe Datei wird gelöscht. Trotzdem schließen?" });
-    await seite.waitForTimeout(300);
+    await seite.waitForFunction(() => entschieden === 1);
+    const aufrufe = await eigener.aufrufe();
+    assert.deepEqual(aufrufe.filter((a) => a.name === "dialog.frage").map((a) => a.args),
+      [{ text: "Es wird gerade kodiert. Beim Schließen bricht das ab und die halbe Datei wird gelöscht. Trotzdem schließen?" }]);
+    assert.deepEqual(aufrufe.filter((a) => a.name === "fenster.zerstoeren"), []);
+    // The encode goes on: its progress still comes.
+    const fort = await seite.evaluate((i) => jobVon(i).fort.anteil, id);
+    await seite.waitForFunction(({ i, f }) => jobVon(i).fort.anteil > f, { i: id, f: fort }, { timeout: 60000 });
     assert.equal(await seite.evaluate((i) => jobVon(i).status, id), "kodiert");
     await eigener.anfrage("POST", "/attrappe/schliessen");
     assert.equal(await eigener.ende, 0);

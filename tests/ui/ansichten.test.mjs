@@ -613,8 +613,7 @@ describe("the expert panel", () => {
     assert.ok((await seite.textContent(".ziel")).includes(ordner + "/"));
     assert.equal(await seite.textContent('[data-tun="ordner"]'), "Anderer Ordner …");
     // A cancelled dialog changes nothing.
-    await seite.click('[data-tun="ordner"]');
-    await seite.waitForTimeout(300);
+    await seite.evaluate((i) => ordnerWaehlen(jobVon(i)), id);
     assert.equal((await settings(seite, id)).ordner, ordner);
     await neuGeplant(seite, id, () => seite.click('[data-tun="ordnerweg"]'));
     assert.equal((await settings(seite, id)).ordner, null);

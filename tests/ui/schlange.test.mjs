@@ -28,8 +28,14 @@ after(async () => {
 function aufrufeMerken(seite) {
   return seite.evaluate(() => {
     window.gerufen = [];
+    window.beantwortet = 0; // replies and errors; counted before the page's own code sees them
     const echt = window.rufe;
-    window.rufe = (name, args) => (gerufen.push([name, structuredClone(args)]), echt(name, args));
+    window.rufe = (name, args) => {
+      gerufen.push([name, structuredClone(args)]);
+      const antwort = echt(name, args);
+      antwort.then(() => beantwortet++, () => beantwortet++);
+      return antwort;
+    };
   });
 }
 
@@ -95,8 +101,7 @@ describe("adding videos", () => {
     assert.deepEqual(await seite.evaluate(() => [S.jobs.map((j) => j.pfad), S.aktiv === S.jobs[0].id]),
       [[video, "/v/CLIP.MP4"], true]);
     // A cancelled dialog adds nothing.
-    await seite.click("#hinzu");
-    await seite.waitForTimeout(200);
+    await seite.evaluate(() => waehlen());
     assert.equal(await seite.evaluate(() => S.jobs.length), 2);
     await seite.waitForFunction(() => S.jobs[1].status === "fehler");
     await ohneFehler(seite);
@@ -166,8 +171,10 @@ describe("after the analysis", () => {
     const seite = await seiteMitSprache(browser, stand);
     await aufrufeMerken(seite);
     await gelesen(seite, video);
-    await seite.waitForTimeout(300);
-    assert.deepEqual(await seite.evaluate(() => gerufen.filter(([n]) => n === "ton_messen")), []);
+    // The analysis' follow-ups are asked for at once, a measurement before the three still frames.
+    const namen = await seite.evaluate(() => gerufen.map(([n]) => n));
+    assert.deepEqual(namen.slice(0, 5), ["analysieren", "planen", "standbild", "standbild", "standbild"]);
+    assert.ok(!namen.includes("ton_messen"), namen.join());
     await ohneFehler(seite);
   });
 
@@ -178,8 +185,8 @@ describe("after the analysis", () => {
       hinzufuegen([p]);
       entfernen(S.jobs[0].id);
     }, zweiSpuren);
-    await seite.waitForFunction(() => gerufen.length >= 3);
-    await seite.waitForTimeout(800);
+    // Once the analysis has answered, whatever it would start has been asked for.
+    await seite.waitForFunction(() => gerufen.length >= 3 && beantwortet === gerufen.length);
     const r = await seite.evaluate(() => ({
       namen: gerufen.map(([n, a]) => n + (a.id ? " " + a.id.slice(-2) : "")),
       jobs: S.jobs.length,

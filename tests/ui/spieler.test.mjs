@@ -112,7 +112,24 @@ describe("the timeline", () => {
         s.gehalten = [];
         s.halten = true;
         s.sekVon = new Map(); // data URL → the second it was asked for
-        s.beantwortet = 0; // timeline frames answered
+        // The page counts the timeline frames whose answer its own code has taken: the count
+        // rises in a task after the one the answer's handling ran in.
+        await s.addInitScript(() => {
+          window.kachelnGenommen = 0;
+          const echt = window.fetch;
+          window.fetch = async (adresse, optionen) => {
+            const antwort = await echt(adresse, optionen);
+            if (!String(adresse).startsWith("/rufe/standbild") || JSON.parse(optionen.body).breite !== 192)
+              return antwort;
+            const text = antwort.text.bind(antwort);
+            antwort.text = async () => {
+              const t = await text();
+              setTimeout(() => window.kachelnGenommen++, 0);
+              return t;
+            };
+            return antwort;
+          };
+        });
         await s.route("**/rufe/standbild", async (route) => {
           const { sek, breite } = JSON.parse(route.request().postData());
           if (breite === 192 && s.halten) await new Promise((weiter) => s.gehalten.push(weiter));
@@ -120,7 +137,6 @@ describe("the timeline", () => {
           const text = await antwort.text();
           if (antwort.ok()) s.sekVon.set(JSON.parse(text), sek);
           await route.fulfill({ response: antwort, body: text });
-          if (breite === 192) s.beantwortet++;
         });
       },
     });
@@ -131,8 +147,7 @@ describe("the timeline", () => {
     await seite.evaluate((i) => aendern(jobVon(i), (e) => (e.ende = 6), "datei"), id);
     await seite.waitForFunction((i) => jobVon(i).vs.bilderFuer === "0-6" && jobVon(i).vs.bilder.filter(Boolean).length === 10, id, { timeout: 60000 });
     for (const weiter of seite.gehalten) weiter();
-    while (seite.beantwortet < 20) await new Promise((weiter) => setTimeout(weiter, 50));
-    await seite.evaluate(() => new Promise((weiter) => setTimeout(weiter, 100))); // their replies are in
+    await seite.waitForFunction(() => window.kachelnGenommen === 20);
     const stand_ = await seite.evaluate((i) => {
       const vs = jobVon(i).vs;
       return {

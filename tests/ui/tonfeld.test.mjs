@@ -95,6 +95,8 @@ describe("tables", () => {
     await kasten(1).uncheck();
     await kasten(2).uncheck();
     assert.deepEqual(await spuren(), [-1]);
+    // The panel is drawn again when the plan without tracks has come.
+    await seite.waitForFunction((i) => jobVon(i).plan.ton.spuren.length === 0, id);
     const stumm = await seite.evaluate(() => ({
       toast: document.getElementById("meldung").textContent,
       rot: document.getElementById("meldung").classList.contains("rot"),
@@ -420,8 +422,8 @@ describe("with the real core", () => {
     await seite.mouse.move(x0, y);
     await seite.mouse.down();
     for (let dx = 4; dx <= 40; dx += 4) await seite.mouse.move(x0 - dx, y);
+    // A plan for a moving slider would have been asked for at the movement, before the report.
     await seite.waitForFunction(() => gerufen.some(([n]) => n === "ton_bericht"));
-    await seite.waitForTimeout(300);
     const waehrend = await seite.evaluate((i) => ({
       namen: gerufen.map(([n]) => n),
       db: jobVon(i).e.ton.pegel[1].db,
@@ -447,7 +449,8 @@ describe("with the real core", () => {
       }
       await new Promise((f) => setTimeout(f, 60));
       const frueh = gerufen.length;
-      await new Promise((f) => setTimeout(f, 340));
+      // A timer that ends 120 ms after the last movement runs after every one set by the movements.
+      await new Promise((f) => setTimeout(f, 60));
       return { frueh, namen: gerufen.map(([n, a]) => [n, a.pegel?.[0].db]) };
     });
     assert.deepEqual(folge, { frueh: 0, namen: [["ton_bericht", 5]] });
