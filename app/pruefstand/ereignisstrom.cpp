@@ -3,6 +3,8 @@
 #include <chrono>
 #include <string_view>
 
+#include "kern/lesen.h"
+
 namespace zarvik {
 
 namespace {
@@ -11,8 +13,9 @@ constexpr auto lebenszeichen_nach = std::chrono::seconds(15);
 
 }  // namespace
 
-std::string ereignis_block(const std::string& name, const std::string& nutzlast) {
-  std::string block = "event: " + name + "\n";
+std::string ereignis_block(const std::string& name, const std::string& nutzlast,
+                           std::uint64_t zaehler) {
+  std::string block = "id: " + std::to_string(zaehler) + "\nevent: " + name + "\n";
   std::string_view rest = nutzlast;
   for (;;) {
     const std::size_t ende = rest.find('\n');
@@ -26,17 +29,29 @@ std::string ereignis_block(const std::string& name, const std::string& nutzlast)
 }
 
 void Ereignisstrom::senden(const std::string& name, const std::string& nutzlast) {
-  const std::string block = ereignis_block(name, nutzlast);
   {
     std::lock_guard sperre(mutex_);
+    const std::string block = ereignis_block(name, nutzlast, ++zaehler_[name]);
     for (const auto& abo : abos_) abo->bloecke.push_back(block);
   }
   neu_.notify_all();
 }
 
+std::string Ereignisstrom::zaehlerstand() {
+  std::lock_guard sperre(mutex_);
+  return zaehlerstand_gesperrt();
+}
+
+std::string Ereignisstrom::zaehlerstand_gesperrt() const {
+  Json stand = Json::object();
+  for (const auto& [name, zahl] : zaehler_) stand[name] = zahl;
+  return stand.dump();
+}
+
 std::shared_ptr<Ereignisstrom::Abo> Ereignisstrom::abonnieren() {
   auto abo = std::make_shared<Abo>();
   std::lock_guard sperre(mutex_);
+  abo->bloecke.push_back("data: " + zaehlerstand_gesperrt() + "\n\n");
   abos_.push_back(abo);
   return abo;
 }

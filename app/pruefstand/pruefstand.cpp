@@ -167,6 +167,8 @@ void Pruefstand::rufen(const httplib::Request& anfrage, httplib::Response& antwo
     aufruf.antwort.geben(Fehler{unbekanntes_kommando_text(name)});
   });
   const Rueckgabe rueckgabe = zukunft.get();
+  // Every event the call sent went out before its answer was given.
+  antwort.set_header("X-Ereignisse", strom_.zaehlerstand());
   if (rueckgabe.ok()) {
     antwort.set_content(rueckgabe.wert(), "application/json");
     return;

@@ -48,7 +48,7 @@ class Kodieren : public test::Auftragsprozess {
   const fs::path halt = bin / "anhalten";  // while it exists, each ffmpeg stops before it starts
 
   void SetUp() override {
-    pruefung::begrenztes_werkzeug(bin, "ffmpeg", 300, 16384,
+    pruefung::begrenztes_werkzeug(bin, "ffmpeg", 300, pruefung::kodierer_speicher_mb(),
                                   notieren() + "[ -e '" + halt.string() + "' ] && kill -STOP $$\n");
     ASSERT_NO_FATAL_FAILURE(host_starten());
   }

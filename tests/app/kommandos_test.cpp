@@ -35,7 +35,7 @@ using test::Umgebungswert;
 
 // A stand-in for a tool that logs each start and then runs the real one under the limits.
 void protokollierend(const fs::path& ordner, const std::string& name, const fs::path& log) {
-  pruefung::begrenztes_werkzeug(ordner, name, 120, 4096,
+  pruefung::begrenztes_werkzeug(ordner, name, 120, pruefung::kodierer_speicher_mb(),
                                 "echo \"$0 $*\" >> '" + log.string() + "'\n");
 }
 
@@ -47,7 +47,7 @@ std::size_t zeilen(const fs::path& datei) {
 
 Werkzeug begrenzte_system_werkzeuge(const fs::path& ordner) {
   Werkzeug w;
-  w.ffmpeg = pruefung::begrenztes_werkzeug(ordner, "ffmpeg", 120, 4096);
+  w.ffmpeg = pruefung::begrenztes_werkzeug(ordner, "ffmpeg", 120, pruefung::kodierer_speicher_mb());
   w.ffprobe = pruefung::begrenztes_werkzeug(ordner, "ffprobe", 60, 1024);
   w.version = "5.1";
   w.kann.x264 = w.kann.x265 = w.kann.svtav1 = w.kann.zscale = true;
@@ -578,7 +578,8 @@ TEST_F(Kommandos, TheWindowsEndAlsoReachesAJobWhoseIdWasTakenOver) {
 TEST_F(Kommandos, ACancelRightAfterKodierenAlwaysReachesIt) {
   pruefung::Wachhund hund(240);
   Werkzeug w = system_werkzeug();
-  w.ffmpeg = pruefung::begrenztes_werkzeug(o / "bin", "ffmpeg", 120, 4096);
+  w.ffmpeg =
+      pruefung::begrenztes_werkzeug(o / "bin", "ffmpeg", 120, pruefung::kodierer_speicher_mb());
   werkzeug_setzen(w);
   const Json info = antwort("analysieren", {{"pfad", fixtur(Fixtur::lang).string()}});
   const fs::path ziel = o / "aus";

@@ -223,10 +223,10 @@ TEST_F(Pruefstandprozess, PlayedDropsReachThePageAsEnterOverAndDrop) {
   ASSERT_TRUE(r);
   EXPECT_EQ(r->status, 204);
   const std::string strom = leser.warten_auf("\"drop\"");
-  EXPECT_NE(strom.find("event: huelle:ablage\ndata: {\"art\":\"enter\",\"pfade\":[]}\n\n"
-                       "event: huelle:ablage\ndata: {\"art\":\"over\",\"pfade\":[]}\n\n"
-                       "event: huelle:ablage\ndata: {\"art\":\"drop\",\"pfade\":[\"/v/a.mp4\","
-                       "\"/v/Ü b.MKV\"]}\n\n"),
+  EXPECT_NE(strom.find("id: 1\nevent: huelle:ablage\ndata: {\"art\":\"enter\",\"pfade\":[]}\n\n"
+                       "id: 2\nevent: huelle:ablage\ndata: {\"art\":\"over\",\"pfade\":[]}\n\n"
+                       "id: 3\nevent: huelle:ablage\ndata: {\"art\":\"drop\",\"pfade\":[\"/v/"
+                       "a.mp4\",\"/v/Ü b.MKV\"]}\n\n"),
             std::string::npos)
       << strom;
   for (const char* falsch : {R"({"pfade":"/v/a.mp4"})", R"({"pfade":[1]})", "{}"})

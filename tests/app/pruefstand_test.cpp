@@ -190,7 +190,7 @@ TEST_F(Pruefstandprozess, FindsTheToolsAndAnalysesAFile) {
 
   // Debian's tools first on PATH, under the limits of every real run in the tests.
   const fs::path bin = o / "bin";
-  pruefung::begrenztes_werkzeug(bin, "ffmpeg", 120, 4096);
+  pruefung::begrenztes_werkzeug(bin, "ffmpeg", 120, pruefung::kodierer_speicher_mb());
   pruefung::begrenztes_werkzeug(bin, "ffprobe", 60, 1024);
   starten({}, {{"PATH", bin.string() + ":/usr/bin:/bin"}});
   r = rufen("umgebung", R"({"neu":false})");
@@ -222,7 +222,7 @@ TEST_F(Pruefstandprozess, TheWindowsEndKillsHungProbesAndTheHostEnds) {
   const std::string haengen =
       "[ -e '" + haengt.string() + "' ] && { touch '" + laeufe.string() + "/'$$; exec sleep 600; }";
   pruefung::begrenztes_werkzeug(bin, "ffprobe", 60, 1024, haengen + "\n");
-  pruefung::begrenztes_werkzeug(bin, "ffmpeg", 60, 4096,
+  pruefung::begrenztes_werkzeug(bin, "ffmpeg", 60, pruefung::kodierer_speicher_mb(),
                                 "case \"$*\" in *-encoders) " + haengen + " ;; esac\n");
   starten({}, {{"PATH", bin.string() + ":/usr/bin:/bin"}});
   auto r = rufen("umgebung", R"({"neu":false})", 120);
@@ -296,31 +296,64 @@ TEST(Pruefstand, TheEventStreamDeliversEveryEventInOrder) {
   pruefstand.anhalten();
   lauf.join();
 
-  // Blocks "event: NAME\ndata: PAYLOAD\n\n"; the stream's comment lines (":") come between.
-  std::vector<std::pair<std::string, std::string>> bloecke;
+  // The counts so far as the stream's first message, then blocks "id: COUNT\nevent: NAME\ndata:
+  // PAYLOAD\n\n" with each name's own count; the stream's comment lines (":") come between.
+  struct Block {
+    std::string id, name, daten;
+  };
+  std::vector<Block> bloecke;
+  std::vector<std::string> nachrichten;
   std::string_view rest = empfangen;
   while (!rest.empty()) {
     const auto ende = rest.find("\n\n");
     ASSERT_NE(ende, std::string_view::npos) << empfangen;
-    const std::string_view block = rest.substr(0, ende);
+    std::string_view block = rest.substr(0, ende);
     rest.remove_prefix(ende + 2);
     if (block == ":") continue;
+    if (block.starts_with("data: ")) {
+      nachrichten.emplace_back(block.substr(6));
+      continue;
+    }
+    ASSERT_TRUE(block.starts_with("id: ")) << block;
     const auto umbruch = block.find('\n');
-    ASSERT_TRUE(block.starts_with("event: ") && block.substr(umbruch + 1).starts_with("data: "))
+    const std::string id(block.substr(4, umbruch - 4));
+    block.remove_prefix(umbruch + 1);
+    const auto zweiter = block.find('\n');
+    ASSERT_TRUE(block.starts_with("event: ") && block.substr(zweiter + 1).starts_with("data: "))
         << block;
-    bloecke.emplace_back(block.substr(7, umbruch - 7), block.substr(umbruch + 7));
+    bloecke.push_back(
+        {id, std::string(block.substr(7, zweiter - 7)), std::string(block.substr(zweiter + 7))});
   }
+  EXPECT_EQ(nachrichten, std::vector<std::string>{"{}"});
   ASSERT_EQ(bloecke.size(), 51u) << empfangen;
   for (int i = 0; i < 50; ++i) {
-    EXPECT_EQ(bloecke[static_cast<std::size_t>(i)].first, "fortschritt");
-    EXPECT_EQ(Json::parse(bloecke[static_cast<std::size_t>(i)].second)["f"]["bytes"], i);
+    const Block& b = bloecke[static_cast<std::size_t>(i)];
+    EXPECT_EQ(b.name, "fortschritt");
+    EXPECT_EQ(b.id, std::to_string(i + 1));
+    EXPECT_EQ(Json::parse(b.daten)["f"]["bytes"], i);
   }
-  EXPECT_EQ(bloecke[50].first, "laden");
+  EXPECT_EQ(bloecke[50].name, "laden");
+  EXPECT_EQ(bloecke[50].id, "1");
 }
 
 TEST(EreignisBlock, EveryPayloadLineGetsItsOwnDataLine) {
-  EXPECT_EQ(ereignis_block("laden", "{\"a\":1}"), "event: laden\ndata: {\"a\":1}\n\n");
-  EXPECT_EQ(ereignis_block("x", "a\nb"), "event: x\ndata: a\ndata: b\n\n");
+  EXPECT_EQ(ereignis_block("laden", "{\"a\":1}", 3), "id: 3\nevent: laden\ndata: {\"a\":1}\n\n");
+  EXPECT_EQ(ereignis_block("x", "a\nb", 1), "id: 1\nevent: x\ndata: a\ndata: b\n\n");
+}
+
+// A stream that connects later starts with the counts so far, and an answer names the counts at
+// its time: the page can tell which events came before it.
+TEST(Ereignisstrom, AStreamBeginsWithTheCountsAndAnAnswerNamesThem) {
+  Ereignisstrom strom;
+  strom.senden("suche", "1");
+  strom.senden("suche", "2");
+  strom.senden("laden", "3");
+  auto abo = strom.abonnieren();
+  strom.senden("suche", "4");
+  EXPECT_EQ(strom.zaehlerstand(), R"({"laden":1,"suche":3})");
+  EXPECT_EQ(strom.warten(*abo),
+            "data: {\"laden\":1,\"suche\":2}\n\nid: 3\nevent: suche\ndata: 4\n\n");
+  strom.abbestellen(abo);
 }
 
 TEST(PortLesen, APortNumberOrZero) {

@@ -51,9 +51,9 @@ class Suchen : public test::Auftragsprozess {
         "' ] && case \"$*\" in *libx264*probe-0.mkv*) kill -STOP $$;; esac\n";
     // Without the stand-in the search takes the formula's value: one level, no scores.
     if (mit_vmaf) {
-      pruefung::vmaf_werkzeug(bin, 300, 16384, vorher);
+      pruefung::vmaf_werkzeug(bin, 300, pruefung::kodierer_speicher_mb(), vorher);
     } else {
-      pruefung::begrenztes_werkzeug(bin, "ffmpeg", 300, 16384, vorher);
+      pruefung::begrenztes_werkzeug(bin, "ffmpeg", 300, pruefung::kodierer_speicher_mb(), vorher);
     }
     ASSERT_NO_FATAL_FAILURE(host_starten());
   }
@@ -117,7 +117,11 @@ TEST_F(Suchen, EstimatesWithEventsInOrderAndLeavesNothingBehind) {
   }
   EXPECT_TRUE(gewaehlt);
 
-  // Every event carries the job's id; the points arrive in test order, the share only grows.
+  // Every event carries the job's id; the points arrive in test order, the share only grows. The
+  // stream is read on a thread of its own: its last event may come after the answer.
+  ASSERT_TRUE(ereignisse->warten_bis("suche", "j1", [](const std::vector<Json>& liste) {
+    return !liste.empty() && liste.back()["stand"]["schritt"] == "fertig";
+  }));
   const std::vector<Json> s = staende("j1");
   ASSERT_GE(s.size(), 4u);
   EXPECT_EQ(s.front(),

@@ -40,7 +40,8 @@ class TonBefehle : public ::testing::Test {
 
   void werkzeug_setzen() {
     Werkzeug w;
-    w.ffmpeg = pruefung::begrenztes_werkzeug(o / "bin", "ffmpeg", 120, 4096);
+    w.ffmpeg =
+        pruefung::begrenztes_werkzeug(o / "bin", "ffmpeg", 120, pruefung::kodierer_speicher_mb());
     w.ffprobe = "/usr/bin/ffprobe";
     huelle.app.zustand().werkzeug.mit([&](std::optional<Werkzeug>& c) { c = w; });
   }
@@ -216,7 +217,7 @@ class TonPruefstand : public test::Pruefstandprozess {
 
   void SetUp() override {
     pruefung::begrenztes_werkzeug(
-        bin, "ffmpeg", 120, 4096,
+        bin, "ffmpeg", 120, pruefung::kodierer_speicher_mb(),
         "[ -e '" + langsam.string() +
             "' ] && case \"$*\" in *ebur128*) set -- -re \"$@\";; esac\n");
     pruefung::begrenztes_werkzeug(bin, "ffprobe", 60, 1024);

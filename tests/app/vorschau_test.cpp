@@ -62,7 +62,7 @@ TEST(StandbildFilter, TheWidthBetween64And1920Or480) {
 
 // A stand-in for ffmpeg that logs each start and then runs the real one under limits.
 fs::path protokollierendes_ffmpeg(const fs::path& ordner, const fs::path& log) {
-  return pruefung::begrenztes_werkzeug(ordner, "ffmpeg", 120, 16384,
+  return pruefung::begrenztes_werkzeug(ordner, "ffmpeg", 120, pruefung::kodierer_speicher_mb(),
                                        "echo \"$*\" >> '" + log.string() + "'\n");
 }
 
@@ -170,7 +170,11 @@ TEST_F(VorschauBefehl, AbbrechenWithThePreviewIdEndsItAndLeavesNothing) {
     return antwort.ok() ? antwort.wert() : antwort.fehler();
   };
   EXPECT_EQ(abbrechen("j1"), "null");  // the job's own id leaves its preview alone
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // The piece is still encoded: its progress goes on.
+  const std::size_t bis_dahin = meldungen().size();
+  for (int versuch = 0; versuch < 1200 && meldungen().size() <= bis_dahin; ++versuch)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_GT(meldungen().size(), bis_dahin) << "the preview stopped after the job's own id";
   EXPECT_EQ(fertig_status(), std::future_status::timeout);
   EXPECT_EQ(abbrechen("j1-v"), "null");
   const Rueckgabe r = ende.get();
@@ -263,7 +267,7 @@ class StandbildNebenher : public test::Auftragsprozess {
 
 TEST_F(StandbildNebenher, TenStillFramesAnswerWhileAnEncodeRuns) {
   pruefung::Wachhund hund(240);
-  pruefung::begrenztes_werkzeug(bin, "ffmpeg", 120, 4096,
+  pruefung::begrenztes_werkzeug(bin, "ffmpeg", 120, pruefung::kodierer_speicher_mb(),
                                 notieren() + "case \"$*\" in *.teil) kill -STOP $$;; esac\n");
   ASSERT_NO_FATAL_FAILURE(host_starten());
   const std::string video = fixtur(Fixtur::zwei_ton).string();

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <csignal>
@@ -34,11 +35,40 @@ std::vector<std::string> ffmpeg(std::vector<std::string> args) {
   return argv;
 }
 
+std::vector<std::string> verketten(std::initializer_list<std::vector<std::string>> teile) {
+  std::vector<std::string> alles;
+  for (const auto& teil : teile) alles.insert(alles.end(), teil.begin(), teil.end());
+  return alles;
+}
+
+// x264 without its assembly on one thread: the same bytes on any machine whatever its SIMD set
+// and core count, so every figure a test reads off a fixture's pixels holds everywhere.
+// ZARVIK_FIXTUR_X264 replaces these parameters, to make the fixtures as another machine would
+// (they are kept in a folder of their own).
+const std::string x264_gleich = "asm=0:threads=1";
+
+std::string x264_parameter() {
+  const char* anders = std::getenv("ZARVIK_FIXTUR_X264");
+  return anders != nullptr && *anders != '\0' ? anders : x264_gleich;
+}
+
+std::vector<std::string> x264(const std::string& preset, const std::string& mehr = "") {
+  return {"-c:v", "libx264",      "-preset",
+          preset, "-x264-params", x264_parameter() + (mehr.empty() ? "" : ":" + mehr)};
+}
+
 const std::string testbild = "testsrc2=size=320x240:rate=25:duration=";
 
 std::vector<std::string> suchquelle(const std::string& bild, const std::string& ziel) {
-  return ffmpeg({"-f", "lavfi", "-i", bild, "-c:v", "libx264", "-preset", "veryfast", "-crf", "8",
-                 "-pix_fmt", "yuv420p", "-f", "matroska", ziel});
+  return ffmpeg(verketten({{"-f", "lavfi", "-i", bild},
+                           x264("veryfast"),
+                           {"-crf", "8", "-pix_fmt", "yuv420p", "-f", "matroska", ziel}}));
+}
+
+std::vector<std::string> sinus(int hz, int rate, const std::string& sekunden) {
+  return {"-f", "lavfi", "-i",
+          "sine=frequency=" + std::to_string(hz) + ":sample_rate=" + std::to_string(rate) +
+              ":duration=" + sekunden};
 }
 
 void machen(Fixtur f, const fs::path& ziel) {
@@ -46,51 +76,18 @@ void machen(Fixtur f, const fs::path& ziel) {
   std::vector<std::string> argv;
   switch (f) {
     case Fixtur::zwei_ton:
-      argv = ffmpeg({"-f",
-                     "lavfi",
-                     "-i",
-                     testbild + "3",
-                     "-f",
-                     "lavfi",
-                     "-i",
-                     "sine=frequency=440:sample_rate=48000:duration=3",
-                     "-f",
-                     "lavfi",
-                     "-i",
-                     "sine=frequency=880:sample_rate=44100:duration=3",
-                     "-map",
-                     "0:v",
-                     "-map",
-                     "1:a",
-                     "-map",
-                     "2:a",
-                     "-c:v",
-                     "libx264",
-                     "-preset",
-                     "ultrafast",
-                     "-pix_fmt",
-                     "yuv420p",
-                     "-c:a",
-                     "aac",
-                     "-b:a",
-                     "96k",
-                     "-ac:a:1",
-                     "2",
-                     "-metadata:s:a:0",
-                     "title=Mikrofon",
-                     "-metadata:s:a:0",
-                     "language=deu",
-                     "-metadata:s:a:1",
-                     "title=Spiel und Musik",
-                     "-metadata:s:a:1",
-                     "language=eng",
-                     "-f",
-                     "matroska",
-                     z});
+      argv = ffmpeg(verketten(
+          {{"-f", "lavfi", "-i", testbild + "3"},
+           sinus(440, 48000, "3"),
+           sinus(880, 44100, "3"),
+           {"-map", "0:v", "-map", "1:a", "-map", "2:a"},
+           x264("ultrafast"),
+           {"-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "96k", "-ac:a:1", "2", "-metadata:s:a:0",
+            "title=Mikrofon", "-metadata:s:a:0", "language=deu", "-metadata:s:a:1",
+            "title=Spiel und Musik", "-metadata:s:a:1", "language=eng", "-f", "matroska", z}}));
       break;
     case Fixtur::nur_ton:
-      argv = ffmpeg({"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=2", "-c:a",
-                     "aac", "-f", "mp4", z});
+      argv = ffmpeg(verketten({sinus(440, 48000, "2"), {"-c:a", "aac", "-f", "mp4", z}}));
       break;
     case Fixtur::hdr:
       argv = ffmpeg({"-f",
@@ -116,78 +113,54 @@ void machen(Fixtur f, const fs::path& ziel) {
                      z});
       break;
     case Fixtur::interlaced:
-      argv = ffmpeg({"-f",
-                     "lavfi",
-                     "-i",
-                     "testsrc2=size=720x576:rate=25:duration=2",
-                     "-vf",
-                     "setfield=tff",
-                     "-c:v",
-                     "libx264",
-                     "-preset",
-                     "ultrafast",
-                     "-flags",
-                     "+ildct+ilme",
-                     "-x264-params",
-                     "interlaced=1:tff=1",
-                     "-field_order",
-                     "tt",
-                     "-pix_fmt",
-                     "yuv420p",
-                     "-f",
-                     "matroska",
-                     z});
+      argv = ffmpeg(verketten(
+          {{"-f", "lavfi", "-i", "testsrc2=size=720x576:rate=25:duration=2", "-vf", "setfield=tff"},
+           x264("ultrafast", "interlaced=1:tff=1"),
+           {"-flags", "+ildct+ilme", "-field_order", "tt", "-pix_fmt", "yuv420p", "-f", "matroska",
+            z}}));
       break;
     case Fixtur::untertitel: {
       const fs::path srt = fs::path(z + ".srt");
       std::ofstream(srt) << "1\n00:00:00,000 --> 00:00:01,000\nHallo\n\n"
                             "2\n00:00:01,000 --> 00:00:02,000\nWelt\n";
-      argv = ffmpeg(
-          {"-f",       "lavfi",      "-i",      testbild + "2",
-           "-f",       "lavfi",      "-i",      "sine=frequency=440:sample_rate=48000:duration=2",
-           "-i",       srt.string(), "-i",      srt.string(),
-           "-map",     "0:v",        "-map",    "1:a",
-           "-map",     "2:s",        "-map",    "3:s",
-           "-c:v",     "libx264",    "-preset", "ultrafast",
-           "-pix_fmt", "yuv420p",    "-c:a",    "aac",
-           "-c:s:0",   "srt",        "-c:s:1",  "ass",
-           "-f",       "matroska",   z});
+      argv = ffmpeg(verketten({{"-f", "lavfi", "-i", testbild + "2"},
+                               sinus(440, 48000, "2"),
+                               {"-i", srt.string(), "-i", srt.string(), "-map", "0:v", "-map",
+                                "1:a", "-map", "2:s", "-map", "3:s"},
+                               x264("ultrafast"),
+                               {"-pix_fmt", "yuv420p", "-c:a", "aac", "-c:s:0", "srt", "-c:s:1",
+                                "ass", "-f", "matroska", z}}));
       break;
     }
     case Fixtur::kein_video:
       std::ofstream(ziel) << "Das ist kein Video, nur Text.\n";
       return;
     case Fixtur::clip_breit:
-      argv = ffmpeg(
-          {"-f",       "lavfi",   "-i",      "testsrc2=size=640x360:rate=30:duration=1",
-           "-f",       "lavfi",   "-i",      "sine=frequency=660:sample_rate=48000:duration=1",
-           "-c:v",     "libx264", "-preset", "ultrafast",
-           "-pix_fmt", "yuv420p", "-c:a",    "aac",
-           "-ac",      "2",       "-f",      "mp4",
-           z});
+      argv =
+          ffmpeg(verketten({{"-f", "lavfi", "-i", "testsrc2=size=640x360:rate=30:duration=1"},
+                            sinus(660, 48000, "1"),
+                            x264("ultrafast"),
+                            {"-pix_fmt", "yuv420p", "-c:a", "aac", "-ac", "2", "-f", "mp4", z}}));
       break;
     case Fixtur::clip_stumm:
-      argv = ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=240x320:rate=24:duration=1.5", "-c:v",
-                     "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-f", "mp4", z});
+      argv = ffmpeg(verketten({{"-f", "lavfi", "-i", "testsrc2=size=240x320:rate=24:duration=1.5"},
+                               x264("ultrafast"),
+                               {"-pix_fmt", "yuv420p", "-f", "mp4", z}}));
       break;
     case Fixtur::pcm_bluray:
-      argv = ffmpeg(
-          {"-f",       "lavfi",   "-i",      testbild + "1",
-           "-f",       "lavfi",   "-i",      "sine=frequency=440:sample_rate=48000:duration=1",
-           "-map",     "0:v",     "-map",    "1:a",
-           "-c:v",     "libx264", "-preset", "ultrafast",
-           "-pix_fmt", "yuv420p", "-c:a",    "pcm_bluray",
-           "-ac",      "2",       "-f",      "mpegts",
-           z});
+      argv = ffmpeg(verketten(
+          {{"-f", "lavfi", "-i", testbild + "1"},
+           sinus(440, 48000, "1"),
+           {"-map", "0:v", "-map", "1:a"},
+           x264("ultrafast"),
+           {"-pix_fmt", "yuv420p", "-c:a", "pcm_bluray", "-ac", "2", "-f", "mpegts", z}}));
       break;
     case Fixtur::lang:
       argv = ffmpeg(
-          {"-f",       "lavfi",   "-i",      testbild + "20",
-           "-f",       "lavfi",   "-i",      "sine=frequency=440:sample_rate=48000:duration=20",
-           "-c:v",     "libx264", "-preset", "ultrafast",
-           "-pix_fmt", "yuv420p", "-c:a",    "aac",
-           "-ac",      "2",       "-f",      "matroska",
-           z});
+          verketten({{"-f", "lavfi", "-i", testbild + "20"},
+                     sinus(440, 48000, "20"),
+                     x264("ultrafast"),
+                     {"-pix_fmt", "yuv420p", "-c:a", "aac", "-ac", "2", "-f", "matroska", z}}));
       break;
     case Fixtur::kaputt:
       // The noise filter's scrambling is the same at every run.
@@ -206,86 +179,57 @@ void machen(Fixtur f, const fs::path& ziel) {
     case Fixtur::pcm_mov:
     case Fixtur::flac_mkv:
       argv = ffmpeg(
-          {"-f",       "lavfi",   "-i",      testbild + "2",
-           "-f",       "lavfi",   "-i",      "sine=frequency=440:sample_rate=48000:duration=2",
-           "-c:v",     "libx264", "-preset", "ultrafast",
-           "-pix_fmt", "yuv420p", "-c:a",    f == Fixtur::pcm_mov ? "pcm_s16le" : "flac",
-           "-ac",      "2",       "-f",      f == Fixtur::pcm_mov ? "mov" : "matroska",
-           z});
+          verketten({{"-f", "lavfi", "-i", testbild + "2"},
+                     sinus(440, 48000, "2"),
+                     x264("ultrafast"),
+                     {"-pix_fmt", "yuv420p", "-c:a", f == Fixtur::pcm_mov ? "pcm_s16le" : "flac",
+                      "-ac", "2", "-f", f == Fixtur::pcm_mov ? "mov" : "matroska", z}}));
       break;
     case Fixtur::bild_fehlt:
-    case Fixtur::bildrate_vfr:
+    case Fixtur::bildrate_vfr: {
       // The picture keeps the timestamps of the frames left: a gap, or a halved rate.
-      argv = ffmpeg({"-f",
-                     "lavfi",
-                     "-i",
-                     f == Fixtur::bild_fehlt ? "testsrc2=size=320x240:rate=30:duration=3"
-                                             : "testsrc2=size=320x240:rate=30:duration=4",
-                     "-f",
-                     "lavfi",
-                     "-i",
-                     f == Fixtur::bild_fehlt ? "sine=frequency=440:sample_rate=48000:duration=3"
-                                             : "sine=frequency=440:sample_rate=48000:duration=4",
-                     "-vf",
-                     f == Fixtur::bild_fehlt ? "select=not(eq(n\\,40))"
-                                             : "select=if(lt(t\\,2)\\,1\\,not(mod(n\\,2)))",
-                     "-fps_mode",
-                     "vfr",
-                     "-c:v",
-                     "libx264",
-                     "-preset",
-                     "ultrafast",
-                     "-pix_fmt",
-                     "yuv420p",
-                     "-c:a",
-                     "aac",
-                     "-ac",
-                     "2",
-                     "-f",
-                     "mp4",
-                     z});
+      const bool luecke = f == Fixtur::bild_fehlt;
+      const std::string sekunden = luecke ? "3" : "4";
+      argv = ffmpeg(verketten(
+          {{"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=30:duration=" + sekunden},
+           sinus(440, 48000, sekunden),
+           {"-vf", luecke ? "select=not(eq(n\\,40))" : "select=if(lt(t\\,2)\\,1\\,not(mod(n\\,2)))",
+            "-fps_mode", "vfr"},
+           x264("ultrafast"),
+           {"-pix_fmt", "yuv420p", "-c:a", "aac", "-ac", "2", "-f", "mp4", z}}));
       break;
+    }
     case Fixtur::drei_ton:
-      argv = ffmpeg({"-f",
-                     "lavfi",
-                     "-i",
-                     testbild + "8",
-                     "-f",
-                     "lavfi",
-                     "-i",
-                     "sine=frequency=440:sample_rate=48000:duration=8,"
-                     "volume=volume='lt(mod(t,4),3)':eval=frame",
-                     "-f",
-                     "lavfi",
-                     "-i",
-                     "anoisesrc=color=pink:amplitude=0.8:sample_rate=48000:duration=8:seed=7",
-                     "-f",
-                     "lavfi",
-                     "-i",
-                     "anullsrc=r=48000:cl=mono",
-                     "-map",
-                     "0:v",
-                     "-map",
-                     "1:a",
-                     "-map",
-                     "2:a",
-                     "-map",
-                     "3:a",
-                     "-t",
-                     "8",
-                     "-c:v",
-                     "libx264",
-                     "-preset",
-                     "ultrafast",
-                     "-pix_fmt",
-                     "yuv420p",
-                     "-c:a",
-                     "flac",
-                     "-ac:a:1",
-                     "2",
-                     "-f",
-                     "matroska",
-                     z});
+      argv = ffmpeg(verketten(
+          {{"-f",
+            "lavfi",
+            "-i",
+            testbild + "8",
+            "-f",
+            "lavfi",
+            "-i",
+            "sine=frequency=440:sample_rate=48000:duration=8,"
+            "volume=volume='lt(mod(t,4),3)':eval=frame",
+            "-f",
+            "lavfi",
+            "-i",
+            "anoisesrc=color=pink:amplitude=0.8:sample_rate=48000:duration=8:seed=7",
+            "-f",
+            "lavfi",
+            "-i",
+            "anullsrc=r=48000:cl=mono",
+            "-map",
+            "0:v",
+            "-map",
+            "1:a",
+            "-map",
+            "2:a",
+            "-map",
+            "3:a",
+            "-t",
+            "8"},
+           x264("ultrafast"),
+           {"-pix_fmt", "yuv420p", "-c:a", "flac", "-ac:a:1", "2", "-f", "matroska", z}}));
       break;
   }
   const Ausgang a = begrenzt_laufen(argv, 120);
@@ -375,6 +319,11 @@ std::string begrenzung(int sekunden, std::uint64_t speicher_mb) {
 
 }  // namespace
 
+std::uint64_t kodierer_speicher_mb() {
+  return 4096 +
+         1024 * static_cast<std::uint64_t>(std::max(std::thread::hardware_concurrency(), 1u));
+}
+
 fs::path bau_ordner() {
   return ZARVIK_BAUORDNER;
 }
@@ -383,7 +332,9 @@ fs::path quell_ordner() {
 }
 
 fs::path fixtur(Fixtur f) {
-  const fs::path ordner = bau_ordner() / "fixturen";
+  const std::string x264_art = x264_parameter();
+  const fs::path ordner =
+      bau_ordner() / (x264_art == x264_gleich ? "fixturen" : "fixturen-" + x264_art);
   fs::create_directories(ordner);
   const fs::path ziel = ordner / name_von(f);
   if (fs::exists(ziel)) return ziel;

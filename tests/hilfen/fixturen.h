@@ -41,6 +41,12 @@ enum class Fixtur {
 // The fixture's path; made on first use. Safe when several test processes ask at once.
 std::filesystem::path fixtur(Fixtur f);
 
+// The address space a tool's run in a test may take (the memory limit of every run below): enough
+// for an encoder on this machine. Address space, not resident memory: SVT-AV1 reserves several
+// hundred MB per core for its threads while it uses well under 1 GB, and below its reservation it
+// hangs instead of failing, so the limit grows with the core count.
+std::uint64_t kodierer_speicher_mb();
+
 struct Ausgang {
   int code = -1;         // exit code; -1 when killed or not started
   bool zeit_um = false;  // killed by the time limit
@@ -51,14 +57,14 @@ struct Ausgang {
 // Runs argv (looked up on PATH) with stdin on /dev/null under a time limit (SIGTERM, then
 // SIGKILL after 5 s) and an address-space limit.
 Ausgang begrenzt_laufen(const std::vector<std::string>& argv, int sekunden = 120,
-                        std::uint64_t speicher_mb = 4096);
+                        std::uint64_t speicher_mb = kodierer_speicher_mb());
 
 // A wrapper `ordner/name` that execs the real tool under a CPU-time and an address-space limit.
 // For code under test that starts the tool itself: the wrapper keeps the process id, so kills
 // and exit codes are the tool's own. `vorher`: shell lines run under the limits before the exec.
 std::filesystem::path begrenztes_werkzeug(const std::filesystem::path& ordner,
                                           std::string_view name, int sekunden = 60,
-                                          std::uint64_t speicher_mb = 4096,
+                                          std::uint64_t speicher_mb = kodierer_speicher_mb(),
                                           std::string_view vorher = {});
 
 // A tmpfs of `kilobytes` mounted on `ordner` (created) for the object's life: a real full disk.
@@ -85,7 +91,8 @@ std::string vmaf_ersatz_fehlt();
 // shared model and the npm package's static ffmpeg. Limits and `vorher` as for
 // begrenztes_werkzeug.
 std::filesystem::path vmaf_werkzeug(const std::filesystem::path& ordner, int sekunden = 120,
-                                    std::uint64_t speicher_mb = 4096, std::string_view vorher = {});
+                                    std::uint64_t speicher_mb = kodierer_speicher_mb(),
+                                    std::string_view vorher = {});
 
 // Ends the test process with a message when its scope is not left within the time: a deadlock
 // fails the test instead of hanging it. Not a speed check; give it generous time.

@@ -26,16 +26,10 @@ using pruefung::tonspur;
 
 constexpr int sekunden = 120;
 
-// Address space, not resident memory: SVT-AV1 reserves several hundred MB per core for its
-// threads (about 6 GB on 15 cores) while it uses well under 1 GB.
-std::uint64_t speicher_mb() {
-  return 4096 + 512 * static_cast<std::uint64_t>(std::thread::hardware_concurrency());
-}
-
 pruefung::Ausgang ffmpeg(const Liste& args) {
   Liste argv = {"ffmpeg"};
   argv.insert(argv.end(), args.begin(), args.end());
-  return pruefung::begrenzt_laufen(argv, sekunden, speicher_mb());
+  return pruefung::begrenzt_laufen(argv, sekunden, pruefung::kodierer_speicher_mb());
 }
 
 nlohmann::json proben(const fs::path& datei) {
@@ -232,7 +226,7 @@ TEST(BefehlLauf, JoinsOfVaryingRateSourcesHaveThePlannedLength) {
             argv.insert(argv.end(), args.begin(), args.end());
             return argv;
           }(),
-          60, speicher_mb());
+          60, pruefung::kodierer_speicher_mb());
       ASSERT_FALSE(lauf.zeit_um) << "no end";
       ASSERT_EQ(lauf.code, 0) << lauf.fehler;
       const auto probe = proben(aus);

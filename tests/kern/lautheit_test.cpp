@@ -59,7 +59,7 @@ class Lautheit : public ::testing::Test {
 
   // ffmpeg under limits; it notes its process id, and `vorher` runs in its current folder.
   fs::path ffmpeg(const std::string& vorher = "") const {
-    return pruefung::begrenztes_werkzeug(o / "bin", "ffmpeg", 120, 4096,
+    return pruefung::begrenztes_werkzeug(o / "bin", "ffmpeg", 120, pruefung::kodierer_speicher_mb(),
                                          "echo $$ >> '" + pidliste.string() + "'\n" + vorher);
   }
 

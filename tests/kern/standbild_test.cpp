@@ -32,7 +32,8 @@ TEST(StandbildArgumente, AnInputSeekWithTwoDecimalsAndOneJpegToStandardOutput) {
 class Standbild : public ::testing::Test {
  protected:
   const fs::path ordner = pruefung::test_ordner();
-  const fs::path ffmpeg = pruefung::begrenztes_werkzeug(ordner / "bin", "ffmpeg", 60, 4096);
+  const fs::path ffmpeg =
+      pruefung::begrenztes_werkzeug(ordner / "bin", "ffmpeg", 60, pruefung::kodierer_speicher_mb());
   LaufGriff griff;
 
   Ergebnis<std::string> lesen(const fs::path& video, double sek, std::uint32_t breite) {
@@ -92,7 +93,7 @@ TEST_F(Standbild, AFullHdFrameOfA4kClipComesWhole) {
       {"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
        "testsrc2=size=3840x2160:rate=5:duration=1,noise=alls=30:allf=t", "-c:v", "libx264",
        "-preset", "ultrafast", "-pix_fmt", "yuv420p", video.string()},
-      120, 4096);
+      120);
   ASSERT_EQ(gemacht.code, 0) << gemacht.fehler;
   const auto bild = lesen(video, 0.5, 1920);
   ASSERT_TRUE(bild) << bild.fehler();

@@ -80,7 +80,8 @@ class Stufe : public ::testing::Test {
   std::vector<Ausschnitt> proben;
 
   void SetUp() override {
-    const fs::path ffmpeg = pruefung::begrenztes_werkzeug(o / "schnitt", "ffmpeg", 120, 4096);
+    const fs::path ffmpeg = pruefung::begrenztes_werkzeug(o / "schnitt", "ffmpeg", 120,
+                                                          pruefung::kodierer_speicher_mb());
     for (std::size_t i = 0; i < 3; ++i) {
       const Probenstelle stelle{2.0 + 6.0 * static_cast<double>(i), 2.0};
       const fs::path referenz = referenz_pfad(o, i);
@@ -119,7 +120,8 @@ class Stufe : public ::testing::Test {
 
 TEST_F(Stufe, EncodesEverySampleReportsEachAndSumsTheBytesUp) {
   pruefung::Wachhund hund(280);
-  const fs::path ffmpeg = pruefung::begrenztes_werkzeug(o / "bin", "ffmpeg", 120, 4096, notieren);
+  const fs::path ffmpeg = pruefung::begrenztes_werkzeug(o / "bin", "ffmpeg", 120,
+                                                        pruefung::kodierer_speicher_mb(), notieren);
   SuchKontext k = kontext(ffmpeg, false);
   Stand stand;
   stand.punkte = {Punkt{22, 99, 98, 1, true}};
@@ -161,7 +163,8 @@ TEST_F(Stufe, EncodesEverySampleReportsEachAndSumsTheBytesUp) {
 TEST_F(Stufe, ScoresEverySampleWithVmaf) {
   VMAF_ERSATZ_NOETIG();
   pruefung::Wachhund hund(280);
-  const fs::path ffmpeg = pruefung::vmaf_werkzeug(o / "bin", 120, 4096, notieren);
+  const fs::path ffmpeg =
+      pruefung::vmaf_werkzeug(o / "bin", 120, pruefung::kodierer_speicher_mb(), notieren);
   SuchKontext k = kontext(ffmpeg, true);
   Stand stand;
   const auto fein = stufe_testen(k, 14, stand, 0);
@@ -199,8 +202,9 @@ TEST_F(Stufe, FailedRunsAndMissingScoresEndTheLevelTest) {
   for (const Fall& f : faelle) {
     meldungen.clear();
     pruefung::Sprache sprache(f.englisch);
-    const fs::path ffmpeg = pruefung::begrenztes_werkzeug(
-        o / "bin", "ffmpeg", 120, 4096, "case \"$*\" in *libvmaf*) " + f.vmaf_lauf + ";; esac\n");
+    const fs::path ffmpeg =
+        pruefung::begrenztes_werkzeug(o / "bin", "ffmpeg", 120, pruefung::kodierer_speicher_mb(),
+                                      "case \"$*\" in *libvmaf*) " + f.vmaf_lauf + ";; esac\n");
     SuchKontext k = kontext(ffmpeg, true);
     Stand stand;
     const auto punkt = stufe_testen(k, 30, stand, 0);
@@ -212,7 +216,8 @@ TEST_F(Stufe, FailedRunsAndMissingScoresEndTheLevelTest) {
   // A reference that is gone: ffmpeg's last error lines.
   meldungen.clear();
   fs::remove(referenz_pfad(o, 1));
-  const fs::path ffmpeg = pruefung::begrenztes_werkzeug(o / "bin", "ffmpeg", 120, 4096);
+  const fs::path ffmpeg =
+      pruefung::begrenztes_werkzeug(o / "bin", "ffmpeg", 120, pruefung::kodierer_speicher_mb());
   SuchKontext k = kontext(ffmpeg, false);
   Stand stand;
   const auto punkt = stufe_testen(k, 30, stand, 0);
@@ -225,7 +230,7 @@ TEST_F(Stufe, ACancelKillsTheRunningVmafRunAndStopsBeforeTheNextSample) {
   pruefung::Wachhund hund(280);
   const fs::path laeuft = o / "vmaf-laeuft";
   const fs::path ffmpeg = pruefung::begrenztes_werkzeug(
-      o / "bin", "ffmpeg", 120, 4096,
+      o / "bin", "ffmpeg", 120, pruefung::kodierer_speicher_mb(),
       "case \"$*\" in *libvmaf*) : > '" + laeuft.string() + "'; exec sleep 100;; esac\n");
   SuchKontext k = kontext(ffmpeg, true);
   Stand stand;
@@ -251,12 +256,12 @@ Vollkodierung voll_kodieren(const fs::path& vmaf_ffmpeg, const Info& info, const
                             const Kann& kann, float q, const fs::path& ziel) {
   std::vector<std::string> argv = {"ffmpeg"};
   anhaengen(argv, befehl_fuer_auftrag(info, e, kann, q, ziel.string()));
-  const auto kodiert = pruefung::begrenzt_laufen(argv, 240, 16384);
+  const auto kodiert = pruefung::begrenzt_laufen(argv, 240, pruefung::kodierer_speicher_mb());
   EXPECT_EQ(kodiert.code, 0) << kodiert.fehler;
   argv = {vmaf_ffmpeg.string()};
   const std::uint32_t hoehe = ausgabe_aufloesung(info, e).hoehe;
   anhaengen(argv, vmaf_befehl(ziel, info.pfad, hoehe, zehn_bit_entscheiden(info, e, kann), 1, 4));
-  const auto gemessen = pruefung::begrenzt_laufen(argv, 240, 16384);
+  const auto gemessen = pruefung::begrenzt_laufen(argv, 240, pruefung::kodierer_speicher_mb());
   EXPECT_EQ(gemessen.code, 0) << gemessen.fehler;
   return {fs::file_size(ziel), vmaf_lesen(gemessen.fehler).value_or(0)};
 }
@@ -266,7 +271,7 @@ TEST(QualitaetSuchenEcht, TheChosenValueMeetsTheTargetOnTheWholeSpan) {
   pruefung::Wachhund hund(600);
   const fs::path o = pruefung::test_ordner();
   // SVT-AV1 cannot make its threads in less address space.
-  const fs::path ffmpeg = pruefung::vmaf_werkzeug(o / "bin", 240, 16384);
+  const fs::path ffmpeg = pruefung::vmaf_werkzeug(o / "bin", 240, pruefung::kodierer_speicher_mb());
   struct Fall {
     Fixtur quelle;
     Codec codec;
@@ -337,7 +342,9 @@ TEST(QualitaetSuchenEcht, WithoutLibvmafTheFormulasValueIsTestedOnce) {
   a.e.qualitaet = Ziel{93};
   a.e.start = 2;
   a.e.ende = 9;
-  a.werkzeug = werkzeug(pruefung::begrenztes_werkzeug(o / "bin", "ffmpeg", 120, 4096), false);
+  a.werkzeug = werkzeug(
+      pruefung::begrenztes_werkzeug(o / "bin", "ffmpeg", 120, pruefung::kodierer_speicher_mb()),
+      false);
   a.ordner = o / "proben" / "j1";
   LaufGriff griff;
   std::vector<Stand> meldungen;
@@ -372,7 +379,8 @@ TEST(QualitaetSuchenEcht, AFixedValueIsMeasuredOnceInTenBit) {
   a.e.zehnBit = true;
   a.e.qualitaet = Fest{27};
   a.e.ende = 8;
-  a.werkzeug = werkzeug(pruefung::vmaf_werkzeug(o / "bin", 120, 4096), true);
+  a.werkzeug =
+      werkzeug(pruefung::vmaf_werkzeug(o / "bin", 120, pruefung::kodierer_speicher_mb()), true);
   a.ordner = o / "proben" / "j1";
   LaufGriff griff;
   std::vector<Stand> meldungen;

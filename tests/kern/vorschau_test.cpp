@@ -274,7 +274,8 @@ class Vorschau : public ::testing::Test {
     a.e.ton.modus = TonModus::aac;
     a.id = std::move(id);
     a.ordner = stuecke;
-    a.ffmpeg = pruefung::begrenztes_werkzeug(ordner / "bin", "ffmpeg", 120, 16384);
+    a.ffmpeg = pruefung::begrenztes_werkzeug(ordner / "bin", "ffmpeg", 120,
+                                             pruefung::kodierer_speicher_mb());
     a.kann.x264 = a.kann.x265 = a.kann.svtav1 = a.kann.zscale = true;
     a.ab = 0.5;
     a.dauer = 2;
@@ -439,7 +440,8 @@ TEST_F(Vorschau, AFailedRunEndsTheCallAndRemovesItsOwnFiles) {
     fs::remove_all(stuecke);
     fs::create_directories(stuecke);
     Vorschauauftrag a = auftrag(Fixtur::zwei_ton, Codec::av1);
-    a.ffmpeg = pruefung::begrenztes_werkzeug(ordner / "kaputt", "ffmpeg", 120, 16384,
+    a.ffmpeg = pruefung::begrenztes_werkzeug(ordner / "kaputt", "ffmpeg", 120,
+                                             pruefung::kodierer_speicher_mb(),
                                              std::string("case \"$*\" in ") + f.erkennen +
                                                  ") echo 'Error: kaputt' >&2; exit 1;; esac\n");
     const auto v = rechnen(a);
@@ -464,7 +466,7 @@ TEST_F(Vorschau, TheVmafStandInScoresThePiece) {
     GTEST_SKIP() << fehlt;
   pruefung::Wachhund hund(280);
   Vorschauauftrag a = auftrag(Fixtur::zwei_ton, Codec::av1);
-  a.ffmpeg = pruefung::vmaf_werkzeug(ordner / "vmaf", 120, 16384);
+  a.ffmpeg = pruefung::vmaf_werkzeug(ordner / "vmaf", 120, pruefung::kodierer_speicher_mb());
   a.kann.vmaf = true;
   const auto v = rechnen(a);
   ASSERT_TRUE(v) << v.fehler();
@@ -491,9 +493,9 @@ TEST_F(Vorschau, AFailedOrCancelledVmafRunLeavesTheScoreOut) {
   for (const Fall& f : faelle) {
     SCOPED_TRACE(f.was);
     Vorschauauftrag a = auftrag(Fixtur::zwei_ton, Codec::h264);
-    a.ffmpeg =
-        pruefung::begrenztes_werkzeug(ordner / "ohne-vmaf", "ffmpeg", 120, 16384,
-                                      "case \"$*\" in *libvmaf*) " + f.vmaf_lauf + ";; esac\n");
+    a.ffmpeg = pruefung::begrenztes_werkzeug(
+        ordner / "ohne-vmaf", "ffmpeg", 120, pruefung::kodierer_speicher_mb(),
+        "case \"$*\" in *libvmaf*) " + f.vmaf_lauf + ";; esac\n");
     a.kann.vmaf = true;
     auto laeuft = std::async(std::launch::async, [&] { return rechnen(a); });
     if (f.abbrechen) {

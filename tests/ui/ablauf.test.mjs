@@ -68,9 +68,19 @@ describe("one job", () => {
     const seite = await seiteMitSprache(browser, stand);
     const id = await gelesen(seite, lang, true);
     await mitschreiben(seite);
+    // The search's events reach the page before its answer, as the core sent them.
+    await seite.evaluate((i) => {
+      const echt = window.rufe;
+      window.rufe = (name, args) => {
+        const antwort = echt(name, args);
+        if (name === "suchen") antwort.then(() => (window.standBeiAntwort = jobVon(i).stand));
+        return antwort;
+      };
+    }, id);
     await seite.click('#leiste [data-tun="probe"]');
     assert.equal(await seite.evaluate(() => S.laeuft), true);
     await seite.waitForFunction((i) => jobVon(i).status === "bereit" && jobVon(i).ergebnis, id, { timeout: 120000 });
+    assert.deepEqual(await seite.evaluate(() => [standBeiAntwort.schritt, standBeiAntwort.anteil]), ["fertig", 1]);
     const nachProbe = await seite.evaluate((i) => ({
       zeile: document.querySelector(`[data-job="${i}"] .job-zustand`).innerHTML,
       detail: document.querySelector("#leiste .detail").textContent,

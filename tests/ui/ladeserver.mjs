@@ -7,6 +7,7 @@ import { spawnSync } from "node:child_process";
 import { createHash, randomBytes } from "node:crypto";
 import { chmodSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { createServer } from "node:https";
+import { availableParallelism } from "node:os";
 import { join } from "node:path";
 
 export const ARCHIV = "ffmpeg-master-latest-linux64-gpl.tar.xz";
@@ -32,10 +33,13 @@ function zertifikate(ordner) {
 }
 
 // A script that runs the real tool under limits; put into a work folder, the tool search finds it.
+// The address space grows with the cores, as SVT-AV1's reservation for its threads does (below it
+// the encoder hangs instead of failing).
 export function begrenztesWerkzeug(ordner, name, sekunden = 120) {
   mkdirSync(ordner, { recursive: true });
   const pfad = join(ordner, name);
-  writeFileSync(pfad, `#!/bin/sh\nulimit -v 4194304\nulimit -t ${sekunden}\nexec '/usr/bin/${name}' "$@"\n`);
+  const kilobytes = (4096 + 1024 * availableParallelism()) * 1024;
+  writeFileSync(pfad, `#!/bin/sh\nulimit -v ${kilobytes}\nulimit -t ${sekunden}\nexec '/usr/bin/${name}' "$@"\n`);
   chmodSync(pfad, 0o755);
   return pfad;
 }

@@ -112,24 +112,6 @@ describe("the timeline", () => {
         s.gehalten = [];
         s.halten = true;
         s.sekVon = new Map(); // data URL → the second it was asked for
-        // The page counts the timeline frames whose answer its own code has taken: the count
-        // rises in a task after the one the answer's handling ran in.
-        await s.addInitScript(() => {
-          window.kachelnGenommen = 0;
-          const echt = window.fetch;
-          window.fetch = async (adresse, optionen) => {
-            const antwort = await echt(adresse, optionen);
-            if (!String(adresse).startsWith("/rufe/standbild") || JSON.parse(optionen.body).breite !== 192)
-              return antwort;
-            const text = antwort.text.bind(antwort);
-            antwort.text = async () => {
-              const t = await text();
-              setTimeout(() => window.kachelnGenommen++, 0);
-              return t;
-            };
-            return antwort;
-          };
-        });
         await s.route("**/rufe/standbild", async (route) => {
           const { sek, breite } = JSON.parse(route.request().postData());
           if (breite === 192 && s.halten) await new Promise((weiter) => s.gehalten.push(weiter));
@@ -139,6 +121,18 @@ describe("the timeline", () => {
           await route.fulfill({ response: antwort, body: text });
         });
       },
+    });
+    // The page counts the timeline frames whose answer its own code has taken: the count rises in
+    // a task after the one in which the page's code went on with the answer.
+    await seite.evaluate(() => {
+      window.kachelnGenommen = 0;
+      const echt = window.rufe;
+      window.rufe = (name, args) => {
+        const antwort = echt(name, args);
+        if (name === "standbild" && args.breite === 192)
+          antwort.then(() => setTimeout(() => kachelnGenommen++, 0), () => {});
+        return antwort;
+      };
     });
     const id = await jobAusAblage(seite, clip);
     while (seite.gehalten.length < 10) await new Promise((weiter) => setTimeout(weiter, 50));

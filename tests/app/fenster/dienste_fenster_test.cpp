@@ -106,6 +106,8 @@ TEST(FensterDienste, ThePageHoldsTheCloseRequestWhileItAsksThenDestroysTheWindow
   EXPECT_EQ(lauf.ausfuehren(std::string(fertig) + R"(
       window.anfragen = 0;
       window.antworten = [];
+      window.rohAnfragen = 0;  // the shell's close requests as the page object gets them
+      huelle.listen("huelle:schliessen", () => rohAnfragen++);
       huelle.fenster.beimSchliessen(async (anfrage) => {
         anfragen++;
         const ok = await huelle.dialog.frage("Trotzdem schließen?", { titel: "Schließen?" });
@@ -119,7 +121,7 @@ TEST(FensterDienste, ThePageHoldsTheCloseRequestWhileItAsksThenDestroysTheWindow
   ASSERT_TRUE(warten_auf_fenster(lauf, "Schließen?"));
   // A second request while the page still asks changes nothing.
   ASSERT_TRUE(test::fenster_schliessen(lauf.pid()));
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(lauf.warten_bis("rohAnfragen === 2"));
   EXPECT_EQ(lauf.ausfuehren("return anfragen"), 1);
   // Closing the question is Cancel: the window stays.
   ASSERT_TRUE(test::fenster_schliessen(lauf.pid(), "Schließen?"));

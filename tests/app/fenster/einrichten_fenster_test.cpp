@@ -45,7 +45,7 @@ TEST(Fenster, WithoutFfmpegTheSetupShowsAndSearchAgainFindsToolsPutInPlace) {
             "Einmal einrichten");
 
   const fs::path bin = arbeit / "ffmpeg/bin";
-  pruefung::begrenztes_werkzeug(bin, "ffmpeg", 120, 16384);
+  pruefung::begrenztes_werkzeug(bin, "ffmpeg", 120, pruefung::kodierer_speicher_mb());
   pruefung::begrenztes_werkzeug(bin, "ffprobe", 60, 1024);
   lauf.ausfuehren("document.querySelector('[data-tun=\"neupruefen\"]').click(); return 0;");
   ASSERT_TRUE(lauf.warten_bis("S.umg && S.umg.werkzeug"));

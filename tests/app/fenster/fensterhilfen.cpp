@@ -9,7 +9,7 @@ namespace zarvik::test {
 namespace fs = std::filesystem;
 
 std::map<std::string, std::string> werkzeuge(const fs::path& bin, int ffmpeg_sekunden) {
-  pruefung::begrenztes_werkzeug(bin, "ffmpeg", ffmpeg_sekunden, 16384);
+  pruefung::begrenztes_werkzeug(bin, "ffmpeg", ffmpeg_sekunden, pruefung::kodierer_speicher_mb());
   pruefung::begrenztes_werkzeug(bin, "ffprobe", 60, 1024);
   return {{"PATH", bin.string() + ":/usr/bin:/bin"}};
 }

@@ -78,35 +78,38 @@ TEST(SpielerFenster, ARenderedStretchPlaysInStepSeeksAndGoesFullScreenAndBack) {
 
   ASSERT_TRUE(lauf.warten_bis(
       "!P.neu.paused && !P.orig.paused && P.neu.currentTime > 0.3 && P.orig.currentTime > 0.3"));
-  std::this_thread::sleep_for(std::chrono::seconds(2));
-  EXPECT_EQ(lauf.ausfuehren("return [P.neu.paused, P.orig.paused, P.neu.currentTime > 2]"),
-            Json::array({false, false, true}));
+  // Both play on, two seconds further.
+  ASSERT_TRUE(lauf.warten_bis("P.neu.currentTime > 2.3 && P.orig.currentTime > 2.3"));
+  EXPECT_EQ(lauf.ausfuehren("return [P.neu.paused, P.orig.paused]"), Json::array({false, false}));
   EXPECT_LT(abstand(lauf), 0.1);
 
   // A seek of the upper video takes the lower one along.
   const Json gesprungen = lauf.ausfuehren(
       "const fertig = arguments[arguments.length - 1];"
-      "P.neu.addEventListener('seeked', () => setTimeout(() => fertig(P.neu.currentTime), 500),"
-      " {once: true});"
+      "P.neu.addEventListener('seeked', () => fertig(P.neu.currentTime), {once: true});"
       "P.neu.currentTime = 6;",
       true);
   ASSERT_TRUE(gesprungen.is_number()) << gesprungen;
-  EXPECT_NEAR(gesprungen.get<double>(), 6.5, 0.5);
+  EXPECT_GE(gesprungen.get<double>(), 6.0);
+  EXPECT_LT(gesprungen.get<double>(), 6.5);
   // The lower one lands a little later and catches up by its rate.
   EXPECT_TRUE(
       lauf.warten_bis("!P.orig.paused && P.orig.currentTime > 6 &&"
                       " Math.abs(P.neu.currentTime - P.orig.currentTime) < 0.1"));
 
-  // At the end both begin again and play on together.
+  // At the end both begin again and play on together: the first time shown after the end lies
+  // near the start.
   const Json wieder = lauf.ausfuehren(
       "const fertig = arguments[arguments.length - 1];"
-      "P.neu.addEventListener('ended', () => setTimeout(() => fertig([P.neu.paused, P.orig.paused,"
-      " P.neu.currentTime]), 1000), {once: true});",
+      "P.neu.addEventListener('ended', () => {"
+      "  const zeit = () => { if (P.neu.currentTime < 1) {"
+      "    P.neu.removeEventListener('timeupdate', zeit); fertig(P.neu.currentTime); } };"
+      "  P.neu.addEventListener('timeupdate', zeit); }, {once: true});",
       true);
-  ASSERT_TRUE(wieder.is_array()) << wieder;
-  EXPECT_EQ(wieder[0], false);
-  EXPECT_EQ(wieder[1], false);
-  EXPECT_NEAR(wieder[2].get<double>(), 1.0, 0.5);
+  ASSERT_TRUE(wieder.is_number()) << wieder;
+  EXPECT_TRUE(
+      lauf.warten_bis("!P.neu.paused && !P.orig.paused && P.neu.currentTime > 0.5 &&"
+                      " P.orig.currentTime > 0.5"));
   EXPECT_TRUE(lauf.warten_bis("Math.abs(P.neu.currentTime - P.orig.currentTime) < 0.1"));
 
   // F and Escape: two calls of the shell's full screen, in and out again.

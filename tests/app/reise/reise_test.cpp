@@ -489,9 +489,9 @@ class Reise {
     const std::string bremse = "export PATH=/usr/bin:/bin\n[ -e '" + bremse_.string() +
                                "' ] && case \"$*\" in *Tom*.teil*) set -- -re \"$@\";; esac\n";
     if (mit_vmaf_)
-      pruefung::vmaf_werkzeug(bin_, 300, 16384, bremse);
+      pruefung::vmaf_werkzeug(bin_, 300, pruefung::kodierer_speicher_mb(), bremse);
     else
-      pruefung::begrenztes_werkzeug(bin_, "ffmpeg", 300, 16384, bremse);
+      pruefung::begrenztes_werkzeug(bin_, "ffmpeg", 300, pruefung::kodierer_speicher_mb(), bremse);
     pruefung::begrenztes_werkzeug(bin_, "ffprobe", 60, 1024);
   }
 
