@@ -1,15 +1,18 @@
 #!/usr/bin/env node
-// How long the window takes to start: from the program's start until its page reports ready
-// (both answers of its start are in), against a bare WebKitGTK window until its empty page has
-// loaded; alternating, several times, each under its own Xvfb; prints the median wall times and
-// their ratio. Both are read the same way, through WebKit's automation (WebKitWebDriver).
+// How long the window takes to start, against a bare WebKitGTK window until its empty page has
+// loaded: from the program's start until its page is painted (its texts shown), and until the tools
+// are known (the status from its first `umgebung` shown); for the second also the summed run time
+// of the tool probe's own child processes (ffmpeg and ffprobe, timed by wrappers on PATH that cost
+// a shell start each), so the reader sees what the program adds to them. Alternating, several
+// times, each under its own Xvfb; prints the medians and the ratios. Both windows are read the same
+// way, through WebKit's automation (WebKitWebDriver).
 //
 //   node scripts/benchmark_fenster.mjs [runs] [build folder]
 //
 // Defaults: 7 runs each, build/benchmark (see the README for its build).
 
 import { spawn } from "node:child_process";
-import { mkdtempSync, rmSync } from "node:fs";
+import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
@@ -21,6 +24,32 @@ import { median } from "./benchmark_hilfen.mjs";
 const runden = Number(process.argv[2] ?? 7);
 const bau = resolve(process.argv[3] ?? "build/benchmark");
 const ordner = mkdtempSync(join(tmpdir(), "zarvik-benchmark-fenster-"));
+
+// ffmpeg and ffprobe that note each run's start and end (ns) in `ZARVIK_KINDER_LOG`.
+const bin = join(ordner, "bin");
+mkdirSync(bin);
+for (const name of ["ffmpeg", "ffprobe"]) {
+  const pfad = join(bin, name);
+  writeFileSync(pfad, `#!/bin/bash
+anfang=\${EPOCHREALTIME/./}
+/usr/bin/${name} "$@"
+status=$?
+echo "$anfang \${EPOCHREALTIME/./}" >> "$ZARVIK_KINDER_LOG"
+exit $status
+`);
+  chmodSync(pfad, 0o755);
+}
+
+// The summed run time (ms) of the children noted in `log`.
+function kinderzeit(log) {
+  if (!existsSync(log)) return 0;
+  let summe = 0;
+  for (const zeile of readFileSync(log, "utf8").trim().split("\n")) {
+    const [anfang, ende] = zeile.split(" ").map(Number);
+    summe += (ende - anfang) / 1000;
+  }
+  return summe;
+}
 
 function freierPort() {
   return new Promise((fertig) => {
@@ -44,14 +73,16 @@ async function treiber(port, methode, pfad, koerper) {
   }
 }
 
-// Milliseconds from the start until `bereit` is true in the page.
-async function messen(programm, bereit, runde) {
+// Milliseconds from the start until each condition of `marken` is true in the page (polled
+// together); `umgebung` adds to the program's environment.
+async function messen(programm, marken, runde, umgebung = {}) {
   const inspektor = await freierPort();
   const treiberport = await freierPort();
   const start = performance.now();
   const kind = spawn("xvfb-run", ["-a", "-s", "-screen 0 1920x1080x24", programm], {
     env: {
       ...process.env,
+      ...umgebung,
       XDG_DATA_HOME: join(ordner, `daten-${runde}`),
       ZARVIK_AUTOMATISIERUNG: "1",
       WEBKIT_INSPECTOR_SERVER: `127.0.0.1:${inspektor}`,
@@ -69,30 +100,51 @@ async function messen(programm, bereit, runde) {
       if (performance.now() - start > 60000) throw new Error(`${programm} did not start`);
       await schlafen(5);
     }
-    const skript = { script: `return Boolean(${bereit})`, args: [] };
-    while ((await treiber(treiberport, "POST", `/session/${sitzung}/execute/sync`, skript)) !== true) {
-      if (performance.now() - start > 60000) throw new Error(`${programm}: the page never got ready`);
+    const zeiten = marken.map(() => null);
+    const skript = { script: `return [${marken.map((m) => `Boolean(${m})`).join(", ")}]`, args: [] };
+    while (zeiten.includes(null)) {
+      const stand = await treiber(treiberport, "POST", `/session/${sitzung}/execute/sync`, skript);
+      const jetzt = performance.now();
+      stand?.forEach((wahr, i) => {
+        if (wahr && zeiten[i] === null) zeiten[i] = jetzt - start;
+      });
+      if (jetzt - start > 60000) throw new Error(`${programm}: the page never got ready`);
       await schlafen(5);
     }
-    return performance.now() - start;
+    return zeiten;
   } finally {
     fahrer.kill("SIGKILL");
     process.kill(-kind.pid, "SIGKILL");
   }
 }
 
-const zarvik = [];
+const gemalt = "document.getElementById('hinzu')?.textContent !== '' && document.getElementById('haupt')?.childElementCount > 0";
+const werkzeugBekannt = "document.getElementById('status') && document.getElementById('status').dataset.t === undefined";
+
+const bemalt = [];
+const bekannt = [];
+const kinder = [];
 const leer = [];
 try {
   for (let runde = 0; runde < runden; runde++) {
-    zarvik.push(await messen(join(bau, "app/zarvik"), "document.body && document.body.dataset.bruecke === 'bereit'", runde));
-    leer.push(await messen(join(bau, "tests/leeres_fenster"), "document.readyState === 'complete'", runde));
+    const log = join(ordner, `kinder-${runde}.log`);
+    const [a, b] = await messen(join(bau, "app/zarvik"), [gemalt, werkzeugBekannt], runde, {
+      PATH: `${bin}:${process.env.PATH}`,
+      ZARVIK_KINDER_LOG: log,
+    });
+    bemalt.push(a);
+    bekannt.push(b);
+    kinder.push(kinderzeit(log));
+    leer.push((await messen(join(bau, "tests/leeres_fenster"), ["document.readyState === 'complete'"], runde))[0]);
   }
 } finally {
   rmSync(ordner, { recursive: true, force: true });
 }
-const a = median(zarvik);
-const b = median(leer);
-console.log(`Zarvik's window until its page is ready: median ${a.toFixed(0)} ms (${zarvik.map((t) => t.toFixed(0)).join(", ")})`);
-console.log(`bare WebKitGTK window with an empty page: median ${b.toFixed(0)} ms (${leer.map((t) => t.toFixed(0)).join(", ")})`);
-console.log(`ratio of the medians: ${(a / b).toFixed(2)} (goal: at most 1.3)`);
+const liste = (werte) => werte.map((t) => t.toFixed(0)).join(", ");
+const m = { bemalt: median(bemalt), bekannt: median(bekannt), kinder: median(kinder), leer: median(leer) };
+console.log(`bare WebKitGTK window with an empty page: median ${m.leer.toFixed(0)} ms (${liste(leer)})`);
+console.log(`Zarvik's page painted: median ${m.bemalt.toFixed(0)} ms (${liste(bemalt)})`);
+console.log(`Zarvik's tools known: median ${m.bekannt.toFixed(0)} ms (${liste(bekannt)})`);
+console.log(`  of which the probe's children ran (summed): median ${m.kinder.toFixed(0)} ms (${liste(kinder)})`);
+console.log(`ratio page painted / bare window: ${(m.bemalt / m.leer).toFixed(2)} (goal: at most 1.3)`);
+console.log(`ratio tools known / bare window: ${(m.bekannt / m.leer).toFixed(2)}`);

@@ -60,9 +60,11 @@ for (const q of quellen) {
 const { rufen, beenden } = await pruefstand_starten(
   programm, ordner, fehlschlag, { PATH: `${bin}:/usr/bin:/bin` });
 
-// The whole result against the whole source, every frame, as the search compares its samples.
+// The whole result against the whole source, every frame. The frames are paired by their order,
+// not their timestamps: an mp4 source and an mkv result may start or step differently in time, and
+// a pairing off by one frame scores the result several points too low.
 function vmaf_ganz(kodiert, quelle) {
-  const f = "setpts=PTS-STARTPTS,format=yuv420p";
+  const f = "settb=1,setpts=N,format=yuv420p";
   const lauf = spawnSync(ersatz, [
     "-hide_banner", "-nostdin", "-loglevel", "info", "-i", kodiert, "-i", quelle, "-lavfi",
     `[0:v]${f}[a];[1:v]${f}[b];[a][b]libvmaf=model=version=vmaf_v0.6.1:n_threads=8`,
