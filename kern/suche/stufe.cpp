@@ -98,6 +98,10 @@ Punkt punkt_bilden(float q, std::uint64_t probenbytes, double probensekunden, do
   return p;
 }
 
+std::uint32_t vmaf_schritt(double bilder) {
+  return bilder >= 270.0 ? 3 : 1;
+}
+
 std::vector<std::string> probe_befehl(const fs::path& referenz, const Info& info,
                                       const Einstellungen& e, const Kann& kann, float q,
                                       const fs::path& ausgabe) {

@@ -85,6 +85,13 @@ std::vector<std::string> vmaf_befehl(const std::filesystem::path& kodiert,
                                      bool zehn_bit, std::uint32_t n_subsample,
                                      std::uint64_t n_threads);
 
+// The frame step of the VMAF comparison of a piece of `bilder` frames: every third frame where
+// that still scores 90 or more, else every frame. An even step lines up with the encoders'
+// alternating frame qualities (SVT-AV1 reads up to two points high at every 4th frame), and on a
+// piece of a few seconds a larger odd step, or every third frame of a short piece, still misses
+// the score of every frame by a quarter point and more (tests/benchmark/vmaf_schritt measures it).
+std::uint32_t vmaf_schritt(double bilder);
+
 // The score of the last line of ffmpeg's log that holds "VMAF score:" followed by a finite
 // number; none when there is no such line.
 std::optional<float> vmaf_lesen(std::string_view log);

@@ -146,8 +146,7 @@ Ergebnis<Suchergebnis> qualitaet_suchen(const Suchauftrag& a, LaufGriff& griff,
                 .n_threads = std::min<std::uint64_t>(plattform::kerne_zaehlen(), 32),
                 .spanne = spanne.laenge,
                 .ziel = suchziel(e)};
-  // About 90 frames of each sample are scored.
-  k.n_subsample = std::max(runden_saettigen<std::uint32_t>(k.proben[0].dauer * k.fps / 90.0), 1u);
+  k.n_subsample = vmaf_schritt(k.proben[0].dauer * k.fps);
   for (const Ausschnitt& probe : k.proben) k.probensekunden += probe.dauer;
 
   auto befund = stufen_waehlen(k, stand);

@@ -101,8 +101,9 @@ bool zeigbar(const Vorschauauftrag& a) {
 std::optional<float> vmaf_messen(const Vorschauauftrag& a, const Namen& s, LaufGriff& griff) {
   if (!a.kann.vmaf || griff.abbruch.load()) return std::nullopt;
   const std::uint32_t hoehe = ausgabe_aufloesung(a.info, a.e).hoehe;
+  const std::uint32_t schritt = vmaf_schritt(a.dauer * ausgabe_fps(a.info, a.e));
   const auto lauf = ohne_fortschritt_laufen(
-      a.ffmpeg, vmaf_befehl(s.neu, s.original, hoehe, false, 2, a.faeden), griff);
+      a.ffmpeg, vmaf_befehl(s.neu, s.original, hoehe, false, schritt, a.faeden), griff);
   if (!lauf) return std::nullopt;
   return vmaf_lesen(lauf.wert());
 }

@@ -139,6 +139,12 @@ TEST_F(Suchen, EstimatesWithEventsInOrderAndLeavesNothingBehind) {
   }
   nichts_uebrig("j1");
 
+  // Two samples of 6 s at 25 fps: every frame is scored.
+  const auto vergleiche =
+      werkzeuglaeufe([](const test::Werkzeuglauf& l) { return nennt(l, "libvmaf"); });
+  ASSERT_FALSE(vergleiche.empty());
+  for (const auto& l : vergleiche) EXPECT_TRUE(nennt(l, ":n_subsample=1:")) << l.argv.back();
+
   // The same id again cuts afresh.
   const std::size_t schnitte = werkzeuglaeufe(ist_schnitt).size();
   EXPECT_EQ(schnitte, 2u);

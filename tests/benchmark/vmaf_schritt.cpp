@@ -1,8 +1,9 @@
 // How far the score of a 6-second sample moves with VMAF's frame step: generated sources at
 // several frame rates, each sample encoded by SVT-AV1, x265 and x264 with the program's own
 // arguments at two quality values and scored every frame; the mean of every n-th frame against
-// the mean of all, for the step the search takes from the frame rate (also as a real run) and
-// for steps 2 to 7. Prints one table row per case; not a test.
+// the mean of all, for the step that scores about 90 frames (also as a real run), for steps 2 to 7
+// and for the step the search takes (vmaf_schritt). Prints one table row per case and the largest
+// deviation of each step per frame rate; not a test.
 //
 //   build/…/tests/vmaf_schritt [output folder, default vmaf-schritt in the build folder]
 
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -58,8 +60,8 @@ std::vector<std::string> mit(const fs::path& ffmpeg, std::vector<std::string> ar
   return argv;
 }
 
-// The step the search takes for a sample of `sek` at `fps`: about 90 frames scored.
-std::uint32_t schritt_fuer(double sek, double fps) {
+// The step that scores about 90 frames of a sample of `sek` at `fps`.
+std::uint32_t neunzig_bilder(double sek, double fps) {
   return std::max(runden_saettigen<std::uint32_t>(sek * fps / 90.0), 1u);
 }
 
@@ -120,11 +122,13 @@ int main(int argc, char** argv) {
   kann.svtav1 = kann.x265 = kann.x264 = kann.vmaf = true;
 
   constexpr std::size_t schritte = 7;
-  std::printf("| fps | source | encoder | q | frames | all | step n (search) | n, as run |");
+  std::printf("| fps | source | encoder | q | frames | all | n for 90 frames | n, as run |");
   for (std::size_t n = 2; n <= schritte; ++n) std::printf(" %zu − all |", n);
-  std::printf("\n|---|---|---|---|---|---|---|---|");
+  std::printf(" the search's step | its − all |\n|---|---|---|---|---|---|---|---|");
   for (std::size_t n = 2; n <= schritte; ++n) std::printf("---|");
-  std::printf("\n");
+  std::printf("---|---|\n");
+  // The largest deviation of each step from every frame, per frame rate.
+  std::map<std::pair<std::uint32_t, std::size_t>, double> groesste;
   for (const std::uint32_t fps : raten) {
     for (const Inhalt& inhalt : inhalte) {
       const std::string stamm = std::string(inhalt.name) + "-" + ganzzahl_text(fps);
@@ -159,7 +163,7 @@ int main(int argc, char** argv) {
           if (!laufen_oder_melden(
                   mit(ffmpeg, probe_befehl(referenz, info.wert(), e, kann, q, kodiert)), "encode"))
             return 1;
-          const std::uint32_t n = schritt_fuer(probe_sek, fps);
+          const std::uint32_t n = neunzig_bilder(probe_sek, fps);
           const bool zehn = zehn_bit_entscheiden(info.wert(), e, kann);
           const std::uint32_t h = info.wert().hoehe;
           const fs::path protokoll = o / (stamm + "-" + k.name + ".json");
@@ -170,13 +174,25 @@ int main(int argc, char** argv) {
           const double mittel = mittel_bei(werte, 1);
           std::printf("| %u | %s | %s | %.0f | %zu | %.2f | %u | %+.2f |", fps, inhalt.name, k.name,
                       q, werte.size(), mittel, n, *bei_n - mittel);
-          for (std::size_t m = 2; m <= schritte; ++m)
-            std::printf(" %+.2f |", mittel_bei(werte, m) - mittel);
-          std::printf("\n");
+          for (std::size_t m = 2; m <= schritte; ++m) {
+            const double abweichung = mittel_bei(werte, m) - mittel;
+            std::printf(" %+.2f |", abweichung);
+            double& g = groesste[{fps, m}];
+            g = std::max(g, std::abs(abweichung));
+          }
+          const std::uint32_t gewaehlt = vmaf_schritt(static_cast<double>(werte.size()));
+          std::printf(" %u | %+.2f |\n", gewaehlt, mittel_bei(werte, gewaehlt) - mittel);
           std::fflush(stdout);
         }
       }
     }
+  }
+  std::printf("\n| fps | largest deviation from every frame at step 2 … %zu |\n|---|---|\n",
+              schritte);
+  for (const std::uint32_t fps : raten) {
+    std::printf("| %u |", fps);
+    for (std::size_t m = 2; m <= schritte; ++m) std::printf(" %zu: %.2f", m, groesste[{fps, m}]);
+    std::printf(" |\n");
   }
   return 0;
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <future>
 #include <thread>
 
@@ -325,6 +326,8 @@ TEST(QualitaetSuchenEcht, TheChosenValueMeetsTheTargetOnTheWholeSpan) {
                                 std::to_string(s.punkte.size()) + " levels, VMAF " +
                                 std::to_string(voll.vmaf) + ", " + std::to_string(s.bytes) +
                                 " bytes predicted, " + std::to_string(voll.bytes) + " encoded";
+    std::printf("%s %s, target %.0f: %s\n", a.info.name.c_str(), name(f.codec).data(), f.ziel,
+                bericht.c_str());
     EXPECT_FALSE(s.zielVerfehlt) << bericht;
     EXPECT_GE(voll.vmaf, f.ziel - 1) << bericht;
     // Not a measure of accuracy (the benchmark has that), only of the scaling.

@@ -568,6 +568,20 @@ TEST(Befehle, TheReferenceCutTheSampleEncodeAndTheVmafRun) {
   }
 }
 
+// Samples of 6 and 8 s and preview pieces of 10 s at common rates: every frame below 270 frames,
+// else every third; never an even step.
+TEST(VmafSchritt, EveryFrameOfAShortPieceEveryThirdOfALongerOne) {
+  struct Fall {
+    double sekunden, fps;
+    std::uint32_t schritt;
+  };
+  const Fall faelle[] = {{6, 24, 1}, {6, 25, 1},  {6, 30, 1},  {8, 30, 1},   {6, 50, 3}, {6, 60, 3},
+                         {8, 60, 3}, {10, 25, 1}, {10, 30, 3}, {20, 120, 3}, {0, 30, 1}, {1, 0, 1}};
+  for (const Fall& f : faelle)
+    EXPECT_EQ(vmaf_schritt(f.sekunden * f.fps), f.schritt) << f.sekunden << " s at " << f.fps;
+  EXPECT_EQ(vmaf_schritt(std::nan("")), 1u);
+}
+
 TEST(VmafLesen, TheLastReadableScoreLine) {
   struct Fall {
     const char* was;
