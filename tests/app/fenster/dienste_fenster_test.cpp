@@ -106,8 +106,6 @@ TEST(FensterDienste, ThePageHoldsTheCloseRequestWhileItAsksThenDestroysTheWindow
   EXPECT_EQ(lauf.ausfuehren(std::string(fertig) + R"(
       window.anfragen = 0;
       window.antworten = [];
-      window.rohAnfragen = 0;  // the shell's close requests as the page object gets them
-      huelle.listen("huelle:schliessen", () => rohAnfragen++);
       huelle.fenster.beimSchliessen(async (anfrage) => {
         anfragen++;
         const ok = await huelle.dialog.frage("Trotzdem schließen?", { titel: "Schließen?" });
@@ -121,7 +119,9 @@ TEST(FensterDienste, ThePageHoldsTheCloseRequestWhileItAsksThenDestroysTheWindow
   ASSERT_TRUE(warten_auf_fenster(lauf, "Schließen?"));
   // A second request while the page still asks changes nothing.
   ASSERT_TRUE(test::fenster_schliessen(lauf.pid()));
-  ASSERT_TRUE(lauf.warten_bis("rohAnfragen === 2"));
+  // A new size after it: once the page has it, the program has handled the request before.
+  ASSERT_TRUE(test::groesse_setzen(lauf.pid(), 1111, 777));
+  ASSERT_TRUE(lauf.warten_bis("innerWidth === 1111"));
   EXPECT_EQ(lauf.ausfuehren("return anfragen"), 1);
   // Closing the question is Cancel: the window stays.
   ASSERT_TRUE(test::fenster_schliessen(lauf.pid(), "Schließen?"));

@@ -111,6 +111,16 @@ bool fenster_schliessen(pid_t pid, const std::string& titel) {
   return ziel != 0;
 }
 
+bool groesse_setzen(pid_t pid, int breite, int hoehe, const std::string& titel) {
+  Display* anzeige = anzeige_oeffnen();
+  if (anzeige == nullptr) return false;
+  const Window ziel = finden(anzeige, pid, titel);
+  if (ziel != 0)
+    XResizeWindow(anzeige, ziel, static_cast<unsigned>(breite), static_cast<unsigned>(hoehe));
+  XCloseDisplay(anzeige);
+  return ziel != 0;
+}
+
 std::size_t fenster_anzahl(pid_t pid, const std::string& titel) {
   Display* anzeige = anzeige_oeffnen();
   if (anzeige == nullptr) return 0;

@@ -27,6 +27,11 @@ std::optional<Fensterdaten> fenster_daten(pid_t pid, const std::string& titel = 
 // Sends it WM_DELETE_WINDOW; false when there is no such window.
 bool fenster_schliessen(pid_t pid, const std::string& titel = "Zarvik");
 
+// Asks the X server for a new size of the window; false when there is no such window. Requests
+// reach the program in the order they were made, so the size the page then sees also says that
+// every earlier request has been handled.
+bool groesse_setzen(pid_t pid, int breite, int hoehe, const std::string& titel = "Zarvik");
+
 // How many top-level windows of the process have that title (a dialog may share the main
 // window's), and WM_DELETE_WINDOW to the topmost of them, the dialog over the main window.
 std::size_t fenster_anzahl(pid_t pid, const std::string& titel = "Zarvik");
