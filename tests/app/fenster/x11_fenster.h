@@ -32,6 +32,10 @@ bool fenster_schliessen(pid_t pid, const std::string& titel = "Zarvik");
 std::size_t fenster_anzahl(pid_t pid, const std::string& titel = "Zarvik");
 bool oberstes_schliessen(pid_t pid, const std::string& titel = "Zarvik");
 
+// The window's class (WM_CLASS) as the desktop reads it: its instance and its class name.
+std::optional<std::pair<std::string, std::string>> fensterklasse(
+    pid_t pid, const std::string& titel = "Zarvik");
+
 // The sizes (width, height) of the icons the window shows (_NET_WM_ICON), in its order.
 std::vector<std::pair<int, int>> symbolgroessen(pid_t pid, const std::string& titel = "Zarvik");
 
