@@ -64,8 +64,7 @@ std::vector<std::string> ohne_bau_und_quelle(const fs::path& programm) {
     skript += "mount -t tmpfs -o ro zarvik-verdeckt " + wort(ordner) + "\n";
   skript += "if [ -e " + wort(bau / "app/zarvik") + " ]; then echo 'the build is in reach' >&2; " +
             "exit 1; fi\n";
-  // Started from the desktop, the program's folder is the user's; here it would be the hidden
-  // build.
+  // Its working folder too, which would still reach into the hidden build.
   skript += "cd /\nexec \"$0\" \"$@\"\n";
   std::vector<std::string> befehl{"/usr/bin/unshare"};
   if (::geteuid() != 0) befehl.emplace_back("--map-root-user");
