@@ -107,7 +107,14 @@ std::vector<std::string> bevorzugte_sprachen(const char* const* namen) {
 }
 
 Ergebnis<int> huelle_ausfuehren(const Kontext& kontext, std::vector<std::string> argumente) {
+  // The desktop ties the window to the entry named after the identifier by its class on X11 and
+  // its application id on Wayland, which GTK would take from the executable's file name: the
+  // program's name before GTK starts and reads it, the class after GTK's start has made it from
+  // the name with a capital first letter.
+  const std::string programmname(kontext.kennung);
+  g_set_prgname(programmname.c_str());
   if (!gtk_init_check(nullptr, nullptr)) return Fehler{anzeige_fehler()};
+  gdk_set_program_class(programmname.c_str());
   standardsymbol_setzen(kontext.standardsymbol);
   Hauptkontext haupt(g_main_context_default());
   Bruecke bruecke(haupt);

@@ -6,7 +6,7 @@
 namespace zarvik {
 
 Kontext kontext_erzeugen() {
-  return Kontext{produktname, Fensterwerte{}, symbol_png(symbolpaar_fuer(1).gross)};
+  return Kontext{kennung, produktname, Fensterwerte{}, symbol_png(symbolpaar_fuer(1).gross)};
 }
 
 }  // namespace zarvik

@@ -28,6 +28,8 @@ struct Fensterwerte {
 // The page files are served by `seite_holen`; what the page may call of the shell is the table of
 // app/dienste/huellendienste.h, and the one folder it may load files from is `vorschau_datei`'s.
 struct Kontext {
+  // The identifier names the program to the desktop: its entry, its icon and its windows' class.
+  std::string_view kennung;
   std::string_view name;
   Fensterwerte fenster;
   // The default window icon, a PNG at the large icon size (32 pixels); the window then gets the

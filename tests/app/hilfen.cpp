@@ -72,6 +72,15 @@ fs::path programm(const std::string& name) {
   return pruefung::bau_ordner() / "app" / name;
 }
 
+std::string installieren(const fs::path& ziel) {
+  Kind einbau(ZARVIK_CMAKE, {"--install", pruefung::bau_ordner().string(), "--prefix", "/usr"},
+              {{"DESTDIR", ziel.string()}}, true);
+  std::string ausgabe;
+  while (const auto z = einbau.zeile()) ausgabe += *z + "\n";
+  const int code = einbau.warten();
+  return code == 0 ? "" : "exit code " + std::to_string(code) + ":\n" + ausgabe;
+}
+
 Kind::Kind(const fs::path& programm, const std::vector<std::string>& argumente,
            const std::map<std::string, std::string>& umgebung, bool fehler_auch) {
   std::map<std::string, std::string> werte;

@@ -52,6 +52,10 @@ bool warten_auf_datei(const std::filesystem::path& pfad);
 
 std::filesystem::path programm(const std::string& name);  // a program of the build
 
+// Installs the build as `cmake --install` does, under the prefix /usr into `ziel` (as DESTDIR, so
+// the tree is ziel/usr): empty when done, else the exit code and what the install printed.
+std::string installieren(const std::filesystem::path& ziel);
+
 // A child process with its standard output on a pipe; killed when still running at the end.
 class Kind {
  public:

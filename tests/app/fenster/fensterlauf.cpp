@@ -26,13 +26,26 @@ std::map<std::string, std::string> mit_eigenen(std::map<std::string, std::string
   return umgebung;
 }
 
+fs::path startprogramm(const std::vector<std::string>& befehl) {
+  return befehl.empty() ? programm("zarvik") : fs::path(befehl.front());
+}
+
+std::vector<std::string> startargumente(const std::vector<std::string>& befehl,
+                                        const std::vector<std::string>& argumente) {
+  std::vector<std::string> alle(befehl.empty() ? befehl.end() : befehl.begin() + 1, befehl.end());
+  alle.insert(alle.end(), argumente.begin(), argumente.end());
+  return alle;
+}
+
 }  // namespace
 
 Fensterlauf::Fensterlauf(const fs::path& daten, const std::vector<std::string>& argumente,
-                         std::map<std::string, std::string> umgebung)
+                         std::map<std::string, std::string> umgebung,
+                         const std::vector<std::string>& befehl)
     : inspektor_(freier_port()),
       treiberport_(freier_port()),
-      zarvik_(programm("zarvik"), argumente, mit_eigenen(std::move(umgebung), daten, inspektor_)),
+      zarvik_(startprogramm(befehl), startargumente(befehl, argumente),
+              mit_eigenen(std::move(umgebung), daten, inspektor_)),
       treiber_("/usr/bin/WebKitWebDriver", {"--port=" + std::to_string(treiberport_),
                                             "--target=127.0.0.1:" + std::to_string(inspektor_)}) {}
 

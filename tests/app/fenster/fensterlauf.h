@@ -22,9 +22,12 @@ inline std::string js(const std::string& text) {
 
 class Fensterlauf {
  public:
-  // `daten` becomes XDG_DATA_HOME; `umgebung` as for Kind.
+  // `daten` becomes XDG_DATA_HOME; `umgebung` as for Kind. `befehl` starts the program when it is
+  // not the build's: the program to run and what it gets before `argumente` (a wrapper that
+  // execs the window program, which keeps the process id the window reports).
   Fensterlauf(const std::filesystem::path& daten, const std::vector<std::string>& argumente,
-              std::map<std::string, std::string> umgebung = {});
+              std::map<std::string, std::string> umgebung = {},
+              const std::vector<std::string>& befehl = {});
 
   // The session, once the program's inspector answers. The waits are generous: under a loaded
   // machine and the sanitizers the web view may take long to start.

@@ -138,6 +138,23 @@ bool oberstes_schliessen(pid_t pid, const std::string& titel) {
   return !gefunden.empty();
 }
 
+std::optional<std::pair<std::string, std::string>> fensterklasse(pid_t pid,
+                                                                 const std::string& titel) {
+  Display* anzeige = anzeige_oeffnen();
+  if (anzeige == nullptr) return std::nullopt;
+  std::optional<std::pair<std::string, std::string>> klasse;
+  XClassHint hinweis{};
+  if (const Window fenster = finden(anzeige, pid, titel);
+      fenster != 0 && XGetClassHint(anzeige, fenster, &hinweis) != 0) {
+    klasse.emplace(hinweis.res_name != nullptr ? hinweis.res_name : "",
+                   hinweis.res_class != nullptr ? hinweis.res_class : "");
+    if (hinweis.res_name != nullptr) XFree(hinweis.res_name);
+    if (hinweis.res_class != nullptr) XFree(hinweis.res_class);
+  }
+  XCloseDisplay(anzeige);
+  return klasse;
+}
+
 std::vector<std::pair<int, int>> symbolgroessen(pid_t pid, const std::string& titel) {
   std::vector<std::pair<int, int>> groessen;
   Display* anzeige = anzeige_oeffnen();

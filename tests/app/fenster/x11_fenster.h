@@ -37,6 +37,10 @@ bool groesse_setzen(pid_t pid, int breite, int hoehe, const std::string& titel =
 std::size_t fenster_anzahl(pid_t pid, const std::string& titel = "Zarvik");
 bool oberstes_schliessen(pid_t pid, const std::string& titel = "Zarvik");
 
+// The window's class (WM_CLASS) as the desktop reads it: its instance and its class name.
+std::optional<std::pair<std::string, std::string>> fensterklasse(
+    pid_t pid, const std::string& titel = "Zarvik");
+
 // The sizes (width, height) of the icons the window shows (_NET_WM_ICON), in its order.
 std::vector<std::pair<int, int>> symbolgroessen(pid_t pid, const std::string& titel = "Zarvik");
 
