@@ -33,25 +33,25 @@ const ALLE = { av1Nvenc: true, hevcNvenc: true, h264Nvenc: true, nvenc10bit: tru
 // The job of the real clip, read and planned, selected; its id.
 async function gelesenerJob(seite, pfad = video) {
   const id = await seite.evaluate((p) => {
-    hinzufuegen([p]);
-    const job = S.jobs.find((j) => j.pfad === p);
-    S.aktiv = job.id;
+    zarvik.hinzufuegen([p]);
+    const job = zarvik.S.jobs.find((j) => j.pfad === p);
+    zarvik.S.aktiv = job.id;
     return job.id;
   }, pfad);
-  await seite.waitForFunction((i) => jobVon(i)?.plan, id);
-  await seite.evaluate(() => zeichne());
+  await seite.waitForFunction((i) => zarvik.jobVon(i)?.plan, id);
+  await seite.evaluate(() => zarvik.zeichne());
   return id;
 }
 
 // Runs `tat` and waits until the job has a fresh plan.
 async function neuGeplant(seite, id, tat) {
-  await seite.evaluate((i) => (window.alterPlan = jobVon(i).plan), id);
+  await seite.evaluate((i) => (window.alterPlan = zarvik.jobVon(i).plan), id);
   await tat();
-  await seite.waitForFunction((i) => jobVon(i).plan !== window.alterPlan, id);
+  await seite.waitForFunction((i) => zarvik.jobVon(i).plan !== window.alterPlan, id);
 }
 
 function settings(seite, id) {
-  return seite.evaluate((i) => structuredClone(jobVon(i).e), id);
+  return seite.evaluate((i) => structuredClone(zarvik.jobVon(i).e), id);
 }
 
 function toast(seite) {
@@ -126,7 +126,7 @@ describe("the job view", () => {
           chips: [...h.querySelectorAll(".chip")].map((c) => c.textContent),
           fett: [...h.querySelectorAll(".chip b")].map((c) => c.textContent),
           ziel: h.querySelector(".ziel").textContent,
-          plan: jobVon(i).plan.zielpfad,
+          plan: zarvik.jobVon(i).plan.zielpfad,
           kopf: [...h.querySelectorAll(".abschnitt-kopf")].map((k) => k.textContent),
           karten: karten.map((k) => [JSON.parse(k.dataset.wert), k.getAttribute("aria-checked"),
             k.querySelector(".muster").className, k.textContent.includes("✓")]),
@@ -238,9 +238,9 @@ describe("quality", () => {
     await ansichtProfi(seite);
     await seite.click('[data-stufe="makellos"]');
     // The estimate is read before the change drops it.
-    await seite.evaluate((i) => (jobVon(i).ergebnis = { q: 37, punkte: [], proben: 3 }), id);
+    await seite.evaluate((i) => (zarvik.jobVon(i).ergebnis = { q: 37, punkte: [], proben: 3 }), id);
     await neuGeplant(seite, id, () => seite.click(`[data-setze="qart"][data-wert='"fest"']`));
-    assert.deepEqual(await seite.evaluate((i) => [jobVon(i).e.qualitaet, jobVon(i).ergebnis], id),
+    assert.deepEqual(await seite.evaluate((i) => [zarvik.jobVon(i).e.qualitaet, zarvik.jobVon(i).ergebnis], id),
       [{ art: "fest", wert: 37 }, null]);
     assert.equal(await neben(seite, "stufe"), "Fester Wert 37 (Profi)");
     assert.deepEqual(await seite.evaluate(() =>
@@ -248,7 +248,7 @@ describe("quality", () => {
     await neuGeplant(seite, id, () => seite.click(`[data-setze="qart"][data-wert='"ziel"']`));
     assert.deepEqual((await settings(seite, id)).qualitaet, { art: "ziel", vmaf: 96.5 });
     // Without an estimate the fixed value is the pair's default; "eigen" has no target of its own.
-    await seite.evaluate((i) => (jobVon(i).stufe = "eigen"), id);
+    await seite.evaluate((i) => (zarvik.jobVon(i).stufe = "eigen"), id);
     await neuGeplant(seite, id, () => seite.click(`[data-setze="qart"][data-wert='"fest"']`));
     assert.deepEqual((await settings(seite, id)).qualitaet, { art: "fest", wert: 32 });
     await neuGeplant(seite, id, () => seite.click(`[data-setze="qart"][data-wert='"ziel"']`));
@@ -269,8 +269,8 @@ describe("quality", () => {
     for (const fall of ziele) {
       await neuGeplant(seite, id, () => reglerLassen(seite, "vmaf", fall.vmaf));
       const r = await seite.evaluate((i) => ({
-        stufe: jobVon(i).stufe,
-        q: jobVon(i).e.qualitaet,
+        stufe: zarvik.jobVon(i).stufe,
+        q: zarvik.jobVon(i).e.qualitaet,
         gewaehlt: [...document.querySelectorAll("[data-stufe]")].filter((s) => s.ariaChecked === "true")
           .map((s) => s.dataset.stufe),
       }), id);
@@ -306,7 +306,7 @@ describe("remembering and resetting", () => {
     const id = await gelesenerJob(seite);
     await ansichtProfi(seite);
     await seite.evaluate((i) => {
-      const job = jobVon(i);
+      const job = zarvik.jobVon(i);
       job.e.ordner = "/ziel";
       job.stufe = "archiv";
       job.status = "sucht";
@@ -314,15 +314,15 @@ describe("remembering and resetting", () => {
     await seite.click('[data-tun="merken"]');
     assert.deepEqual(await toast(seite),
       { text: "Gemerkt – neue Videos starten mit diesen Einstellungen.", rot: false });
-    const gemerkt = await seite.evaluate(() => laden().vorgaben);
+    const gemerkt = await seite.evaluate(() => zarvik.laden().vorgaben);
     assert.deepEqual(gemerkt, { e: await settings(seite, id), stufe: "archiv" });
     // The still frames may still arrive meanwhile; the settings, level and plan may not change.
-    const jetzt = (i) => JSON.stringify([jobVon(i).e, jobVon(i).stufe, jobVon(i).plan, jobVon(i).status]);
+    const jetzt = (i) => JSON.stringify([zarvik.jobVon(i).e, zarvik.jobVon(i).stufe, zarvik.jobVon(i).plan, zarvik.jobVon(i).status]);
     const vorher = await seite.evaluate(jetzt, id);
     await seite.click('[data-tun="zuruecksetzen"]');
     assert.deepEqual(await toast(seite), { text: "Läuft gerade – erst abbrechen, dann ändern.", rot: true });
     assert.equal(await seite.evaluate(jetzt, id), vorher);
-    assert.deepEqual(await seite.evaluate(() => laden().vorgaben), gemerkt);
+    assert.deepEqual(await seite.evaluate(() => zarvik.laden().vorgaben), gemerkt);
     await ohneFehler(seite);
   });
 
@@ -332,15 +332,15 @@ describe("remembering and resetting", () => {
     const id = await gelesenerJob(seite, videoMachen(stand.ordner, "zwei.mkv", { spuren: 2 }));
     await ansichtProfi(seite);
     await seite.evaluate((i) => {
-      const job = jobVon(i);
+      const job = zarvik.jobVon(i);
       job.e = { ...job.e, codec: "hevc", start: 1, ordner: "/ziel", zusatz: "x", bildKopieren: true,
         ton: { ...job.e.ton, spuren: [1], pegel: [{ nr: 0, db: 6, rolle: "spiel" }] } };
       job.stufe = "archiv";
-      speichern({ vorgaben: { e: job.e, stufe: "archiv" } });
+      zarvik.speichern({ vorgaben: { e: job.e, stufe: "archiv" } });
     }, id);
     await neuGeplant(seite, id, () => seite.click('[data-tun="zuruecksetzen"]'));
-    const r = await seite.evaluate((i) => ({ e: jobVon(i).e, stufe: jobVon(i).stufe, vorgaben: laden().vorgaben,
-      standard: standard().e }), id);
+    const r = await seite.evaluate((i) => ({ e: zarvik.jobVon(i).e, stufe: zarvik.jobVon(i).stufe, vorgaben: zarvik.laden().vorgaben,
+      standard: zarvik.standard().e }), id);
     assert.equal(r.vorgaben, null);
     assert.equal(r.stufe, "ausgewogen");
     assert.deepEqual(r.e.ton.pegel, [{ nr: 0, db: 0, rolle: "mikro" }, { nr: 1, db: 0, rolle: "musik" }]);
@@ -361,7 +361,7 @@ describe("intro and outro", () => {
     const vorher = (await stand.aufrufe()).length;
     await stand.antwortenVorgeben([pfad]);
     await seite.click('[data-tun="clip-intro"]');
-    await seite.waitForFunction(() => (laden().clips ?? {}).intro);
+    await seite.waitForFunction(() => (zarvik.laden().clips ?? {}).intro);
     return (await stand.aufrufe()).slice(vorher).find((a) => a.name === "dialog.oeffnen");
   }
 
@@ -370,12 +370,12 @@ describe("intro and outro", () => {
     const id = await gelesenerJob(seite);
     assert.equal(await seite.textContent(".clip:first-child .knopf"), "Choose Intro file …");
     const dialog = await introWaehlen(seite, intro);
-    const endungen = await seite.evaluate(() => VIDEO_ENDUNGEN);
+    const endungen = await seite.evaluate(() => zarvik.VIDEO_ENDUNGEN);
     assert.deepEqual(dialog.args, { titel: "Choose Intro", mehrere: false,
       filter: [{ name: "Videos", endungen }] });
-    await seite.waitForFunction((i) => jobVon(i).e.intro && jobVon(i).plan.befehl.includes("intro"), id);
+    await seite.waitForFunction((i) => zarvik.jobVon(i).e.intro && zarvik.jobVon(i).plan.befehl.includes("intro"), id);
     const r = await seite.evaluate((i) => ({
-      clip: jobVon(i).e.intro, gemerkt: laden().clips.intro,
+      clip: zarvik.jobVon(i).e.intro, gemerkt: zarvik.laden().clips.intro,
       name: document.querySelector(".clipname").textContent,
       tooltip: document.querySelector(".clipname").title,
       eingeschleust: document.querySelectorAll(".clip b").length,
@@ -402,7 +402,7 @@ describe("intro and outro", () => {
   test("a running job remembers the chosen clip but does not take it, and says so", async () => {
     const seite = await seiteMitSprache(browser, stand);
     const id = await gelesenerJob(seite);
-    await seite.evaluate((i) => (jobVon(i).status = "kodiert"), id);
+    await seite.evaluate((i) => (zarvik.jobVon(i).status = "kodiert"), id);
     await introWaehlen(seite, intro);
     await seite.waitForFunction(() => document.querySelector(".clipname"));
     assert.equal((await settings(seite, id)).intro, null);
@@ -415,7 +415,7 @@ describe("intro and outro", () => {
     const weg = videoMachen(stand.ordner, "weg.mp4", { sekunden: 1 });
     const id = await gelesenerJob(seite);
     await introWaehlen(seite, weg);
-    await seite.waitForFunction((i) => jobVon(i).e.intro, id);
+    await seite.waitForFunction((i) => zarvik.jobVon(i).e.intro, id);
     rmSync(weg);
     await neuGeplant(seite, id, () => seite.click('[data-clip="intro"]'));
     await seite.click('[data-clip="intro"]');
@@ -423,7 +423,7 @@ describe("intro and outro", () => {
     assert.deepEqual(await toast(seite), { text: `Die Intro-Datei ist nicht mehr da: ${weg}`, rot: true });
     assert.equal((await settings(seite, id)).intro, null);
     assert.equal(await seite.isChecked('[data-clip="intro"]'), false);
-    assert.equal(await seite.evaluate(() => laden().clips.intro.pfad), weg);
+    assert.equal(await seite.evaluate(() => zarvik.laden().clips.intro.pfad), weg);
     await ohneFehler(seite);
   });
 
@@ -432,24 +432,24 @@ describe("intro and outro", () => {
     const weg = join(stand.ordner, "nie-da.mp4");
     await seite.evaluate(([i, w]) => {
       const alt = { pfad: i, breite: 1, hoehe: 1, dauer: 99, ton: false, hdr: false };
-      speichern({ clips: { intro: alt, outro: { ...alt, pfad: w } },
+      zarvik.speichern({ clips: { intro: alt, outro: { ...alt, pfad: w } },
         vorgaben: { e: { intro: alt, outro: { ...alt, pfad: w } }, stufe: "ausgewogen" } });
     }, [intro, weg]);
-    const id = await seite.evaluate((p) => (hinzufuegen([p]), S.jobs[0].id), video);
-    await seite.waitForFunction((i) => jobVon(i).e.intro?.breite === 640 && jobVon(i).e.outro === null, id);
+    const id = await seite.evaluate((p) => (zarvik.hinzufuegen([p]), zarvik.S.jobs[0].id), video);
+    await seite.waitForFunction((i) => zarvik.jobVon(i).e.intro?.breite === 640 && zarvik.jobVon(i).e.outro === null, id);
     assert.deepEqual(await toast(seite), { text: `Die Outro-Datei ist nicht mehr da: ${weg}`, rot: true });
-    assert.equal(await seite.evaluate(() => laden().clips.intro.dauer > 0.9 && laden().clips.intro.dauer < 1.5), true);
+    assert.equal(await seite.evaluate(() => zarvik.laden().clips.intro.dauer > 0.9 && zarvik.laden().clips.intro.dauer < 1.5), true);
     await ohneFehler(seite);
   });
 
   test("an HDR source that keeps HDR disables the clip switches", async () => {
     const seite = await seiteMitSprache(browser, stand);
     const hdr = videoMachen(stand.ordner, "hdr.mp4", { sekunden: 1, hdr: true });
-    await seite.evaluate((i) => speichern({ clips: { intro: { pfad: i, breite: 640, hoehe: 360, dauer: 1,
+    await seite.evaluate((i) => zarvik.speichern({ clips: { intro: { pfad: i, breite: 640, hoehe: 360, dauer: 1,
       ton: true, hdr: false } } }), intro);
     const id = await gelesenerJob(seite, hdr);
     const schalter = async () => [await seite.isDisabled('[data-clip="intro"]'), await neben(seite, "intro")];
-    assert.equal(await seite.evaluate((i) => jobVon(i).info.hdr, id), true);
+    assert.equal(await seite.evaluate((i) => zarvik.jobVon(i).info.hdr, id), true);
     assert.deepEqual(await schalter(), [true, "Geht bei HDR nur mit „In normales Bild umrechnen“."]);
     await neuGeplant(seite, id, () => seite.click('[data-tun="sdr"]'));
     assert.deepEqual(await schalter(), [false, "Wird passend gemacht: gleiche Auflösung und Bildrate wie das Video."]);
@@ -485,10 +485,10 @@ describe("the expert panel", () => {
       assert.deepEqual((await wahlStand(seite, fall.name)).map(([t]) => t), fall.labels, fall.quelle);
     }
     // A chosen height reaches the plan.
-    const id = await seite.evaluate((p) => S.jobs.find((j) => j.pfad === p).id, quellen.h2160);
-    await seite.evaluate((i) => (S.aktiv = i, zeichne()), id);
+    const id = await seite.evaluate((p) => zarvik.S.jobs.find((j) => j.pfad === p).id, quellen.h2160);
+    await seite.evaluate((i) => (zarvik.S.aktiv = i, zarvik.zeichne()), id);
     await neuGeplant(seite, id, () => seite.click(`[data-setze="hoeheMax"][data-wert="1440"]`));
-    assert.deepEqual(await seite.evaluate((i) => [jobVon(i).e.hoeheMax, jobVon(i).plan.hoehe], id), [1440, 1440]);
+    assert.deepEqual(await seite.evaluate((i) => [zarvik.jobVon(i).e.hoeheMax, zarvik.jobVon(i).plan.hoehe], id), [1440, 1440]);
     await ohneFehler(seite);
   });
 
@@ -505,7 +505,7 @@ describe("the expert panel", () => {
     await neuGeplant(seite, id, () => reglerLassen(seite, "keyintSek", 8));
     assert.deepEqual(await skala(), ["8", "8 s", "1 sScenario value (5 s)20 s"]);
     assert.equal((await settings(seite, id)).keyintSek, 8);
-    assert.match(await seite.evaluate((i) => jobVon(i).plan.befehl, id), /(keyint=|-g )200\b/);
+    assert.match(await seite.evaluate((i) => zarvik.jobVon(i).plan.befehl, id), /(keyint=|-g )200\b/);
     await neuGeplant(seite, id, () => seite.click('[data-zurueck="keyintSek"]'));
     assert.equal((await settings(seite, id)).keyintSek, null);
     assert.deepEqual(await skala(), ["5", "5 s", "1 sfrom scenario20 s"]);
@@ -554,7 +554,7 @@ describe("the expert panel", () => {
       assert.equal((await settings(seite, id)).zusatz, erwartet, text);
       assert.equal(await seite.inputValue("[data-zusatz]"), erwartet);
     }
-    assert.ok((await seite.evaluate((i) => jobVon(i).plan.zielpfad, id)).endsWith("😀".repeat(60) + ".mp4"));
+    assert.ok((await seite.evaluate((i) => zarvik.jobVon(i).plan.zielpfad, id)).endsWith("😀".repeat(60) + ".mp4"));
     await neuGeplant(seite, id, () => seite.click(`[data-setze="codec"][data-wert='"hevc"']`));
     assert.equal(await seite.getAttribute("[data-zusatz]", "placeholder"), "(Zarvik HEVC)");
     await ohneFehler(seite);
@@ -583,13 +583,13 @@ describe("the expert panel", () => {
     const seite = await seiteMitSprache(browser, stand);
     const id = await gelesenerJob(seite);
     await ansichtProfi(seite);
-    await seite.evaluate((i) => (jobVon(i).ergebnis = { q: 30, punkte: [], proben: 3 }), id);
+    await seite.evaluate((i) => (zarvik.jobVon(i).ergebnis = { q: 30, punkte: [], proben: 3 }), id);
     await neuGeplant(seite, id, () => seite.click(`[data-setze="behaelter"][data-wert='"mkv"']`));
     // The container is a file change: the estimate stays.
-    assert.deepEqual(await seite.evaluate((i) => [jobVon(i).e.behaelter, jobVon(i).ergebnis?.q], id), ["mkv", 30]);
+    assert.deepEqual(await seite.evaluate((i) => [zarvik.jobVon(i).e.behaelter, zarvik.jobVon(i).ergebnis?.q], id), ["mkv", 30]);
     // This source has no subtitle streams, so there is nothing to keep.
     assert.equal(await seite.$('[data-schalter="untertitel"]'), null);
-    await seite.evaluate((i) => (jobVon(i).info.untertitel = 2, zeichne()), id);
+    await seite.evaluate((i) => (zarvik.jobVon(i).info.untertitel = 2, zarvik.zeichne()), id);
     assert.equal(await seite.textContent('label:has([data-schalter="untertitel"])'),
       "Untertitel übernehmen (2)");
     await neuGeplant(seite, id, () => seite.click(`[data-setze="entflechten"][data-wert="false"]`));
@@ -613,7 +613,7 @@ describe("the expert panel", () => {
     assert.ok((await seite.textContent(".ziel")).includes(ordner + "/"));
     assert.equal(await seite.textContent('[data-tun="ordner"]'), "Anderer Ordner …");
     // A cancelled dialog changes nothing.
-    await seite.evaluate((i) => ordnerWaehlen(jobVon(i)), id);
+    await seite.evaluate((i) => zarvik.ordnerWaehlen(zarvik.jobVon(i)), id);
     assert.equal((await settings(seite, id)).ordner, ordner);
     await neuGeplant(seite, id, () => seite.click('[data-tun="ordnerweg"]'));
     assert.equal((await settings(seite, id)).ordner, null);
@@ -627,8 +627,8 @@ describe("the expert panel", () => {
       const id = await gelesenerJob(seite);
       await ansichtProfi(seite);
       const vergleich = () => seite.evaluate(async (i) => {
-        const job = jobVon(i);
-        const frisch = await rufe("planen", { info: job.info, e: job.e });
+        const job = zarvik.jobVon(i);
+        const frisch = await zarvik.rufe("planen", { info: job.info, e: job.e });
         return [document.querySelector(".profi pre.befehl").textContent, frisch.befehl];
       }, id);
       const [gezeigt, befehl] = await vergleich();
@@ -645,7 +645,7 @@ describe("the expert panel", () => {
         sprache === "de-DE" ? "ffmpeg-Befehl ansehen" : "Show ffmpeg command");
       // Every group's "?" buttons open entries the help table has, in the page's language.
       const hilfen = await seite.evaluate(() => [...document.querySelectorAll(".profi [data-hilfe]")]
-        .map((b) => [b.dataset.hilfe, b.getAttribute("aria-label").includes(HILFE[b.dataset.hilfe][0])]));
+        .map((b) => [b.dataset.hilfe, b.getAttribute("aria-label").includes(zarvik.HILFE[b.dataset.hilfe][0])]));
       assert.deepEqual(hilfen, ["qmodus", "vmaf", "aufloesung", "fps", "zehnbit", "zeilen", "gruendlich",
         "keyint", "lookahead", "aq", "schnitt", "behaelter", "ordner"].map((k) => [k, true]));
       await ohneFehler(seite);
@@ -660,7 +660,7 @@ describe("the expert panel", () => {
       const el = document.querySelector('[data-regler="lookahead"]');
       el.value = "44";
       el.dispatchEvent(new Event("input", { bubbles: true }));
-      return [el.parentElement.querySelector("output").textContent, jobVon(i).e.lookahead];
+      return [el.parentElement.querySelector("output").textContent, zarvik.jobVon(i).e.lookahead];
     }, id);
     assert.deepEqual(r, ["44", null]);
     await ohneFehler(seite);
@@ -672,8 +672,8 @@ describe("the expert panel", () => {
     await ansichtProfi(seite);
     assert.equal(await seite.$(".profi .kurve, .profi h3 + p"), null);
     await seite.evaluate((i) => {
-      jobVon(i).ergebnis = { q: 31, proben: 3, punkte: [], vmaf: 0, vmafMin: 0, ziel: 95 };
-      zeichne();
+      zarvik.jobVon(i).ergebnis = { q: 31, proben: 3, punkte: [], vmaf: 0, vmafMin: 0, ziel: 95 };
+      zarvik.zeichne();
     }, id);
     const texte = await seite.evaluate(() => [...document.querySelectorAll(".profi h3")].map((h) => h.textContent));
     assert.equal(texte.at(-1), "Measurement");
@@ -686,11 +686,11 @@ test("a saving of 0 % carries the minus sign in the result box, the queue line a
   const seite = await seiteMitSprache(browser, stand);
   const id = await gelesenerJob(seite);
   const r = await seite.evaluate((i) => {
-    const job = jobVon(i);
+    const job = zarvik.jobVon(i);
     const faelle = [job.info.groesse, job.info.groesse * 1.004, job.info.groesse * 0.996];
     return faelle.map((bytes) => {
       Object.assign(job, { status: "fertig", fertig: { pfad: "/aus/<b>x.mp4", bytes: Math.round(bytes) } });
-      zeichne();
+      zarvik.zeichne();
       return [
         document.querySelector(".ergebnis .gross").textContent,
         document.querySelector(".job-zustand").textContent.replace(/^.*\(/, "("),

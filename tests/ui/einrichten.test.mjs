@@ -45,17 +45,17 @@ function ohneFfmpeg(server) {
 function mitschreiben(seite) {
   return seite.evaluate(() => {
     window.gerufen = [];
-    const echt = window.rufe;
-    window.rufe = (name, args) => (gerufen.push(name), echt(name, args));
+    const echt = zarvik.kernruf.rufe;
+    zarvik.kernruf.rufe = (name, args) => (window.gerufen.push(name), echt(name, args));
     window.toasts = [];
     new MutationObserver(() => {
       const el = document.getElementById("meldung");
-      toasts.push([el.textContent, el.classList.contains("rot")]);
+      window.toasts.push([el.textContent, el.classList.contains("rot")]);
     }).observe(document.getElementById("meldung"), { childList: true, characterData: true, subtree: true });
     window.stände = [];
     huelle.listen("laden", (p) => {
       const balken = document.querySelector(".ladebalken");
-      stände.push({ ...p, zeile: document.querySelector(".ladezeile")?.textContent,
+      window.stände.push({ ...p, zeile: document.querySelector(".ladezeile")?.textContent,
         breite: balken?.firstElementChild.style.width, sichtbar: balken ? !balken.hidden : null });
     });
   });
@@ -78,15 +78,15 @@ describe("status button", () => {
       [null, "ffmpeg fehlt", "ist-fehlt"],
     ];
     const r = await seite.evaluate((f) => {
-      const echt = S.umg;
+      const echt = zarvik.S.umg;
       const knopf = document.getElementById("status");
       const zeilen = f.map(([k]) => {
-        S.umg = { ...echt, werkzeug: k ? { ...echt.werkzeug, kann: k } : null };
-        statusZeigen();
+        zarvik.S.umg = { ...echt, werkzeug: k ? { ...echt.werkzeug, kann: k } : null };
+        zarvik.statusZeigen();
         return [knopf.textContent, knopf.className.replace("geraet-status ", "")];
       });
-      S.umg = echt;
-      statusZeigen();
+      zarvik.S.umg = echt;
+      zarvik.statusZeigen();
       return zeilen;
     }, faelle);
     assert.deepEqual(r, faelle.map(([, text, klasse]) => [text, klasse]));
@@ -96,8 +96,8 @@ describe("status button", () => {
   test("a click shows the tools' version and abilities, and nothing without tools", async () => {
     const seite = await seiteMitSprache(browser, stand, { sprache: "en-US" });
     await seite.evaluate(() => {
-      S.umg.werkzeug.version = "5.1.6-0+deb12u1";
-      Object.assign(S.umg.werkzeug.kann, { av1Nvenc: false, hevcNvenc: true, h264Nvenc: true,
+      zarvik.S.umg.werkzeug.version = "5.1.6-0+deb12u1";
+      Object.assign(zarvik.S.umg.werkzeug.kann, { av1Nvenc: false, hevcNvenc: true, h264Nvenc: true,
         nvenc10bit: false, vmaf: false, svtav1: true });
     });
     await seite.click("#status");
@@ -106,7 +106,7 @@ describe("status button", () => {
     assert.equal(await seite.locator("#status").getAttribute("title"), "What your computer can do");
     await seite.evaluate(() => {
       document.getElementById("meldung").textContent = "";
-      S.umg = { werkzeug: null, fehler: "", ordner: "" };
+      zarvik.S.umg = { werkzeug: null, fehler: "", ordner: "" };
     });
     await seite.click("#status");
     assert.equal(await seite.locator("#meldung").textContent(), "");
@@ -128,7 +128,7 @@ describe("setup panel", () => {
         const r = await seite.evaluate(() => ({
           titel: document.querySelector(".einrichten h1").textContent,
           knoepfe: [...document.querySelectorAll(".einrichten .knoepfe button")].map((b) => b.textContent),
-          fehler: S.umg.fehler,
+          fehler: zarvik.S.umg.fehler,
           rot: document.querySelectorAll(".einrichten .fehlertext").length,
           selbst: document.querySelector(".einrichten .klein").textContent,
           code: document.querySelector(".einrichten .klein code").textContent,
@@ -140,8 +140,8 @@ describe("setup panel", () => {
           versteckt: [true, true], status: "geraet-status ist-fehlt" });
         // A found ffmpeg that cannot start gives its reason, which shows, escaped.
         const grund = await seite.evaluate(() => {
-          S.umg = { ...S.umg, fehler: "ffmpeg -version: <b>Exec format error</b>" };
-          zeichne();
+          zarvik.S.umg = { ...zarvik.S.umg, fehler: "ffmpeg -version: <b>Exec format error</b>" };
+          zarvik.zeichne();
           return [...document.querySelectorAll(".einrichten .fehlertext")].map((p) => p.innerHTML);
         });
         assert.deepEqual(grund, ["ffmpeg -version: &lt;b&gt;Exec format error&lt;/b&gt;"]);
@@ -153,9 +153,9 @@ describe("setup panel", () => {
   });
 
   const faelle = [
-    { art: "mit_laenge", zeile: (p) => tx("ab.ladeVon", { g: groesse(p.bytes), t: groesse(p.gesamt) }),
+    { art: "mit_laenge", zeile: (p) => zarvik.tx("ab.ladeVon", { g: zarvik.groesse(p.bytes), t: zarvik.groesse(p.gesamt) }),
       breite: (p) => (p.bytes / p.gesamt) * 100 },
-    { art: "ohne_laenge", zeile: (p) => tx("ab.lade", { g: groesse(p.bytes) }), breite: () => 50 },
+    { art: "ohne_laenge", zeile: (p) => zarvik.tx("ab.lade", { g: zarvik.groesse(p.bytes) }), breite: () => 50 },
   ];
   for (const fall of faelle) {
     test(`the download ${fall.art === "mit_laenge" ? "with" : "without"} a length, then the tools are found and the queue is usable`, async () => {
@@ -168,8 +168,8 @@ describe("setup panel", () => {
         await mitschreiben(seite);
         await seite.click('[data-tun="ffmpeg"]');
         assert.equal(await seite.locator('[data-tun="ffmpeg"]').isDisabled(), true);
-        await seite.waitForFunction(() => stände.length > 0, null, { timeout: 60000 });
-        const halb = await seite.evaluate(() => stände.at(-1));
+        await seite.waitForFunction(() => window.stände.length > 0, null, { timeout: 60000 });
+        const halb = await seite.evaluate(() => window.stände.at(-1));
         assert.equal(halb.schritt, "lädt");
         assert.equal(halb.gesamt === 0, fall.art === "ohne_laenge");
         assert.equal(halb.sichtbar, true);
@@ -181,19 +181,19 @@ describe("setup panel", () => {
         // until the next report, and a second download does not start.
         await seite.click('[data-modus="profi"]');
         const umgeschaltet = await seite.evaluate(async () => {
-          await ffmpegLaden();
+          await zarvik.ffmpegLaden();
           return { aus: document.querySelector('[data-tun="ffmpeg"]').disabled,
-            balken: document.querySelector(".ladebalken").hidden, laden: gerufen.filter((n) => n === "ffmpeg_laden").length };
+            balken: document.querySelector(".ladebalken").hidden, laden: window.gerufen.filter((n) => n === "ffmpeg_laden").length };
         });
         assert.deepEqual(umgeschaltet, { aus: true, balken: true, laden: 1 });
 
         server.weiter();
-        await seite.waitForFunction(() => S.umg.werkzeug, null, { timeout: 120000 });
+        await seite.waitForFunction(() => zarvik.S.umg.werkzeug, null, { timeout: 120000 });
         const r = await seite.evaluate(() => ({
-          letzte: stände.at(-1),
-          ffmpeg: S.umg.werkzeug.ffmpeg,
-          toasts,
-          gerufen: gerufen.filter((n) => n === "ffmpeg_laden" || n === "umgebung"),
+          letzte: window.stände.at(-1),
+          ffmpeg: zarvik.S.umg.werkzeug.ffmpeg,
+          toasts: window.toasts,
+          gerufen: window.gerufen.filter((n) => n === "ffmpeg_laden" || n === "umgebung"),
           titel: document.querySelector("#haupt h1").textContent,
           status: document.getElementById("status").className,
         }));
@@ -206,9 +206,9 @@ describe("setup panel", () => {
 
         // The queue takes a video, and the downloaded tools read and plan it.
         const video = videoMachen(stand.ordner, "clip.mp4");
-        await seite.evaluate((p) => hinzufuegen([p]), video);
-        await seite.waitForFunction(() => S.jobs[0]?.plan, null, { timeout: 60000 });
-        assert.equal(await seite.evaluate(() => S.jobs[0].status), "bereit");
+        await seite.evaluate((p) => zarvik.hinzufuegen([p]), video);
+        await seite.waitForFunction(() => zarvik.S.jobs[0]?.plan, null, { timeout: 60000 });
+        assert.equal(await seite.evaluate(() => zarvik.S.jobs[0].status), "bereit");
         await ohneFehler(seite);
       } finally {
         await stand.beenden();
@@ -225,12 +225,12 @@ describe("setup panel", () => {
       const seite = await seiteMitSprache(browser, stand);
       await mitschreiben(seite);
       await seite.click('[data-tun="ffmpeg"]');
-      await seite.waitForFunction(() => toasts.length > 0, null, { timeout: 60000 });
+      await seite.waitForFunction(() => window.toasts.length > 0, null, { timeout: 60000 });
       const r = await seite.evaluate(() => ({
-        toast: toasts.at(-1),
+        toast: window.toasts.at(-1),
         aus: document.querySelector('[data-tun="ffmpeg"]').disabled,
         titel: document.querySelector("#haupt h1").textContent,
-        laedt: S.laedt,
+        laedt: zarvik.S.laedt,
       }));
       assert.match(r.toast[0], /^Download fehlgeschlagen/);
       assert.deepEqual([r.toast[1], r.aus, r.titel, r.laedt], [true, false, "Einmal einrichten", false]);

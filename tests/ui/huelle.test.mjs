@@ -100,23 +100,23 @@ test("played drops reach the page's drop handler with their paths", frist, () =>
   mitSeite(async (pruefstand, seite) => {
     await seite.evaluate(() => {
       window.ablage = [];
-      window.ende = huelle.fenster.beimAblegen((e) => ablage.push(e));
+      window.ende = huelle.fenster.beimAblegen((e) => window.ablage.push(e));
     });
     // The handler's stream is connected once a shell call has gone through.
     await seite.evaluate(() => huelle.fenster.vollbild(false));
     const r = await pruefstand.anfrage("POST", "/attrappe/ablage", { pfade: ["/v/a.mp4", "/v/b.txt"] });
     assert.equal(r.status, 204);
-    await seite.waitForFunction(() => ablage.length === 3);
-    assert.deepEqual(await seite.evaluate(() => ablage), [
+    await seite.waitForFunction(() => window.ablage.length === 3);
+    assert.deepEqual(await seite.evaluate(() => window.ablage), [
       { art: "enter", pfade: [] },
       { art: "over", pfade: [] },
       { art: "drop", pfade: ["/v/a.mp4", "/v/b.txt"] },
     ]);
     // Ended, the handler hears nothing more.
-    await seite.evaluate(() => ende());
+    await seite.evaluate(() => window.ende());
     await pruefstand.anfrage("POST", "/attrappe/ablage", { pfade: ["/v/c.mp4"] });
     await seite.evaluate(() => huelle.invoke("vorgaben"));
-    assert.equal(await seite.evaluate(() => ablage.length), 3);
+    assert.equal(await seite.evaluate(() => window.ablage.length), 3);
   }));
 
 test("the page's close handler holds the close while it asks, then lets it go", frist, () =>
@@ -125,17 +125,17 @@ test("the page's close handler holds the close while it asks, then lets it go", 
       window.gefragt = 0;
       window.entschieden = 0;
       huelle.fenster.beimSchliessen(async (anfrage) => {
-        gefragt++;
+        window.gefragt++;
         if (!(await huelle.dialog.frage("Trotzdem schließen?"))) anfrage.abhalten();
-        entschieden++;
+        window.entschieden++;
       });
       await huelle.invoke("vorgaben");
     });
     await pruefstand.antwortenVorgeben([false, true]);
     await pruefstand.anfrage("POST", "/attrappe/schliessen");
     // A second request while the first is still being asked would be ignored.
-    await seite.waitForFunction(() => entschieden === 1);
-    assert.equal(await seite.evaluate(() => gefragt), 1);
+    await seite.waitForFunction(() => window.entschieden === 1);
+    assert.equal(await seite.evaluate(() => window.gefragt), 1);
     assert.equal((await pruefstand.anfrage("POST", "/rufe/vorgaben", {})).status, 200);
     await pruefstand.anfrage("POST", "/attrappe/schliessen");
     assert.equal(await pruefstand.ende, 0);  // OK: the page destroyed the window

@@ -44,7 +44,7 @@ describe("language", () => {
         assert.equal(stand.modus, fall.erwartet === "de" ? "Ansicht" : "View");
         // The page told the core its language: the core's errors come in it.
         const fehler = await seite.evaluate(() =>
-          rufe("abspielen", { pfad: "/etc/passwd", vlc: false }).catch((t) => t),
+          zarvik.rufe("abspielen", { pfad: "/etc/passwd", vlc: false }).catch((t) => t),
         );
         assert.equal(
           fehler,
@@ -86,10 +86,10 @@ describe("texts", () => {
   test("German and English have the same keys in the same order, and 26 help entries", async () => {
     const seite = await seiteMitSprache(browser, stand);
     const { de, en, hilfeDe, hilfeEn } = await seite.evaluate(() => ({
-      de: Object.keys(TEXTE.de),
-      en: Object.keys(TEXTE.en),
-      hilfeDe: Object.entries(TEXTE.de.hilfe),
-      hilfeEn: Object.entries(TEXTE.en.hilfe),
+      de: Object.keys(zarvik.TEXTE.de),
+      en: Object.keys(zarvik.TEXTE.en),
+      hilfeDe: Object.entries(zarvik.TEXTE.de.hilfe),
+      hilfeEn: Object.entries(zarvik.TEXTE.en.hilfe),
     }));
     assert.deepEqual(en, de);
     assert.equal(de.filter((k) => k !== "hilfe").length, 364);
@@ -109,16 +109,16 @@ describe("texts", () => {
   test("tx falls back from English to German to the key; missing values give nothing", async () => {
     const seite = await seiteMitSprache(browser, stand, { sprache: "en-GB" });
     const r = await seite.evaluate(() => {
-      delete TEXTE.en["liste.titel"];
+      delete zarvik.TEXTE.en["liste.titel"];
       return [
-        tx("liste.titel"),
-        tx("gibt.es.nicht"),
-        tx("video.n", { n: 3 }),
-        videos(1),
-        videos(3),
-        tx("dauer.min", {}),
-        tx("fa.uebertragen", { n: "<b>2</b>", aus: "" }),
-        tx("constructor"),
+        zarvik.tx("liste.titel"),
+        zarvik.tx("gibt.es.nicht"),
+        zarvik.tx("video.n", { n: 3 }),
+        zarvik.videos(1),
+        zarvik.videos(3),
+        zarvik.tx("dauer.min", {}),
+        zarvik.tx("fa.uebertragen", { n: "<b>2</b>", aus: "" }),
+        zarvik.tx("constructor"),
       ];
     });
     assert.deepEqual(r, [
@@ -154,16 +154,16 @@ describe("helpers", () => {
   test("numbers, sizes and times in German and English", async () => {
     const seite = await seiteMitSprache(browser, stand);
     const r = await seite.evaluate(() => {
-      const beide = (f) => ["de", "en"].map((s) => ((SPRACHE = s), f()));
+      const beide = (f) => ["de", "en"].map((s) => (zarvik.spracheSetzen(s), f()));
       return {
         groesse: [0, null, undefined, "12", NaN, 999999, 1e6, 1500000, 1e9, 1234567890, 1e11,
-          123456789012].map((b) => beide(() => groesse(b))),
-        zahl: [[1234.56], [1234.56, 2], [0.5, 0], [2], [-1.25, 1]].map((a) => beide(() => zahl(...a))),
-        zeit: [59.6, 3725, -3, undefined, 0, 600].map(zeit),
-        dauer: [89, 90, 5399, 5400, 7200].map((s) => beide(() => dauerText(s))),
-        lesen: ["", "  ", "2,5", "1:30,5", "1:02:03", "a:10", "2:30", ":30", " 45 "].map(zeitLesen),
-        esc: esc(`<a href="x">'&'</a>`) + "|" + esc(null) + "|" + esc(undefined) + "|" + esc(0),
-        fehler: [fehlerText(new Error("kaputt")), fehlerText("Text"), fehlerText({ message: "m" })],
+          123456789012].map((b) => beide(() => zarvik.groesse(b))),
+        zahl: [[1234.56], [1234.56, 2], [0.5, 0], [2], [-1.25, 1]].map((a) => beide(() => zarvik.zahl(...a))),
+        zeit: [59.6, 3725, -3, undefined, 0, 600].map(zarvik.zeit),
+        dauer: [89, 90, 5399, 5400, 7200].map((s) => beide(() => zarvik.dauerText(s))),
+        lesen: ["", "  ", "2,5", "1:30,5", "1:02:03", "a:10", "2:30", ":30", " 45 "].map(zarvik.zeitLesen),
+        esc: zarvik.esc(`<a href="x">'&'</a>`) + "|" + zarvik.esc(null) + "|" + zarvik.esc(undefined) + "|" + zarvik.esc(0),
+        fehler: [zarvik.fehlerText(new Error("kaputt")), zarvik.fehlerText("Text"), zarvik.fehlerText({ message: "m" })],
       };
     });
     assert.deepEqual(r.groesse, [
@@ -197,7 +197,7 @@ describe("storage", () => {
     await gestartet(seite);
     return seite.evaluate(() => ({
       speicher: Object.fromEntries(Object.keys(localStorage).sort().map((k) => [k, localStorage.getItem(k)])),
-      modus: S.modus,
+      modus: zarvik.S.modus,
       markiert: document.querySelector('.modus [aria-checked="true"]').dataset.modus,
     }));
   }
@@ -224,7 +224,7 @@ describe("storage", () => {
     for (const kaputt of ["[1,2]", "5", "null", '"profi"', "{nicht json", '{"modus":"PROFI"}']) {
       const r = await neuStarten(seite, { "zarvik-v1": kaputt });
       assert.equal(r.modus, "einfach", kaputt);
-      assert.deepEqual(await seite.evaluate(() => laden()), kaputt.startsWith('{"') ? { modus: "PROFI" } : {});
+      assert.deepEqual(await seite.evaluate(() => zarvik.laden()), kaputt.startsWith('{"') ? { modus: "PROFI" } : {});
     }
     // Writing keeps the other stored keys.
     await neuStarten(seite, { "zarvik-v1": '{"vorgaben":null,"clips":{"intro":null}}' });
@@ -249,7 +249,7 @@ describe("storage", () => {
     });
     await seite.click('[data-modus="profi"]');
     assert.deepEqual(
-      await seite.evaluate(() => [S.modus, laden(), standard().stufe, !!S.umg.werkzeug]),
+      await seite.evaluate(() => [zarvik.S.modus, zarvik.laden(), zarvik.standard().stufe, !!zarvik.S.umg.werkzeug]),
       ["profi", {}, "ausgewogen", true],
     );
     await ohneFehler(seite);
@@ -260,10 +260,10 @@ describe("handlers, bubble and toast", () => {
   // A job in the queue as the page makes it, without asking the core.
   async function mitJob(seite) {
     await seite.evaluate(() => {
-      const job = neuerAuftrag("/videos/a.mkv");
+      const job = zarvik.neuerAuftrag("/videos/a.mkv");
       job.status = "bereit";
-      S.jobs.push(job);
-      zeichneListe();
+      zarvik.S.jobs.push(job);
+      zarvik.zeichneListe();
       return job.id;
     });
   }
@@ -273,14 +273,14 @@ describe("handlers, bubble and toast", () => {
     await mitJob(seite);
     await seite.evaluate(() => {
       const eintrag = document.querySelector("#liste .job");
-      eintrag.querySelector(".job-name").insertAdjacentHTML("beforeend", info("szenario"));
-      TATEN.probeTun = { mitJob: true, tun: (job) => (window.getan = job.id) };
+      eintrag.querySelector(".job-name").insertAdjacentHTML("beforeend", zarvik.info("szenario"));
+      zarvik.TATEN.probeTun = { mitJob: true, tun: (job) => (window.getan = job.id) };
       document.getElementById("haupt").insertAdjacentHTML(
         "beforeend", '<button id="t" data-tun="probeTun"><span id="innen">x</span></button>');
     });
     // A help button inside a queue entry opens the bubble and does not select the job.
     await seite.click("#liste .info");
-    assert.deepEqual(await seite.evaluate(() => [S.aktiv, document.getElementById("blase").hidden,
+    assert.deepEqual(await seite.evaluate(() => [zarvik.S.aktiv, document.getElementById("blase").hidden,
       document.querySelector("#liste .info").getAttribute("aria-expanded")]), [null, false, "true"]);
     // An action that needs a job does nothing without one; the click closed the bubble first.
     await seite.click("#innen");
@@ -288,7 +288,7 @@ describe("handlers, bubble and toast", () => {
       [undefined, true]);
     // The entry selects its job; then the same action runs for it.
     await seite.click("#liste .job-zustand");
-    const id = await seite.evaluate(() => S.aktiv);
+    const id = await seite.evaluate(() => zarvik.S.aktiv);
     assert.match(id, /^j[0-9a-z]+0$/);
     await seite.evaluate(() => document.getElementById("haupt").insertAdjacentHTML(
       "beforeend", '<button id="t2" data-tun="probeTun">x</button>'));
@@ -296,20 +296,20 @@ describe("handlers, bubble and toast", () => {
     assert.equal(await seite.evaluate(() => window.getan), id);
     // The remove button inside the entry removes instead of selecting.
     await seite.click("#liste .weg");
-    assert.deepEqual(await seite.evaluate(() => [S.jobs.length, S.aktiv]), [0, null]);
+    assert.deepEqual(await seite.evaluate(() => [zarvik.S.jobs.length, zarvik.S.aktiv]), [0, null]);
     await ohneFehler(seite);
   });
 
   test("the view switch is stored and marked; Enter on a queue entry selects it", async () => {
     const seite = await seiteMitSprache(browser, stand);
     await seite.click('[data-modus="profi"]');
-    assert.deepEqual(await seite.evaluate(() => [S.modus, laden().modus,
+    assert.deepEqual(await seite.evaluate(() => [zarvik.S.modus, zarvik.laden().modus,
       document.querySelector('[data-modus="einfach"]').getAttribute("aria-checked")]),
     ["profi", "profi", "false"]);
     await mitJob(seite);
     await seite.focus("#liste .job");
     await seite.keyboard.press("Enter");
-    assert.equal(await seite.evaluate(() => S.aktiv === S.jobs[0].id), true);
+    assert.equal(await seite.evaluate(() => zarvik.S.aktiv === zarvik.S.jobs[0].id), true);
     await ohneFehler(seite);
   });
 
@@ -318,7 +318,7 @@ describe("handlers, bubble and toast", () => {
     const lage = async (links, oben) => {
       await seite.evaluate(([l, o]) => {
         document.getElementById("k")?.remove();
-        document.body.insertAdjacentHTML("beforeend", `<span id="k" style="position:fixed;left:${l}px;top:${o}px">${info("stufe")}</span>`);
+        document.body.insertAdjacentHTML("beforeend", `<span id="k" style="position:fixed;left:${l}px;top:${o}px">${zarvik.info("stufe")}</span>`);
       }, [links, oben]);
       await seite.click("#k .info");
       return seite.evaluate(() => {
@@ -358,9 +358,9 @@ describe("handlers, bubble and toast", () => {
       const m = document.getElementById("meldung");
       return [m.textContent, m.classList.contains("da"), m.classList.contains("rot")];
     });
-    await seite.evaluate(() => meldung("erste"));
+    await seite.evaluate(() => zarvik.meldung("erste"));
     await seite.clock.runFor(3000);
-    await seite.evaluate(() => meldung("zweite", true));
+    await seite.evaluate(() => zarvik.meldung("zweite", true));
     assert.deepEqual(await zu(), ["zweite", true, true]);
     await seite.clock.runFor(1000); // the first one's time is over
     assert.deepEqual(await zu(), ["zweite", true, true]);
@@ -368,7 +368,7 @@ describe("handlers, bubble and toast", () => {
     assert.deepEqual(await zu(), ["zweite", true, true]);
     await seite.clock.runFor(200);
     assert.deepEqual(await zu(), ["zweite", false, true]);
-    await seite.evaluate(() => meldung("dritte"));
+    await seite.evaluate(() => zarvik.meldung("dritte"));
     await seite.clock.runFor(3400);
     assert.deepEqual(await zu(), ["dritte", true, false]);
     await seite.clock.runFor(200);
@@ -385,8 +385,8 @@ describe("start", () => {
       sprache: "en-US",
       vorher: (s) => s.route("**/rufe/vorgaben", (r) => r.fulfill({ status: 404, body: "" })),
     });
-    assert.deepEqual(await seite.evaluate(() => [SPRACHE, document.documentElement.lang,
-      document.documentElement.dataset.theme, !!S.umg.werkzeug]), ["en", "en", undefined, true]);
+    assert.deepEqual(await seite.evaluate(() => [zarvik.SPRACHE, document.documentElement.lang,
+      document.documentElement.dataset.theme, !!zarvik.S.umg.werkzeug]), ["en", "en", undefined, true]);
     await ohneFehler(seite);
   });
 
@@ -396,7 +396,7 @@ describe("start", () => {
         r.fulfill({ status: 422, contentType: "text/plain; charset=utf-8", body: "<i>kaputt</i>" })),
     });
     assert.deepEqual(await seite.evaluate(() => ({
-      umg: S.umg,
+      umg: zarvik.S.umg,
       status: document.getElementById("status").textContent,
       fehlt: document.getElementById("status").classList.contains("ist-fehlt"),
       titel: document.querySelector("#haupt h1").textContent,
@@ -411,8 +411,8 @@ describe("start", () => {
       kursiv: 0,
     });
     // Adding videos without tools is refused.
-    await seite.evaluate(() => hinzufuegen(["/videos/a.mkv"]));
-    assert.deepEqual(await seite.evaluate(() => [S.jobs.length, document.getElementById("meldung").textContent]),
+    await seite.evaluate(() => zarvik.hinzufuegen(["/videos/a.mkv"]));
+    assert.deepEqual(await seite.evaluate(() => [zarvik.S.jobs.length, document.getElementById("meldung").textContent]),
       [0, "Erst ffmpeg einrichten, dann Videos hinzufügen."]);
     await ohneFehler(seite);
   });
@@ -446,16 +446,16 @@ describe("markup from outside", () => {
     await seite.evaluate(() => (window.alert = (x) => (window.alarm = x)));
     // While it is read.
     await seite.evaluate((p) => {
-      S.jobs.push(Object.assign(neuerAuftrag(p), { status: "analyse" }));
-      S.aktiv = S.jobs[0].id;
-      zeichne();
+      zarvik.S.jobs.push(Object.assign(zarvik.neuerAuftrag(p), { status: "analyse" }));
+      zarvik.S.aktiv = zarvik.S.jobs[0].id;
+      zarvik.zeichne();
     }, pfad);
     assert.equal(await seite.evaluate(() => document.querySelector("#haupt p").textContent),
       `Lese „${name}“ …`);
     // Read and planned by the core.
-    await seite.evaluate(() => (S.jobs = [], S.aktiv = null));
-    await seite.evaluate((p) => hinzufuegen([p]), pfad);
-    await seite.waitForFunction(() => S.jobs[0]?.plan);
+    await seite.evaluate(() => (zarvik.S.jobs = [], zarvik.S.aktiv = null));
+    await seite.evaluate((p) => zarvik.hinzufuegen([p]), pfad);
+    await seite.waitForFunction(() => zarvik.S.jobs[0]?.plan);
     const r = await seite.evaluate(() => ({
       liste: document.querySelector("#liste .job-name").textContent,
       titel: document.querySelector("#liste .job-name").title,
@@ -472,11 +472,11 @@ describe("markup from outside", () => {
     assert.equal(r.alarm, undefined);
     // The error of a file that cannot be read.
     await seite.evaluate((p) => {
-      const job = S.jobs[0];
+      const job = zarvik.S.jobs[0];
       job.info = null;
       job.status = "fehler";
       job.fehler = "<img src=y onerror=alert(2)> " + p;
-      zeichne();
+      zarvik.zeichne();
     }, pfad);
     assert.ok((await seite.evaluate(() => document.querySelector("#haupt p").textContent)).endsWith(
       `<img src=y onerror=alert(2)> ${pfad}`));

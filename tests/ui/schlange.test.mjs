@@ -29,19 +29,19 @@ function aufrufeMerken(seite) {
   return seite.evaluate(() => {
     window.gerufen = [];
     window.beantwortet = 0; // replies and errors; counted before the page's own code sees them
-    const echt = window.rufe;
-    window.rufe = (name, args) => {
-      gerufen.push([name, structuredClone(args)]);
+    const echt = zarvik.kernruf.rufe;
+    zarvik.kernruf.rufe = (name, args) => {
+      window.gerufen.push([name, structuredClone(args)]);
       const antwort = echt(name, args);
-      antwort.then(() => beantwortet++, () => beantwortet++);
+      antwort.then(() => window.beantwortet++, () => window.beantwortet++);
       return antwort;
     };
   });
 }
 
 async function gelesen(seite, pfad) {
-  const id = await seite.evaluate((p) => (hinzufuegen([p]), S.jobs.at(-1).id), pfad);
-  await seite.waitForFunction((i) => jobVon(i)?.plan, id);
+  const id = await seite.evaluate((p) => (zarvik.hinzufuegen([p]), zarvik.S.jobs.at(-1).id), pfad);
+  await seite.waitForFunction((i) => zarvik.jobVon(i)?.plan, id);
   return id;
 }
 
@@ -61,10 +61,10 @@ describe("adding videos", () => {
     test(`a drop of ${fall.name}`, async () => {
       const seite = await seiteMitSprache(browser, stand);
       const r = await seite.evaluate((pfade) => {
-        ablegen({ art: "enter" });
+        zarvik.ablegen({ art: "enter" });
         const zieht = document.body.classList.contains("zieht");
-        ablegen({ art: "drop", pfade });
-        return { zieht, danach: document.body.classList.contains("zieht"), jobs: S.jobs.map((j) => j.pfad) };
+        zarvik.ablegen({ art: "drop", pfade });
+        return { zieht, danach: document.body.classList.contains("zieht"), jobs: zarvik.S.jobs.map((j) => j.pfad) };
       }, fall.pfade);
       assert.deepEqual(r, { zieht: true, danach: false, jobs: fall.genommen });
       if (fall.genommen.length === 0)
@@ -76,9 +76,9 @@ describe("adding videos", () => {
   test("a drop through the shell adds the video once; the second of the same path is skipped", async () => {
     const seite = await seiteMitSprache(browser, stand);
     await stand.anfrage("POST", "/attrappe/ablage", { pfade: [video, video, "/v/x.doc"] });
-    await seite.waitForFunction(() => S.jobs.length === 1 && S.jobs[0].plan);
-    await seite.evaluate((p) => hinzufuegen([p]), video);
-    assert.deepEqual(await seite.evaluate(() => S.jobs.map((j) => j.name)), ["clip.mp4"]);
+    await seite.waitForFunction(() => zarvik.S.jobs.length === 1 && zarvik.S.jobs[0].plan);
+    await seite.evaluate((p) => zarvik.hinzufuegen([p]), video);
+    assert.deepEqual(await seite.evaluate(() => zarvik.S.jobs.map((j) => j.name)), ["clip.mp4"]);
     await ohneFehler(seite);
   });
 
@@ -87,7 +87,7 @@ describe("adding videos", () => {
     const vorher = (await stand.aufrufe()).length;
     await stand.antwortenVorgeben([[video, "/v/CLIP.MP4"]]);
     await seite.click("#hinzu");
-    await seite.waitForFunction(() => S.jobs.length === 2);
+    await seite.waitForFunction(() => zarvik.S.jobs.length === 2);
     const aufruf = (await stand.aufrufe()).slice(vorher).find((a) => a.name === "dialog.oeffnen");
     assert.deepEqual(aufruf.args, {
       titel: "Choose videos",
@@ -98,21 +98,21 @@ describe("adding videos", () => {
         { name: "All files", endungen: ["*"] },
       ],
     });
-    assert.deepEqual(await seite.evaluate(() => [S.jobs.map((j) => j.pfad), S.aktiv === S.jobs[0].id]),
+    assert.deepEqual(await seite.evaluate(() => [zarvik.S.jobs.map((j) => j.pfad), zarvik.S.aktiv === zarvik.S.jobs[0].id]),
       [[video, "/v/CLIP.MP4"], true]);
     // A cancelled dialog adds nothing.
-    await seite.evaluate(() => waehlen());
-    assert.equal(await seite.evaluate(() => S.jobs.length), 2);
-    await seite.waitForFunction(() => S.jobs[1].status === "fehler");
+    await seite.evaluate(() => zarvik.waehlen());
+    assert.equal(await seite.evaluate(() => zarvik.S.jobs.length), 2);
+    await seite.waitForFunction(() => zarvik.S.jobs[1].status === "fehler");
     await ohneFehler(seite);
   });
 
   test("without tools nothing is added", async () => {
     const seite = await seiteMitSprache(browser, stand);
     const r = await seite.evaluate((p) => {
-      S.umg = { ...S.umg, werkzeug: null };
-      hinzufuegen([p]);
-      return S.jobs.length;
+      zarvik.S.umg = { ...zarvik.S.umg, werkzeug: null };
+      zarvik.hinzufuegen([p]);
+      return zarvik.S.jobs.length;
     }, video);
     assert.equal(r, 0);
     assert.deepEqual(await toast(seite), { text: "Erst ffmpeg einrichten, dann Videos hinzufügen.", rot: true });
@@ -125,14 +125,14 @@ describe("after the analysis", () => {
     const seite = await seiteMitSprache(browser, stand);
     await aufrufeMerken(seite);
     const id = await gelesen(seite, zweiSpuren);
-    await seite.waitForFunction((i) => jobVon(i).mess, id);
+    await seite.waitForFunction((i) => zarvik.jobVon(i).mess, id);
     const r = await seite.evaluate((i) => {
-      const job = jobVon(i);
+      const job = zarvik.jobVon(i);
       return {
         pegel: job.e.ton.pegel,
         mess: job.mess.map((m) => m.nr),
         messung: job.tonMessung,
-        ton: gerufen.filter(([n]) => n === "ton_messen").map(([, a]) => a.id === i + "-t"),
+        ton: window.gerufen.filter(([n]) => n === "ton_messen").map(([, a]) => a.id === i + "-t"),
       };
     }, id);
     assert.deepEqual(r.pegel, [{ nr: 0, db: 0, rolle: "mikro" }, { nr: 1, db: 0, rolle: "musik" }]);
@@ -146,13 +146,13 @@ describe("after the analysis", () => {
     const seite = await seiteMitSprache(browser, stand);
     await aufrufeMerken(seite);
     const id = await gelesen(seite, zweiSpuren);
-    await seite.waitForFunction((i) => jobVon(i).bilder.filter(Boolean).length === 3, id);
+    await seite.waitForFunction((i) => zarvik.jobVon(i).bilder.filter(Boolean).length === 3, id);
     const r = await seite.evaluate((i) => {
-      const job = jobVon(i);
+      const job = zarvik.jobVon(i);
       return {
         bilder: job.bilder.map((b) => b.startsWith("data:image/jpeg;base64,")),
         // The queue's own frames; the preview's timeline asks for narrower ones.
-        stellen: gerufen
+        stellen: window.gerufen
           .filter(([n, a]) => n === "standbild" && a.breite === undefined)
           .map(([, a]) => a.sek / job.info.dauer),
         streifen: document.querySelectorAll("#haupt .streifen img").length,
@@ -172,7 +172,7 @@ describe("after the analysis", () => {
     await aufrufeMerken(seite);
     await gelesen(seite, video);
     // The analysis' follow-ups are asked for at once, a measurement before the three still frames.
-    const namen = await seite.evaluate(() => gerufen.map(([n]) => n));
+    const namen = await seite.evaluate(() => window.gerufen.map(([n]) => n));
     assert.deepEqual(namen.slice(0, 5), ["analysieren", "planen", "standbild", "standbild", "standbild"]);
     assert.ok(!namen.includes("ton_messen"), namen.join());
     await ohneFehler(seite);
@@ -182,14 +182,14 @@ describe("after the analysis", () => {
     const seite = await seiteMitSprache(browser, stand);
     await aufrufeMerken(seite);
     await seite.evaluate((p) => {
-      hinzufuegen([p]);
-      entfernen(S.jobs[0].id);
+      zarvik.hinzufuegen([p]);
+      zarvik.entfernen(zarvik.S.jobs[0].id);
     }, zweiSpuren);
     // Once the analysis has answered, whatever it would start has been asked for.
-    await seite.waitForFunction(() => gerufen.length >= 3 && beantwortet === gerufen.length);
+    await seite.waitForFunction(() => window.gerufen.length >= 3 && window.beantwortet === window.gerufen.length);
     const r = await seite.evaluate(() => ({
-      namen: gerufen.map(([n, a]) => n + (a.id ? " " + a.id.slice(-2) : "")),
-      jobs: S.jobs.length,
+      namen: window.gerufen.map(([n, a]) => n + (a.id ? " " + a.id.slice(-2) : "")),
+      jobs: zarvik.S.jobs.length,
       liste: document.getElementById("liste").children.length,
       haupt: document.querySelector("#haupt h1").textContent,
     }));
@@ -206,12 +206,12 @@ describe("removing and selecting", () => {
     const a = await gelesen(seite, video);
     const b = await gelesen(seite, zweiSpuren);
     await seite.click(`[data-job="${b}"] .job-name`);
-    assert.equal(await seite.evaluate(() => S.aktiv), b);
-    await seite.evaluate((i) => ((jobVon(i).status = "kodiert"), zeichne()), a);
+    assert.equal(await seite.evaluate(() => zarvik.S.aktiv), b);
+    await seite.evaluate((i) => ((zarvik.jobVon(i).status = "kodiert"), zarvik.zeichne()), a);
     assert.equal(await seite.locator(`[data-job="${a}"] .weg`).count(), 0);
-    await seite.evaluate((i) => ((jobVon(i).status = "bereit"), zeichne()), a);
+    await seite.evaluate((i) => ((zarvik.jobVon(i).status = "bereit"), zarvik.zeichne()), a);
     await seite.click(`[data-job="${b}"] .weg`);
-    assert.deepEqual(await seite.evaluate(() => [S.jobs.length, S.aktiv]), [1, a]);
+    assert.deepEqual(await seite.evaluate(() => [zarvik.S.jobs.length, zarvik.S.aktiv]), [1, a]);
     await ohneFehler(seite);
   });
 });
@@ -223,20 +223,20 @@ describe("apply to all", () => {
     const fertig = await gelesen(seite, videoMachen(stand.ordner, "fertig.mp4"));
     const bereit = await gelesen(seite, zweiSpuren);
     const r = await seite.evaluate(({ quelle, fertig, bereit }) => {
-      Object.assign(jobVon(fertig), { status: "fertig", fertig: { pfad: "/x.mp4", bytes: 1 } });
-      Object.assign(jobVon(quelle).e, { codec: "hevc", zusatz: "klein", start: 1 });
-      jobVon(quelle).stufe = "archiv";
-      jobVon(bereit).e.ton.spuren = [1];
-      jobVon(bereit).ergebnis = { q: 30 };
-      S.aktiv = quelle;
-      zeichne();
+      Object.assign(zarvik.jobVon(fertig), { status: "fertig", fertig: { pfad: "/x.mp4", bytes: 1 } });
+      Object.assign(zarvik.jobVon(quelle).e, { codec: "hevc", zusatz: "klein", start: 1 });
+      zarvik.jobVon(quelle).stufe = "archiv";
+      zarvik.jobVon(bereit).e.ton.spuren = [1];
+      zarvik.jobVon(bereit).ergebnis = { q: 30 };
+      zarvik.S.aktiv = quelle;
+      zarvik.zeichne();
       return { text: document.querySelector(".fueralle").textContent };
     }, { quelle, fertig, bereit });
     assert.match(r.text, /^2 Videos in der Warteschlange\. Gehören sie zusammen\?.*Für alle 1 anderen übernehmen$/);
     // The fourth is still being read when the settings go over.
     const lesend = await seite.evaluate((p) => {
-      hinzufuegen([p]);
-      const id = S.jobs.at(-1).id;
+      zarvik.hinzufuegen([p]);
+      const id = zarvik.S.jobs.at(-1).id;
       document.querySelector('[data-tun="fueralle"]').click();
       return id;
     }, videoMachen(stand.ordner, "vier.mp4"));
@@ -244,9 +244,9 @@ describe("apply to all", () => {
       text: "Auf 2 Videos übertragen (1 laufende oder fertige ausgelassen). Einzelne kannst du danach anpassen.",
       rot: false,
     });
-    await seite.waitForFunction((i) => jobVon(i).plan?.zielpfad.includes("klein"), lesend);
+    await seite.waitForFunction((i) => zarvik.jobVon(i).plan?.zielpfad.includes("klein"), lesend);
     const nachher = await seite.evaluate((ids) => ids.map((i) => {
-      const j = jobVon(i);
+      const j = zarvik.jobVon(i);
       return [j.e.codec, j.e.zusatz, j.e.start, j.stufe, j.e.ton.spuren, j.e.ton.pegel.length, j.ergebnis];
     }), [bereit, lesend, fertig]);
     assert.deepEqual(nachher, [
@@ -258,7 +258,7 @@ describe("apply to all", () => {
     await seite.click('[data-tun="fueralle-zurueck"]');
     assert.deepEqual(await toast(seite), { text: "Rückgängig gemacht.", rot: false });
     const zurueck = await seite.evaluate((ids) => ids.map((i) => {
-      const j = jobVon(i);
+      const j = zarvik.jobVon(i);
       return [j.e.codec, j.e.zusatz, j.stufe, j.e.ton.spuren, j.e.ton.pegel];
     }), [bereit, lesend]);
     assert.deepEqual(zurueck, [
@@ -266,16 +266,16 @@ describe("apply to all", () => {
       // saved while it was read: the entries of its analysis stay
       ["av1", "", "ausgewogen", [], [{ nr: 0, db: 0, rolle: "" }]], // mp4 keeps no track title
     ]);
-    assert.equal(await seite.evaluate(() => S.rueckgaengig), null);
+    assert.equal(await seite.evaluate(() => zarvik.S.rueckgaengig), null);
     await ohneFehler(seite);
   });
 
   test("with nothing else to change: the red toast and no undo", async () => {
     const seite = await seiteMitSprache(browser, stand, { sprache: "en-US" });
     const a = await gelesen(seite, video);
-    await seite.evaluate((i) => fuerAlle(jobVon(i)), a);
+    await seite.evaluate((i) => zarvik.fuerAlle(zarvik.jobVon(i)), a);
     assert.deepEqual(await toast(seite), { text: "No other videos that could be changed.", rot: true });
-    assert.equal(await seite.evaluate(() => S.rueckgaengig), null);
+    assert.equal(await seite.evaluate(() => zarvik.S.rueckgaengig), null);
     await ohneFehler(seite);
   });
 });
@@ -288,25 +288,25 @@ describe("hints", () => {
       [...document.querySelectorAll("#haupt .hinweis")].map((h) => [h.querySelector("p").textContent,
         h.querySelector("button")?.dataset.tun ?? null, h.classList.contains("ist-rot")]));
     await seite.evaluate(async (i) => {
-      const job = jobVon(i);
+      const job = zarvik.jobVon(i);
       Object.assign(job.info, { hoehe: 2160, breite: 3840 });
-      await planen(job);
+      await zarvik.planen(job);
     }, id);
     let h = await hinweise();
     assert.match(h[0][0], /Für Bunny bringt 2160p nichts/);
     assert.deepEqual(h[0].slice(1), ["auf1080", false]);
     await seite.click('[data-tun="auf1080"]');
-    await seite.waitForFunction((i) => jobVon(i).plan.hoehe === 1080, id);
+    await seite.waitForFunction((i) => zarvik.jobVon(i).plan.hoehe === 1080, id);
     h = await hinweise();
     assert.equal(h.some(([t]) => t.includes("Bunny zeigt")), false, JSON.stringify(h));
 
     await seite.evaluate((i) => {
-      const job = jobVon(i);
+      const job = zarvik.jobVon(i);
       job.info.ton = [0, 1, 2, 3, 4].map((nr) => ({ ...job.info.ton[0], nr, index: nr + 1 }));
       job.e.ton.spuren = [0, 2];
       Object.assign(job.info, { hdr: true });
       job.e.codec = "h264";
-      zeichne();
+      zarvik.zeichne();
     }, id);
     h = await hinweise();
     assert.deepEqual(h.slice(0, 3), [
@@ -325,19 +325,19 @@ describe("hints", () => {
     const seite = await seiteMitSprache(browser, stand, { sprache: "en-US" });
     const id = await gelesen(seite, video);
     await seite.evaluate((i) => {
-      jobVon(i).ergebnis = { q: 30, bytes: 3e6, quelleBytes: 2e6, lohntNicht: true, punkte: [], proben: 3 };
-      zeichne();
+      zarvik.jobVon(i).ergebnis = { q: 30, bytes: 3e6, quelleBytes: 2e6, lohntNicht: true, punkte: [], proben: 3 };
+      zarvik.zeichne();
     }, id);
     assert.match(await seite.locator(".hinweis", { hasText: "Re-encoded" }).textContent(), /about 3 MB – the original is 2 MB/);
     await seite.click('[data-tun="kopieren"]');
     assert.match(await seite.locator(".hinweis", { hasText: "copied unchanged" }).textContent(), /^The picture is copied unchanged\. Scenario/);
     const r = await seite.evaluate((i) => {
-      const job = jobVon(i);
+      const job = zarvik.jobVon(i);
       job.status = "sucht";
-      neuKodieren(job);
+      zarvik.neuKodieren(job);
       const verweigert = [job.e.bildKopieren, job.keineAutoKopie];
       job.status = "bereit";
-      neuKodieren(job);
+      zarvik.neuKodieren(job);
       return { verweigert, danach: [job.e.bildKopieren, job.keineAutoKopie, job.autoKopie] };
     }, id);
     assert.deepEqual(r, { verweigert: [true, undefined], danach: [false, true, false] });
@@ -355,10 +355,10 @@ describe("the saving's sign", () => {
       const seite = await seiteMitSprache(browser, stand);
       const id = await gelesen(seite, video);
       const r = await seite.evaluate(({ i, nachher }) => {
-        const job = jobVon(i);
+        const job = zarvik.jobVon(i);
         job.info.groesse = 100e6;
         Object.assign(job, { status: "fertig", fertig: { pfad: "/v/clip (Zarvik AV1).mp4", bytes: nachher } });
-        zeichne();
+        zarvik.zeichne();
         return [document.querySelector(".job-zustand").textContent,
           document.querySelector(".ergebnis .gross").textContent,
           document.querySelector("#leiste .ersparnis").textContent];
@@ -372,10 +372,10 @@ describe("the saving's sign", () => {
     const seite = await seiteMitSprache(browser, stand);
     const id = await gelesen(seite, video);
     const r = await seite.evaluate((i) => {
-      const job = jobVon(i);
+      const job = zarvik.jobVon(i);
       job.info.groesse = 0;
       Object.assign(job, { status: "fertig", fertig: { pfad: "/v/x.mp4", bytes: 5e6 } });
-      zeichne();
+      zarvik.zeichne();
       return [document.querySelector(".job-zustand").textContent,
         document.querySelector(".ergebnis .gross"), document.querySelector("#leiste .ersparnis").textContent,
         document.body.textContent.includes("NaN")];

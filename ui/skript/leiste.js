@@ -1,13 +1,19 @@
 // The bottom bar of the selected job: sizes before and after, the saving, the progress of a
 // running search or encode, and its buttons.
 
+import { laeuftJob } from "./einstellungen.js";
+import { dauerText, esc, groesse, zahl } from "./format.js";
+import { tx } from "./sprache.js";
+import { ersparnis, mitVorzeichen } from "./zeichnen.js";
+import { S, aktiv } from "./zustand.js";
+
 // The planned audio bitrate in kbit/s, the sum over the plan's audio outputs.
-function tonJetzt(job) {
+export function tonJetzt(job) {
   return (job.plan?.ton?.spuren ?? []).reduce((summe, [, kbps]) => summe + kbps, 0);
 }
 
 // The trimmed length in seconds.
-function spanne(job) {
+export function spanne(job) {
   return Math.max(0, (job.e.ende ?? job.info.dauer) - (job.e.start ?? 0));
 }
 
@@ -88,7 +94,7 @@ function leisteKnoepfe(job) {
 
 // The display part is rebuilt every time; the buttons only when their markup changed, so that a
 // button under the pointer survives the progress redraws.
-function zeichneLeiste() {
+export function zeichneLeiste() {
   const job = aktiv();
   const leiste = document.getElementById("leiste");
   leiste.hidden = !(job?.info && S.umg?.werkzeug);

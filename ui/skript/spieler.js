@@ -3,7 +3,13 @@
 // for the whole page; a redraw of the main area takes it out and puts it back in the same task,
 // so that its videos play on.
 
-const P = {
+import { esc, zeit } from "./format.js";
+import { SPEICHER_ABSPIELER, ladenAus, speicher } from "./speicher.js";
+import { TEXT_WURZELN, texteEinsetzen, tx } from "./sprache.js";
+import { zeitleisteBewegung, zeitleisteDruck, zeitleisteLos, zeitleisteTaste } from "./vorschau.js";
+import { aktiv } from "./zustand.js";
+
+export const P = {
   job: null, // id of the job whose pieces are loaded
   quelle: null, // `neu` of the loaded result
   zeige: "neu", // the side shown in switch mode and heard: "neu" or "orig"
@@ -133,7 +139,7 @@ function lautSpeichern() {
 
 // Puts the player where the job view keeps its place, loading the job's result when it is not
 // the loaded one; without a place it lets go of a job's pieces once the job has no result.
-function spielerEinsetzen(job) {
+export function spielerEinsetzen(job) {
   const platz = document.getElementById("spieler-platz");
   const r = job?.vs?.ergebnis;
   if (!platz || !r) {
@@ -175,7 +181,7 @@ function spielerLaden(job, r) {
 }
 
 // Unloads both videos.
-function spielerLeeren() {
+export function spielerLeeren() {
   P.ladung++;
   for (const video of [P.neu, P.orig]) {
     video.pause();
@@ -254,7 +260,7 @@ function zeitZeigen() {
 }
 
 // The display state: which side shows and sounds, the split, the magnifier and the controls.
-function spielerAnzeigen() {
+export function spielerAnzeigen() {
   const { neu, orig } = P;
   const schieber = P.modus === "schieber";
   neu.style.visibility = schieber || P.zeige === "neu" ? "visible" : "hidden";
@@ -444,7 +450,7 @@ const TASTEN_IM_SPIELER = {
 const SCHIEBER_TASTEN = ["ArrowLeft", "ArrowRight", "ArrowUp", "ArrowDown", "PageUp", "PageDown", "Home", "End"];
 
 // Escape: the key list first, then the enlarged mode.
-function spielerEscape() {
+export function spielerEscape() {
   const liste = P.el.querySelector(".sp-tasten");
   if (!liste.hidden) liste.hidden = true;
   else if (P.gross) grossSetzen(null);
@@ -452,7 +458,7 @@ function spielerEscape() {
 
 // The preview's keys on the document; whether the key was taken. Only a key that matches has its
 // default action prevented.
-function vorschauTaste(ereignis) {
+export function vorschauTaste(ereignis) {
   const ziel = ereignis.target;
   if (ziel.matches?.('input[type="range"]') && SCHIEBER_TASTEN.includes(ereignis.key)) return false;
   if (zeitleisteTaste(ereignis)) return true;
@@ -478,7 +484,7 @@ function spielerTat(ereignis) {
 }
 
 // Built once at load, with the timeline's pointer handling.
-function spielerAnmelden() {
+export function spielerAnmelden() {
   spielerBauen();
   document.addEventListener("pointerdown", zeitleisteDruck);
   document.addEventListener("pointermove", zeitleisteBewegung);
@@ -486,5 +492,5 @@ function spielerAnmelden() {
   document.addEventListener("pointercancel", zeitleisteLos);
 }
 
-const SPIELER_EINGABEN = [];
-const SPIELER_AENDERUNGEN = [];
+export const SPIELER_EINGABEN = [];
+export const SPIELER_AENDERUNGEN = [];

@@ -1,6 +1,6 @@
 // The English texts of the page, key for key in the order of the German table.
 
-TEXTE.en = {
+export const TEXTE_EN = {
   "kopf.ansicht": "View",
   "kopf.tonspuren": "{n} audio tracks",
   "kopf.tonspur": "{n} audio track",

@@ -1,14 +1,30 @@
 // Drawing: each function rebuilds one region of the page from markup text. Every value that
 // comes from a file, the user or the core goes through `esc` on its way into markup.
 
-function zeichne() {
+import { brauchtProbe } from "./ablauf.js";
+import { formatAbschnitt, qualitaetAbschnitt, szenarioAbschnitt } from "./ansicht.js";
+import { info } from "./blase.js";
+import { zeichneClips } from "./clips.js";
+import { einrichten } from "./einrichten.js";
+import { laeuftJob } from "./einstellungen.js";
+import { esc, groesse, zahl, zeit } from "./format.js";
+import { hinweise } from "./hinweise.js";
+import { zeichneLeiste } from "./leiste.js";
+import { zeichneProfi } from "./profi.js";
+import { spielerEinsetzen } from "./spieler.js";
+import { tx } from "./sprache.js";
+import { kurvenZeichnen, zeichneTon } from "./tonfeld.js";
+import { vsBilder, zeichneVorschau } from "./vorschau.js";
+import { S, aktiv } from "./zustand.js";
+
+export function zeichne() {
   zeichneListe();
   zeichneHaupt();
   zeichneLeiste();
 }
 
 // The whole page when the job is the selected one, else only the queue list.
-function zeichneHauptWennAktiv(job) {
+export function zeichneHauptWennAktiv(job) {
   if (job.id === S.aktiv) zeichne();
   else zeichneListe();
 }
@@ -46,13 +62,13 @@ function ersparnisKlammer(job) {
 }
 
 // The saving in whole per cent, or null without a source size to compare with.
-function ersparnis(nachher, vorher) {
+export function ersparnis(nachher, vorher) {
   if (!(vorher > 0) || typeof nachher !== "number") return null;
   return Math.round(100 - (nachher / vorher) * 100);
 }
 
 // A saving written with its sign: "−12" smaller (U+2212), "+5" larger.
-function mitVorzeichen(s) {
+export function mitVorzeichen(s) {
   return s >= 0 ? "−" + s : "+" + -s;
 }
 
@@ -69,19 +85,19 @@ function schaetzung(job) {
 }
 
 // The queue line as markup; an estimate shows in green when it pays off, else in red.
-function zustandHtml(job) {
+export function zustandHtml(job) {
   const text = esc(jobZustand(job));
   if (job.status !== "bereit" || !job.ergebnis || job.e.bildKopieren || !job.info) return text;
   return `<span class="${job.ergebnis.lohntNicht ? "schlecht" : "gut"}">${text}</span>`;
 }
 
-function fortschrittsAnteil(job) {
+export function fortschrittsAnteil(job) {
   if (job.status === "kodiert") return job.fort?.anteil ?? 0;
   if (job.status === "sucht") return job.stand?.anteil ?? 0;
   return 0;
 }
 
-function balkenHtml(anteil) {
+export function balkenHtml(anteil) {
   return `<span class="balken"><span style="width: ${(anteil * 100).toFixed(1)}%"></span></span>`;
 }
 
@@ -102,7 +118,7 @@ function jobEintrag(job) {
   );
 }
 
-function zeichneListe() {
+export function zeichneListe() {
   document.getElementById("liste").innerHTML = S.jobs.map(jobEintrag).join("");
   document.querySelector(".schlange").classList.toggle("ist-leer", S.jobs.length === 0);
   const bereit = S.jobs.filter((j) => j.status === "bereit").length;
@@ -117,7 +133,7 @@ function zeichneListe() {
 }
 
 // The main area; it keeps its scroll position across a redraw.
-function zeichneHaupt() {
+export function zeichneHaupt() {
   const haupt = document.getElementById("haupt");
   const oben = haupt.scrollTop;
   haupt.innerHTML = hauptHtml();
@@ -175,22 +191,22 @@ function jobAnsicht(job) {
 }
 
 // The facts of the video as markup chips: size, rate, length, codec, file size, bitrate, audio.
-function kopfChips(info) {
-  const ton = info.ton ?? [];
+function kopfChips(analyse) {
+  const ton = analyse.ton ?? [];
   const tonText =
     ton.length > 1
       ? tx("kopf.tonspuren", { n: ton.length })
       : ton.length === 1
         ? tx("kopf.tonspur", { n: 1 })
         : tx("kopf.keinTon");
-  const codec = esc(String(info.vcodec).toUpperCase() + " · " + tx("kopf.bit", { n: info.bittiefe }));
+  const codec = esc(String(analyse.vcodec).toUpperCase() + " · " + tx("kopf.bit", { n: analyse.bittiefe }));
   return [
-    `<b>${info.breite}×${info.hoehe}</b>`,
-    esc(zahl(info.fps, 2) + " fps" + (info.vfr ? tx("kopf.schwankend") : "")),
-    esc(zeit(info.dauer)),
-    codec + (info.hdr ? " · HDR" : ""),
-    `<b>${esc(groesse(info.groesse))}</b>`,
-    ...(info.kbps > 0 ? [esc(zahl(info.kbps / 1000) + " Mbit/s")] : []),
+    `<b>${analyse.breite}×${analyse.hoehe}</b>`,
+    esc(zahl(analyse.fps, 2) + " fps" + (analyse.vfr ? tx("kopf.schwankend") : "")),
+    esc(zeit(analyse.dauer)),
+    codec + (analyse.hdr ? " · HDR" : ""),
+    `<b>${esc(groesse(analyse.groesse))}</b>`,
+    ...(analyse.kbps > 0 ? [esc(zahl(analyse.kbps / 1000) + " Mbit/s")] : []),
     esc(tonText),
   ];
 }
@@ -204,7 +220,7 @@ function streifenHtml(job) {
     .join("");
 }
 
-function zeichneStreifen(job) {
+export function zeichneStreifen(job) {
   const streifen = document.querySelector("#haupt .streifen");
   if (streifen) streifen.innerHTML = streifenHtml(job);
 }
@@ -246,7 +262,7 @@ function ergebnisBox(job) {
 }
 
 // The view switch shows the view in use.
-function modusMarkieren() {
+export function modusMarkieren() {
   for (const knopf of document.querySelectorAll(".modus [data-modus]"))
     knopf.setAttribute("aria-checked", String(knopf.dataset.modus === S.modus));
 }

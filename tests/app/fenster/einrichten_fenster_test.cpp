@@ -48,8 +48,8 @@ TEST(Fenster, WithoutFfmpegTheSetupShowsAndSearchAgainFindsToolsPutInPlace) {
   pruefung::begrenztes_werkzeug(bin, "ffmpeg", 120, 16384);
   pruefung::begrenztes_werkzeug(bin, "ffprobe", 60, 1024);
   lauf.ausfuehren("document.querySelector('[data-tun=\"neupruefen\"]').click(); return 0;");
-  ASSERT_TRUE(lauf.warten_bis("S.umg && S.umg.werkzeug"));
-  EXPECT_EQ(lauf.ausfuehren("return S.umg.werkzeug.ffmpeg"), (bin / "ffmpeg").string());
+  ASSERT_TRUE(lauf.warten_bis("zarvik.S.umg && zarvik.S.umg.werkzeug"));
+  EXPECT_EQ(lauf.ausfuehren("return zarvik.S.umg.werkzeug.ffmpeg"), (bin / "ffmpeg").string());
   EXPECT_EQ(lauf.ausfuehren("return document.querySelector('#haupt h1').textContent"),
             "Videos kleiner machen, ohne dass man es sieht.");
   // No NVIDIA card here: processor only.

@@ -25,7 +25,7 @@ using test::Ordner;
 // A key pressed on the page as the document gets it.
 std::string taste(const std::string& name) {
   return "document.body.dispatchEvent(new KeyboardEvent('keydown', {key: " + js(name) +
-         ", bubbles: true, cancelable: true})); return P.gross;";
+         ", bubbles: true, cancelable: true})); return zarvik.P.gross;";
 }
 
 // Loads the address of `pfad` into a fresh video: "geladen" or "fehler".
@@ -44,7 +44,8 @@ double abstand(Fensterlauf& lauf) {
   std::vector<double> werte;
   for (int i = 0; i < 7; ++i) {
     werte.push_back(
-        lauf.ausfuehren("return Math.abs(P.neu.currentTime - P.orig.currentTime)").get<double>());
+        lauf.ausfuehren("return Math.abs(zarvik.P.neu.currentTime - zarvik.P.orig.currentTime)")
+            .get<double>());
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
   }
   std::sort(werte.begin(), werte.end());
@@ -62,59 +63,64 @@ TEST(SpielerFenster, ARenderedStretchPlaysInStepSeeksAndGoesFullScreenAndBack) {
   Fensterlauf lauf(o / "daten", {"--lang", "de"}, test::werkzeuge(o / "bin", 120));
   ASSERT_TRUE(lauf.verbinden());
   ASSERT_TRUE(lauf.seite_bereit());
-  ASSERT_TRUE(lauf.warten_bis("S.umg && S.umg.werkzeug"));
+  ASSERT_TRUE(lauf.warten_bis("zarvik.S.umg && zarvik.S.umg.werkzeug"));
 
   // The queue's road: added, read and planned; HEVC, so the player shows the display copy.
-  lauf.ausfuehren("hinzufuegen([" + js(quelle) + "]); return 0;");
-  ASSERT_TRUE(lauf.warten_bis("S.jobs[0] && S.jobs[0].plan"));
+  lauf.ausfuehren("zarvik.hinzufuegen([" + js(quelle) + "]); return 0;");
+  ASSERT_TRUE(lauf.warten_bis("zarvik.S.jobs[0] && zarvik.S.jobs[0].plan"));
   lauf.ausfuehren(
-      "Object.assign(S.jobs[0].e, {codec: 'hevc', geraet: 'cpu', gruendlichkeit: 1,"
+      "Object.assign(zarvik.S.jobs[0].e, {codec: 'hevc', geraet: 'cpu', gruendlichkeit: 1,"
       " qualitaet: {art: 'fest', wert: 40}});"
-      "zeichne(); document.querySelector('[data-tun=\"vorschau\"]').click(); return 0;");
-  ASSERT_TRUE(lauf.warten_bis("S.jobs[0].vs.ergebnis && !S.jobs[0].vs.laeuft"));
-  const Json ergebnis = lauf.ausfuehren("return S.jobs[0].vs.ergebnis");
+      "zarvik.zeichne(); document.querySelector('[data-tun=\"vorschau\"]').click(); return 0;");
+  ASSERT_TRUE(lauf.warten_bis("zarvik.S.jobs[0].vs.ergebnis && !zarvik.S.jobs[0].vs.laeuft"));
+  const Json ergebnis = lauf.ausfuehren("return zarvik.S.jobs[0].vs.ergebnis");
   EXPECT_TRUE(ergebnis["neuAnzeige"].get<std::string>().ends_with("-anzeige.mp4")) << ergebnis;
   EXPECT_EQ(lauf.ausfuehren("return document.querySelector('.vs-fehler') === null"), true);
 
-  ASSERT_TRUE(lauf.warten_bis(
-      "!P.neu.paused && !P.orig.paused && P.neu.currentTime > 0.3 && P.orig.currentTime > 0.3"));
+  ASSERT_TRUE(
+      lauf.warten_bis("!zarvik.P.neu.paused && !zarvik.P.orig.paused && zarvik.P.neu.currentTime > "
+                      "0.3 && zarvik.P.orig.currentTime > 0.3"));
   std::this_thread::sleep_for(std::chrono::seconds(2));
-  EXPECT_EQ(lauf.ausfuehren("return [P.neu.paused, P.orig.paused, P.neu.currentTime > 2]"),
+  EXPECT_EQ(lauf.ausfuehren(
+                "return [zarvik.P.neu.paused, zarvik.P.orig.paused, zarvik.P.neu.currentTime > 2]"),
             Json::array({false, false, true}));
   EXPECT_LT(abstand(lauf), 0.1);
 
   // A seek of the upper video takes the lower one along.
   const Json gesprungen = lauf.ausfuehren(
       "const fertig = arguments[arguments.length - 1];"
-      "P.neu.addEventListener('seeked', () => setTimeout(() => fertig(P.neu.currentTime), 500),"
+      "zarvik.P.neu.addEventListener('seeked', () => setTimeout(() => "
+      "fertig(zarvik.P.neu.currentTime), 500),"
       " {once: true});"
-      "P.neu.currentTime = 6;",
+      "zarvik.P.neu.currentTime = 6;",
       true);
   ASSERT_TRUE(gesprungen.is_number()) << gesprungen;
   EXPECT_NEAR(gesprungen.get<double>(), 6.5, 0.5);
   // The lower one lands a little later and catches up by its rate.
   EXPECT_TRUE(
-      lauf.warten_bis("!P.orig.paused && P.orig.currentTime > 6 &&"
-                      " Math.abs(P.neu.currentTime - P.orig.currentTime) < 0.1"));
+      lauf.warten_bis("!zarvik.P.orig.paused && zarvik.P.orig.currentTime > 6 &&"
+                      " Math.abs(zarvik.P.neu.currentTime - zarvik.P.orig.currentTime) < 0.1"));
 
   // At the end both begin again and play on together.
   const Json wieder = lauf.ausfuehren(
       "const fertig = arguments[arguments.length - 1];"
-      "P.neu.addEventListener('ended', () => setTimeout(() => fertig([P.neu.paused, P.orig.paused,"
-      " P.neu.currentTime]), 1000), {once: true});",
+      "zarvik.P.neu.addEventListener('ended', () => setTimeout(() => fertig([zarvik.P.neu.paused, "
+      "zarvik.P.orig.paused,"
+      " zarvik.P.neu.currentTime]), 1000), {once: true});",
       true);
   ASSERT_TRUE(wieder.is_array()) << wieder;
   EXPECT_EQ(wieder[0], false);
   EXPECT_EQ(wieder[1], false);
   EXPECT_NEAR(wieder[2].get<double>(), 1.0, 0.5);
-  EXPECT_TRUE(lauf.warten_bis("Math.abs(P.neu.currentTime - P.orig.currentTime) < 0.1"));
+  EXPECT_TRUE(
+      lauf.warten_bis("Math.abs(zarvik.P.neu.currentTime - zarvik.P.orig.currentTime) < 0.1"));
 
   // F and Escape: two calls of the shell's full screen, in and out again.
   EXPECT_EQ(lauf.ausfuehren(taste("f")), "voll");
   EXPECT_TRUE(lauf.warten_bis("innerWidth === 1920 && innerHeight === 1080"));
   EXPECT_EQ(lauf.ausfuehren(taste("Escape")), nullptr);
   EXPECT_TRUE(lauf.warten_bis("innerWidth === 1320 && innerHeight === 880"));
-  EXPECT_EQ(lauf.ausfuehren("return P.el.classList.contains('gross')"), false);
+  EXPECT_EQ(lauf.ausfuehren("return zarvik.P.el.classList.contains('gross')"), false);
 
   // Only the preview folder is served: not the source, not a way out of the folder.
   const fs::path vorschau = fs::path(ergebnis["neu"].get<std::string>()).parent_path();
