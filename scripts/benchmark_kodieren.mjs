@@ -10,7 +10,7 @@
 import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
-import { bar_laufen, erzeugen, pruefstand_starten, rufer, vergleichen } from "./benchmark_hilfen.mjs";
+import { bar_laufen, erzeugen, pruefstand_starten, vergleichen } from "./benchmark_hilfen.mjs";
 
 const runden = Number(process.argv[2] ?? 7);
 const programm = resolve(process.argv[3] ?? "build/programm/app/zarvik-pruefstand");

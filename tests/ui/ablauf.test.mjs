@@ -27,7 +27,7 @@ after(async () => {
   await stand?.beenden();
 });
 
-async function gelesen(seite, pfad, fest) {
+async function gelesen(seite, pfad, mitFest) {
   const id = await seite.evaluate(({ p, fest }) => {
     zarvik.hinzufuegen([p]);
     const job = zarvik.S.jobs.at(-1);
@@ -35,7 +35,7 @@ async function gelesen(seite, pfad, fest) {
     Object.assign(job.e, { codec: "h264", geraet: "cpu", gruendlichkeit: 1, zusatz: job.id });
     if (fest) job.e.qualitaet = { art: "fest", wert: 30 };
     return job.id;
-  }, { p: pfad, fest });
+  }, { p: pfad, fest: mitFest });
   await seite.waitForFunction((i) => zarvik.jobVon(i)?.plan, id);
   return id;
 }
@@ -182,7 +182,7 @@ describe("one job", () => {
 describe("batches", () => {
   test("encode all over three jobs, cancelled during the second", async () => {
     const seite = await seiteMitSprache(browser, stand);
-    const a = await gelesen(seite, video, true);
+    await gelesen(seite, video, true);
     const b = await gelesen(seite, lang, true);
     const c = await gelesen(seite, videoMachen(stand.ordner, "drei.mp4"), true);
     await mitschreiben(seite);

@@ -146,11 +146,11 @@ describe("the job view", () => {
       assert.equal(r.ziel, fall.ziel + r.plan);
       assert.ok(r.plan.endsWith("<i>probe (Zarvik AV1).mp4"), r.plan);
       assert.equal(r.kopf[0], fall.sz + "?" + fall.beschreibung);
-      assert.deepEqual(r.karten.map(([id, an, muster, haken]) => [id, an, muster, haken]), [
+      assert.deepEqual(r.karten.map(([sz, an, muster, haken]) => [sz, an, muster, haken]), [
         ["ruhig", "false", "muster m-ruhig", false], ["retro", "false", "muster m-retro", false],
         ["normal", "true", "muster m-normal", true], ["action", "false", "muster m-action", false],
         ["kamera", "false", "muster m-kamera", false]]);
-      assert.deepEqual(r.stufen.map(([id, an]) => [id, an]), [["sparsam", "false"],
+      assert.deepEqual(r.stufen.map(([stufe, an]) => [stufe, an]), [["sparsam", "false"],
         ["ausgewogen", "true"], ["makellos", "false"], ["archiv", "false"]]);
       assert.ok(r.stufen[1][2].includes(fall.empfohlen));
       assert.ok(r.stufen[2][2].endsWith(fall.stufe));

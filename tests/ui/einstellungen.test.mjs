@@ -153,16 +153,16 @@ describe("changing a setting", () => {
       { art: "bild", status: "abgebrochen", behaelter: "mkv", ergebnis: null },
     ];
     for (const fall of faelle) {
-      const r = await seite.evaluate(async ({ i, fall }) => {
+      const r = await seite.evaluate(async ({ i, fallImTest }) => {
         const job = zarvik.jobVon(i);
-        Object.assign(job, { status: fall.status, ergebnis: { q: 30 }, fertig: { pfad: "/x", bytes: 1 },
+        Object.assign(job, { status: fallImTest.status, ergebnis: { q: 30 }, fertig: { pfad: "/x", bytes: 1 },
           fehler: "alt" });
         const alt = job.plan;
-        const gemacht = zarvik.aendern(job, (e) => (e.behaelter = fall.behaelter), fall.art);
+        const gemacht = zarvik.aendern(job, (e) => (e.behaelter = fallImTest.behaelter), fallImTest.art);
         for (let n = 0; n < 500 && job.plan === alt; n++) await new Promise((f) => setTimeout(f, 10));
         return { gemacht, ergebnis: job.ergebnis, status: job.status, fertig: job.fertig,
           fehler: job.fehler, ziel: job.plan.zielpfad };
-      }, { i: id, fall });
+      }, { i: id, fallImTest: fall });
       assert.equal(r.gemacht, true);
       assert.deepEqual(r.ergebnis, fall.ergebnis, fall.art);
       assert.equal(r.status, "bereit");
@@ -201,9 +201,9 @@ describe("changing a setting", () => {
     test(`refused while the job ${status === "sucht" ? "searches" : "encodes"}: nothing changes`, async () => {
       const seite = await seiteMitSprache(browser, stand);
       const id = await gelesenerJob(seite);
-      const r = await seite.evaluate(async ({ i, status }) => {
+      const r = await seite.evaluate(async ({ i, s }) => {
         const job = zarvik.jobVon(i);
-        Object.assign(job, { status, ergebnis: { q: 30 } });
+        Object.assign(job, { status: s, ergebnis: { q: 30 } });
         zarvik.S.aktiv = i;
         const vorher = JSON.stringify(job);
         const gerufen = [];
@@ -217,7 +217,7 @@ describe("changing a setting", () => {
         return { gemacht, gleich: JSON.stringify(job) === vorher, gerufen,
           meldung: document.getElementById("meldung").textContent,
           rot: document.getElementById("meldung").classList.contains("rot") };
-      }, { i: id, status });
+      }, { i: id, s: status });
       assert.deepEqual(r, { gemacht: false, gleich: true, gerufen: [],
         meldung: "Läuft gerade – erst abbrechen, dann ändern.", rot: true });
       await ohneFehler(seite);
@@ -229,15 +229,15 @@ describe("changing a setting", () => {
     const zweites = videoMachen(stand.ordner, "zweites.mp4");
     const a = await gelesenerJob(seite);
     const b = await gelesenerJob(seite, zweites);
-    const r = await seite.evaluate(async ({ a, b }) => {
-      zarvik.S.aktiv = a;
-      const planB = zarvik.jobVon(b).plan;
-      const warten = zarvik.planen(Object.assign(zarvik.jobVon(a), { e: { ...zarvik.jobVon(a).e, behaelter: "mkv" } }));
-      zarvik.S.aktiv = b;
+    const r = await seite.evaluate(async ({ idA, idB }) => {
+      zarvik.S.aktiv = idA;
+      const planB = zarvik.jobVon(idB).plan;
+      const warten = zarvik.planen(Object.assign(zarvik.jobVon(idA), { e: { ...zarvik.jobVon(idA).e, behaelter: "mkv" } }));
+      zarvik.S.aktiv = idB;
       zarvik.zeichne();
       await warten;
-      return { a: zarvik.jobVon(a).plan.zielpfad, b: zarvik.jobVon(b).plan === planB, kopf: document.querySelector("#haupt h1").textContent };
-    }, { a, b });
+      return { a: zarvik.jobVon(idA).plan.zielpfad, b: zarvik.jobVon(idB).plan === planB, kopf: document.querySelector("#haupt h1").textContent };
+    }, { idA: a, idB: b });
     assert.ok(r.a.endsWith("probe (Zarvik AV1).mkv"), r.a);
     assert.equal(r.b, true);
     assert.equal(r.kopf, "zweites.mp4");

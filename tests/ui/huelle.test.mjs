@@ -157,9 +157,9 @@ test("local files load only from below vorschau, with byte ranges", frist, () =>
       [vorschau, 404],
       [join(pruefstand.ordner, "geheim.txt"), 404],
     ];
-    const antworten = await seite.evaluate(async (faelle) => {
+    const antworten = await seite.evaluate(async (liste) => {
       const aus = [];
-      for (const [pfad] of faelle) {
+      for (const [pfad] of liste) {
         const r = await fetch(huelle.dateiAdresse(pfad), { headers: { Range: "bytes=2-5" } });
         aus.push([r.status, r.status === 206 ? await r.text() : undefined]);
       }

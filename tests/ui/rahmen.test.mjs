@@ -32,16 +32,16 @@ describe("language", () => {
       const eigener = fall.argumente.length ? await Pruefstand.starten(fall.argumente) : stand;
       try {
         const seite = await seiteMitSprache(browser, eigener, { sprache: fall.sprache });
-        const stand = await seite.evaluate(() => ({
+        const seitenStand = await seite.evaluate(() => ({
           lang: document.documentElement.lang,
           hinzu: document.getElementById("hinzu").textContent,
           aria: document.querySelector(".schlange").getAttribute("aria-label"),
           modus: document.querySelector(".modus").getAttribute("aria-label"),
         }));
-        assert.equal(stand.lang, fall.erwartet);
-        assert.equal(stand.hinzu, fall.hinzu);
-        assert.equal(stand.aria, fall.erwartet === "de" ? "Warteschlange" : "Queue");
-        assert.equal(stand.modus, fall.erwartet === "de" ? "Ansicht" : "View");
+        assert.equal(seitenStand.lang, fall.erwartet);
+        assert.equal(seitenStand.hinzu, fall.hinzu);
+        assert.equal(seitenStand.aria, fall.erwartet === "de" ? "Warteschlange" : "Queue");
+        assert.equal(seitenStand.modus, fall.erwartet === "de" ? "Ansicht" : "View");
         // The page told the core its language: the core's errors come in it.
         const fehler = await seite.evaluate(() =>
           zarvik.rufe("abspielen", { pfad: "/etc/passwd", vlc: false }).catch((t) => t),
@@ -439,7 +439,7 @@ describe("start", () => {
 });
 
 describe("markup from outside", () => {
-  test("a file named like markup shows as text wherever it appears", async (t) => {
+  test("a file named like markup shows as text wherever it appears", async () => {
     const name = "<img src=x onerror=alert(1)>.mkv";
     const pfad = videoMachen(stand.ordner, name);
     const seite = await seiteMitSprache(browser, stand);

@@ -222,13 +222,13 @@ describe("apply to all", () => {
     const quelle = await gelesen(seite, video);
     const fertig = await gelesen(seite, videoMachen(stand.ordner, "fertig.mp4"));
     const bereit = await gelesen(seite, zweiSpuren);
-    const r = await seite.evaluate(({ quelle, fertig, bereit }) => {
-      Object.assign(zarvik.jobVon(fertig), { status: "fertig", fertig: { pfad: "/x.mp4", bytes: 1 } });
-      Object.assign(zarvik.jobVon(quelle).e, { codec: "hevc", zusatz: "klein", start: 1 });
-      zarvik.jobVon(quelle).stufe = "archiv";
-      zarvik.jobVon(bereit).e.ton.spuren = [1];
-      zarvik.jobVon(bereit).ergebnis = { q: 30 };
-      zarvik.S.aktiv = quelle;
+    const r = await seite.evaluate((ids) => {
+      Object.assign(zarvik.jobVon(ids.fertig), { status: "fertig", fertig: { pfad: "/x.mp4", bytes: 1 } });
+      Object.assign(zarvik.jobVon(ids.quelle).e, { codec: "hevc", zusatz: "klein", start: 1 });
+      zarvik.jobVon(ids.quelle).stufe = "archiv";
+      zarvik.jobVon(ids.bereit).e.ton.spuren = [1];
+      zarvik.jobVon(ids.bereit).ergebnis = { q: 30 };
+      zarvik.S.aktiv = ids.quelle;
       zarvik.zeichne();
       return { text: document.querySelector(".fueralle").textContent };
     }, { quelle, fertig, bereit });

@@ -46,7 +46,7 @@ const fertigGerechnet = (seite, id) =>
 // Both videos advance: each has played past `ab` seconds and neither is paused.
 const spielen = (seite, ab = 0.3) =>
   seite.waitForFunction(
-    (ab) => !zarvik.P.neu.paused && !zarvik.P.orig.paused && zarvik.P.neu.currentTime > ab && zarvik.P.orig.currentTime > ab,
+    (bis) => !zarvik.P.neu.paused && !zarvik.P.orig.paused && zarvik.P.neu.currentTime > bis && zarvik.P.orig.currentTime > bis,
     ab,
     { timeout: 60000 },
   );
@@ -61,7 +61,7 @@ describe("the first stretch", () => {
       { was: "trimmed from 60 s", e: { start: 60 }, dauer: 100, ab: 71, laenge: 10, frei: [5, 10, 20, 30], an: [10] },
       { was: "unknown duration", e: {}, dauer: 0, ab: 0, laenge: 1, frei: [], an: [] },
     ];
-    const ergebnisse = await seite.evaluate((faelle) => faelle.map(({ e, dauer }) => {
+    const ergebnisse = await seite.evaluate((liste) => liste.map(({ e, dauer }) => {
       const job = { e: { start: null, ende: null, ...e }, info: { dauer } };
       const vs = zarvik.vsStart(job);
       const wahl = document.createElement("div");

@@ -196,20 +196,20 @@ describe("tables", () => {
   // Device pixels per column of the first track's canvas: the topmost row at or below `ab` whose
   // alpha is above half, or null when the column is empty there.
   async function kurvenSpalten(seite, id, { breite, sekunden, db = 0, vs = null, ab = 13 }) {
-    return seite.evaluate(({ i, breite, sekunden, db, vs, ab }) => {
-      const job = zarvik.jobVon(i);
-      job.mess = [{ nr: 0, integriert: -20, sekunden, aktiv: sekunden.length, spitze: -3 }];
-      job.e.ton.pegel[0].db = db;
-      job.vs = vs;
+    return seite.evaluate((a) => {
+      const job = zarvik.jobVon(a.i);
+      job.mess = [{ nr: 0, integriert: -20, sekunden: a.sekunden, aktiv: a.sekunden.length, spitze: -3 }];
+      job.e.ton.pegel[0].db = a.db;
+      job.vs = a.vs;
       const leinwand = document.querySelector('canvas[data-kurve="0"]');
-      leinwand.style.width = breite + "px";
+      leinwand.style.width = a.breite + "px";
       zarvik.kurvenZeichnen(job);
       const { width: w, height: h } = leinwand;
       const punkte = leinwand.getContext("2d").getImageData(0, 0, w, h).data;
       const spalten = [];
       for (let x = 0; x < w; x++) {
         let oben = null;
-        for (let y = Math.round(ab * devicePixelRatio); y < h && oben === null; y++)
+        for (let y = Math.round(a.ab * devicePixelRatio); y < h && oben === null; y++)
           if (punkte[(y * w + x) * 4 + 3] > 128) oben = y / devicePixelRatio;
         spalten.push(oben);
       }
@@ -442,10 +442,10 @@ describe("with the real core", () => {
     // Movements in a row are answered by one report, 120 ms after the last.
     const folge = await seite.evaluate(async () => {
       window.gerufen.length = 0;
-      const regler = document.querySelector('[data-db="0"]');
+      const schieber = document.querySelector('[data-db="0"]');
       for (const wert of [1, 2, 3, 4, 5]) {
-        regler.value = String(wert);
-        regler.dispatchEvent(new Event("input", { bubbles: true }));
+        schieber.value = String(wert);
+        schieber.dispatchEvent(new Event("input", { bubbles: true }));
       }
       await new Promise((f) => setTimeout(f, 60));
       const frueh = window.gerufen.length;
