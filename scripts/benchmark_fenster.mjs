@@ -59,9 +59,13 @@ async function messen(programm, bereit, runde) {
     stdio: "ignore",
     detached: true,
   });
-  const fahrer = spawn("WebKitWebDriver", [`--port=${treiberport}`, `--target=127.0.0.1:${inspektor}`], {
-    stdio: "ignore",
-  });
+  const fahrer = spawn(
+    "WebKitWebDriver",
+    [`--port=${treiberport}`, `--target=127.0.0.1:${inspektor}`],
+    {
+      stdio: "ignore",
+    },
+  );
   try {
     let sitzung;
     const faehigkeiten = { capabilities: { alwaysMatch: { "webkitgtk:browserOptions": {} } } };
@@ -70,8 +74,11 @@ async function messen(programm, bereit, runde) {
       await schlafen(5);
     }
     const skript = { script: `return Boolean(${bereit})`, args: [] };
-    while ((await treiber(treiberport, "POST", `/session/${sitzung}/execute/sync`, skript)) !== true) {
-      if (performance.now() - start > 60000) throw new Error(`${programm}: the page never got ready`);
+    while (
+      (await treiber(treiberport, "POST", `/session/${sitzung}/execute/sync`, skript)) !== true
+    ) {
+      if (performance.now() - start > 60000)
+        throw new Error(`${programm}: the page never got ready`);
       await schlafen(5);
     }
     return performance.now() - start;
@@ -85,14 +92,26 @@ const zarvik = [];
 const leer = [];
 try {
   for (let runde = 0; runde < runden; runde++) {
-    zarvik.push(await messen(join(bau, "app/zarvik"), "document.body && document.body.dataset.bruecke === 'bereit'", runde));
-    leer.push(await messen(join(bau, "tests/leeres_fenster"), "document.readyState === 'complete'", runde));
+    zarvik.push(
+      await messen(
+        join(bau, "app/zarvik"),
+        "document.body && document.body.dataset.bruecke === 'bereit'",
+        runde,
+      ),
+    );
+    leer.push(
+      await messen(join(bau, "tests/leeres_fenster"), "document.readyState === 'complete'", runde),
+    );
   }
 } finally {
   rmSync(ordner, { recursive: true, force: true });
 }
 const a = median(zarvik);
 const b = median(leer);
-console.log(`Zarvik's window until its page is ready: median ${a.toFixed(0)} ms (${zarvik.map((t) => t.toFixed(0)).join(", ")})`);
-console.log(`bare WebKitGTK window with an empty page: median ${b.toFixed(0)} ms (${leer.map((t) => t.toFixed(0)).join(", ")})`);
+console.log(
+  `Zarvik's window until its page is ready: median ${a.toFixed(0)} ms (${zarvik.map((t) => t.toFixed(0)).join(", ")})`,
+);
+console.log(
+  `bare WebKitGTK window with an empty page: median ${b.toFixed(0)} ms (${leer.map((t) => t.toFixed(0)).join(", ")})`,
+);
 console.log(`ratio of the medians: ${(a / b).toFixed(2)} (goal: at most 1.3)`);

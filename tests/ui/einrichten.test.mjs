@@ -51,12 +51,20 @@ function mitschreiben(seite) {
     new MutationObserver(() => {
       const el = document.getElementById("meldung");
       window.toasts.push([el.textContent, el.classList.contains("rot")]);
-    }).observe(document.getElementById("meldung"), { childList: true, characterData: true, subtree: true });
+    }).observe(document.getElementById("meldung"), {
+      childList: true,
+      characterData: true,
+      subtree: true,
+    });
     window.stände = [];
     huelle.listen("laden", (p) => {
       const balken = document.querySelector(".ladebalken");
-      window.stände.push({ ...p, zeile: document.querySelector(".ladezeile")?.textContent,
-        breite: balken?.firstElementChild.style.width, sichtbar: balken ? !balken.hidden : null });
+      window.stände.push({
+        ...p,
+        zeile: document.querySelector(".ladezeile")?.textContent,
+        breite: balken?.firstElementChild.style.width,
+        sichtbar: balken ? !balken.hidden : null,
+      });
     });
   });
 }
@@ -70,11 +78,23 @@ describe("status button", () => {
     const seite = await seiteMitSprache(browser, stand);
     const alle = { av1Nvenc: true, hevcNvenc: true, h264Nvenc: true };
     const faelle = [
-      [{ grafikkarte: "NVIDIA GeForce RTX 4070", ...alle }, "RTX 4070 · AV1 · HEVC · H.264", "ist-ok"],
-      [{ grafikkarte: "NVIDIA RTX A4000", av1Nvenc: true, h264Nvenc: true }, "RTX A4000 · AV1 · H.264", "ist-ok"],
+      [
+        { grafikkarte: "NVIDIA GeForce RTX 4070", ...alle },
+        "RTX 4070 · AV1 · HEVC · H.264",
+        "ist-ok",
+      ],
+      [
+        { grafikkarte: "NVIDIA RTX A4000", av1Nvenc: true, h264Nvenc: true },
+        "RTX A4000 · AV1 · H.264",
+        "ist-ok",
+      ],
       [{ grafikkarte: "Quadro P2000", hevcNvenc: true }, "Quadro P2000 · HEVC", "ist-ok"],
       [{ grafikkarte: "", ...alle }, "NVIDIA · AV1 · HEVC · H.264", "ist-ok"],
-      [{ grafikkarte: "NVIDIA GeForce GTX 1050", svtav1: true }, "Nur Prozessor (keine NVENC-Karte)", "ist-cpu"],
+      [
+        { grafikkarte: "NVIDIA GeForce GTX 1050", svtav1: true },
+        "Nur Prozessor (keine NVENC-Karte)",
+        "ist-cpu",
+      ],
       [null, "ffmpeg fehlt", "ist-fehlt"],
     ];
     const r = await seite.evaluate((f) => {
@@ -89,7 +109,10 @@ describe("status button", () => {
       zarvik.statusZeigen();
       return zeilen;
     }, faelle);
-    assert.deepEqual(r, faelle.map(([, text, klasse]) => [text, klasse]));
+    assert.deepEqual(
+      r,
+      faelle.map(([, text, klasse]) => [text, klasse]),
+    );
     await ohneFehler(seite);
   });
 
@@ -97,12 +120,20 @@ describe("status button", () => {
     const seite = await seiteMitSprache(browser, stand, { sprache: "en-US" });
     await seite.evaluate(() => {
       zarvik.S.umg.werkzeug.version = "5.1.6-0+deb12u1";
-      Object.assign(zarvik.S.umg.werkzeug.kann, { av1Nvenc: false, hevcNvenc: true, h264Nvenc: true,
-        nvenc10bit: false, vmaf: false, svtav1: true });
+      Object.assign(zarvik.S.umg.werkzeug.kann, {
+        av1Nvenc: false,
+        hevcNvenc: true,
+        h264Nvenc: true,
+        nvenc10bit: false,
+        vmaf: false,
+        svtav1: true,
+      });
     });
     await seite.click("#status");
-    assert.equal(await seite.locator("#meldung").textContent(),
-      "ffmpeg 5.1.6 · NVENC AV1 no, HEVC yes, H.264 yes · 10-bit no · VMAF no · SVT-AV1 yes");
+    assert.equal(
+      await seite.locator("#meldung").textContent(),
+      "ffmpeg 5.1.6 · NVENC AV1 no, HEVC yes, H.264 yes · 10-bit no · VMAF no · SVT-AV1 yes",
+    );
     assert.equal(await seite.locator("#status").getAttribute("title"), "What your computer can do");
     await seite.evaluate(() => {
       document.getElementById("meldung").textContent = "";
@@ -119,25 +150,50 @@ describe("setup panel", () => {
     const stand = await ohneFfmpeg();
     try {
       for (const [sprache, erwartet] of [
-        ["de-DE", { titel: "Einmal einrichten", knoepfe: ["ffmpeg herunterladen", "Nochmal suchen"], fehler: "ffmpeg nicht gefunden",
-          selbst: `Wer ffmpeg schon hat: ffmpeg und ffprobe nach ${stand.arbeitsordner}/ffmpeg/bin legen und „Nochmal suchen“.` }],
-        ["en-US", { titel: "One-time setup", knoepfe: ["Download ffmpeg", "Search again"], fehler: "ffmpeg not found",
-          selbst: `Already have ffmpeg? Put ffmpeg and ffprobe into ${stand.arbeitsordner}/ffmpeg/bin and click “Search again”.` }],
+        [
+          "de-DE",
+          {
+            titel: "Einmal einrichten",
+            knoepfe: ["ffmpeg herunterladen", "Nochmal suchen"],
+            fehler: "ffmpeg nicht gefunden",
+            selbst: `Wer ffmpeg schon hat: ffmpeg und ffprobe nach ${stand.arbeitsordner}/ffmpeg/bin legen und „Nochmal suchen“.`,
+          },
+        ],
+        [
+          "en-US",
+          {
+            titel: "One-time setup",
+            knoepfe: ["Download ffmpeg", "Search again"],
+            fehler: "ffmpeg not found",
+            selbst: `Already have ffmpeg? Put ffmpeg and ffprobe into ${stand.arbeitsordner}/ffmpeg/bin and click “Search again”.`,
+          },
+        ],
       ]) {
         const seite = await seiteMitSprache(browser, stand, { sprache });
         const r = await seite.evaluate(() => ({
           titel: document.querySelector(".einrichten h1").textContent,
-          knoepfe: [...document.querySelectorAll(".einrichten .knoepfe button")].map((b) => b.textContent),
+          knoepfe: [...document.querySelectorAll(".einrichten .knoepfe button")].map(
+            (b) => b.textContent,
+          ),
           fehler: zarvik.S.umg.fehler,
           rot: document.querySelectorAll(".einrichten .fehlertext").length,
           selbst: document.querySelector(".einrichten .klein").textContent,
           code: document.querySelector(".einrichten .klein code").textContent,
           linux: document.querySelectorAll(".einrichten p")[1].textContent.includes("Linux"),
-          versteckt: [document.querySelector(".ladebalken").hidden, document.querySelector(".ladezeile").hidden],
+          versteckt: [
+            document.querySelector(".ladebalken").hidden,
+            document.querySelector(".ladezeile").hidden,
+          ],
           status: document.getElementById("status").className,
         }));
-        assert.deepEqual(r, { ...erwartet, rot: 0, code: `${stand.arbeitsordner}/ffmpeg/bin`, linux: true,
-          versteckt: [true, true], status: "geraet-status ist-fehlt" });
+        assert.deepEqual(r, {
+          ...erwartet,
+          rot: 0,
+          code: `${stand.arbeitsordner}/ffmpeg/bin`,
+          linux: true,
+          versteckt: [true, true],
+          status: "geraet-status ist-fehlt",
+        });
         // A found ffmpeg that cannot start gives its reason, which shows, escaped.
         const grund = await seite.evaluate(() => {
           zarvik.S.umg = { ...zarvik.S.umg, fehler: "ffmpeg -version: <b>Exec format error</b>" };
@@ -153,9 +209,17 @@ describe("setup panel", () => {
   });
 
   const faelle = [
-    { art: "mit_laenge", zeile: (p) => zarvik.tx("ab.ladeVon", { g: zarvik.groesse(p.bytes), t: zarvik.groesse(p.gesamt) }),
-      breite: (p) => (p.bytes / p.gesamt) * 100 },
-    { art: "ohne_laenge", zeile: (p) => zarvik.tx("ab.lade", { g: zarvik.groesse(p.bytes) }), breite: () => 50 },
+    {
+      art: "mit_laenge",
+      zeile: (p) =>
+        zarvik.tx("ab.ladeVon", { g: zarvik.groesse(p.bytes), t: zarvik.groesse(p.gesamt) }),
+      breite: (p) => (p.bytes / p.gesamt) * 100,
+    },
+    {
+      art: "ohne_laenge",
+      zeile: (p) => zarvik.tx("ab.lade", { g: zarvik.groesse(p.bytes) }),
+      breite: () => 50,
+    },
   ];
   for (const fall of faelle) {
     test(`the download ${fall.art === "mit_laenge" ? "with" : "without"} a length, then the tools are found and the queue is usable`, async () => {
@@ -182,8 +246,11 @@ describe("setup panel", () => {
         await seite.click('[data-modus="profi"]');
         const umgeschaltet = await seite.evaluate(async () => {
           await zarvik.ffmpegLaden();
-          return { aus: document.querySelector('[data-tun="ffmpeg"]').disabled,
-            balken: document.querySelector(".ladebalken").hidden, laden: window.gerufen.filter((n) => n === "ffmpeg_laden").length };
+          return {
+            aus: document.querySelector('[data-tun="ffmpeg"]').disabled,
+            balken: document.querySelector(".ladebalken").hidden,
+            laden: window.gerufen.filter((n) => n === "ffmpeg_laden").length,
+          };
         });
         assert.deepEqual(umgeschaltet, { aus: true, balken: true, laden: 1 });
 
@@ -233,7 +300,10 @@ describe("setup panel", () => {
         laedt: zarvik.S.laedt,
       }));
       assert.match(r.toast[0], /^Download fehlgeschlagen/);
-      assert.deepEqual([r.toast[1], r.aus, r.titel, r.laedt], [true, false, "Einmal einrichten", false]);
+      assert.deepEqual(
+        [r.toast[1], r.aus, r.titel, r.laedt],
+        [true, false, "Einmal einrichten", false],
+      );
       await ohneFehler(seite);
     } finally {
       await stand.beenden();

@@ -29,11 +29,19 @@ after(async () => {
 // at a fixed value, fast, so that the preview gets a display copy.
 async function jobAusAblage(seite, pfad) {
   await stand.anfrage("POST", "/attrappe/ablage", { pfade: [pfad] });
-  const griff = await seite.waitForFunction((p) => zarvik.S.jobs.find((j) => j.pfad === p && j.plan)?.id, pfad);
+  const griff = await seite.waitForFunction(
+    (p) => zarvik.S.jobs.find((j) => j.pfad === p && j.plan)?.id,
+    pfad,
+  );
   const id = await griff.jsonValue();
   await seite.evaluate((i) => {
     const job = zarvik.jobVon(i);
-    Object.assign(job.e, { codec: "hevc", geraet: "cpu", gruendlichkeit: 1, qualitaet: { art: "fest", wert: 40 } });
+    Object.assign(job.e, {
+      codec: "hevc",
+      geraet: "cpu",
+      gruendlichkeit: 1,
+      qualitaet: { art: "fest", wert: 40 },
+    });
     zarvik.S.aktiv = i;
     zarvik.zeichne();
   }, id);
@@ -41,12 +49,18 @@ async function jobAusAblage(seite, pfad) {
 }
 
 const fertigGerechnet = (seite, id) =>
-  seite.waitForFunction((i) => zarvik.jobVon(i).vs?.ergebnis && !zarvik.jobVon(i).vs.laeuft, id, { timeout: 120000 });
+  seite.waitForFunction((i) => zarvik.jobVon(i).vs?.ergebnis && !zarvik.jobVon(i).vs.laeuft, id, {
+    timeout: 120000,
+  });
 
 // Both videos advance: each has played past `ab` seconds and neither is paused.
 const spielen = (seite, ab = 0.3) =>
   seite.waitForFunction(
-    (bis) => !zarvik.P.neu.paused && !zarvik.P.orig.paused && zarvik.P.neu.currentTime > bis && zarvik.P.orig.currentTime > bis,
+    (bis) =>
+      !zarvik.P.neu.paused &&
+      !zarvik.P.orig.paused &&
+      zarvik.P.neu.currentTime > bis &&
+      zarvik.P.orig.currentTime > bis,
     ab,
     { timeout: 60000 },
   );
@@ -57,25 +71,51 @@ describe("the first stretch", () => {
     const faelle = [
       { was: "100 s", e: {}, dauer: 100, ab: 35, laenge: 10, frei: [5, 10, 20, 30], an: [10] },
       { was: "7 s", e: {}, dauer: 7, ab: 0, laenge: 7, frei: [5], an: [] },
-      { was: "trimmed to 10..17 s", e: { start: 10, ende: 17 }, dauer: 100, ab: 10, laenge: 7, frei: [5], an: [] },
-      { was: "trimmed from 60 s", e: { start: 60 }, dauer: 100, ab: 71, laenge: 10, frei: [5, 10, 20, 30], an: [10] },
+      {
+        was: "trimmed to 10..17 s",
+        e: { start: 10, ende: 17 },
+        dauer: 100,
+        ab: 10,
+        laenge: 7,
+        frei: [5],
+        an: [],
+      },
+      {
+        was: "trimmed from 60 s",
+        e: { start: 60 },
+        dauer: 100,
+        ab: 71,
+        laenge: 10,
+        frei: [5, 10, 20, 30],
+        an: [10],
+      },
       { was: "unknown duration", e: {}, dauer: 0, ab: 0, laenge: 1, frei: [], an: [] },
     ];
-    const ergebnisse = await seite.evaluate((liste) => liste.map(({ e, dauer }) => {
-      const job = { e: { start: null, ende: null, ...e }, info: { dauer } };
-      const vs = zarvik.vsStart(job);
-      const wahl = document.createElement("div");
-      wahl.innerHTML = zarvik.dauerWahl(job);
-      const knoepfe = [...wahl.querySelectorAll("[data-vsdauer]")];
-      return {
-        ab: vs.ab,
-        laenge: vs.dauer,
-        frei: knoepfe.filter((k) => !k.disabled).map((k) => Number(k.dataset.vsdauer)),
-        an: knoepfe.filter((k) => k.getAttribute("aria-checked") === "true").map((k) => Number(k.dataset.vsdauer)),
-      };
-    }), faelle);
+    const ergebnisse = await seite.evaluate(
+      (liste) =>
+        liste.map(({ e, dauer }) => {
+          const job = { e: { start: null, ende: null, ...e }, info: { dauer } };
+          const vs = zarvik.vsStart(job);
+          const wahl = document.createElement("div");
+          wahl.innerHTML = zarvik.dauerWahl(job);
+          const knoepfe = [...wahl.querySelectorAll("[data-vsdauer]")];
+          return {
+            ab: vs.ab,
+            laenge: vs.dauer,
+            frei: knoepfe.filter((k) => !k.disabled).map((k) => Number(k.dataset.vsdauer)),
+            an: knoepfe
+              .filter((k) => k.getAttribute("aria-checked") === "true")
+              .map((k) => Number(k.dataset.vsdauer)),
+          };
+        }),
+      faelle,
+    );
     for (const [i, fall] of faelle.entries())
-      assert.deepEqual(ergebnisse[i], { ab: fall.ab, laenge: fall.laenge, frei: fall.frei, an: fall.an }, fall.was);
+      assert.deepEqual(
+        ergebnisse[i],
+        { ab: fall.ab, laenge: fall.laenge, frei: fall.frei, an: fall.an },
+        fall.was,
+      );
 
     // A range that shrinks after the first use takes the stretch with it.
     const spaeter = await seite.evaluate(() => {
@@ -101,7 +141,13 @@ test("the player, built outside the page, takes the page's language", async () =
     voll: zarvik.P.el.querySelector('[data-sp="voll"]').getAttribute("aria-label"),
     tasten: zarvik.P.el.querySelector(".sp-tasten dd").textContent,
   }));
-  assert.deepEqual(texte, { neu: "New", schieber: "Slider", komma: ".", voll: "Full screen", tasten: "Play / pause" });
+  assert.deepEqual(texte, {
+    neu: "New",
+    schieber: "Slider",
+    komma: ".",
+    voll: "Full screen",
+    tasten: "Play / pause",
+  });
   await ohneFehler(seite);
 });
 
@@ -119,7 +165,10 @@ describe("the timeline", () => {
           const echt = window.fetch;
           window.fetch = async (adresse, optionen) => {
             const antwort = await echt(adresse, optionen);
-            if (!String(adresse).startsWith("/rufe/standbild") || JSON.parse(optionen.body).breite !== 192)
+            if (
+              !String(adresse).startsWith("/rufe/standbild") ||
+              JSON.parse(optionen.body).breite !== 192
+            )
               return antwort;
             const text = antwort.text.bind(antwort);
             antwort.text = async () => {
@@ -145,7 +194,13 @@ describe("the timeline", () => {
     seite.halten = false;
     // The trim's end moves the range to 0..6: the stretch follows and ten new frames are asked.
     await seite.evaluate((i) => zarvik.aendern(zarvik.jobVon(i), (e) => (e.ende = 6), "datei"), id);
-    await seite.waitForFunction((i) => zarvik.jobVon(i).vs.bilderFuer === "0-6" && zarvik.jobVon(i).vs.bilder.filter(Boolean).length === 10, id, { timeout: 60000 });
+    await seite.waitForFunction(
+      (i) =>
+        zarvik.jobVon(i).vs.bilderFuer === "0-6" &&
+        zarvik.jobVon(i).vs.bilder.filter(Boolean).length === 10,
+      id,
+      { timeout: 60000 },
+    );
     for (const weiter of seite.gehalten) weiter();
     await seite.waitForFunction(() => window.kachelnGenommen === 20);
     const stand_ = await seite.evaluate((i) => {
@@ -195,15 +250,21 @@ describe("a render and the player", () => {
     await fertigGerechnet(seite, id);
     const anteile = await seite.evaluate(() => window.anteile);
     assert.ok(anteile.length > 1, JSON.stringify(anteile));
-    assert.ok(anteile.every(([marke]) => marke === "eins"), JSON.stringify(anteile));
+    assert.ok(
+      anteile.every(([marke]) => marke === "eins"),
+      JSON.stringify(anteile),
+    );
     assert.ok(new Set(anteile.map(([, text]) => text)).size > 1, JSON.stringify(anteile));
     assert.ok(anteile.every(([, text]) => /^\d+ %$/.test(text)));
 
     erstes = await seite.evaluate((i) => {
       const r = zarvik.jobVon(i).vs.ergebnis;
       const adresse = (pfad) =>
-        location.origin + "/datei?schluessel=" + new URLSearchParams(location.search).get("schluessel") +
-        "&pfad=" + encodeURIComponent(pfad);
+        location.origin +
+        "/datei?schluessel=" +
+        new URLSearchParams(location.search).get("schluessel") +
+        "&pfad=" +
+        encodeURIComponent(pfad);
       return {
         r,
         neuRichtig: zarvik.P.neu.src === adresse(r.neuAnzeige),
@@ -223,33 +284,63 @@ describe("a render and the player", () => {
       const el = zarvik.P.el;
       const t = zarvik.P.neu.currentTime;
       zarvik.zeichne();
-      return [t, { gleich: zarvik.P.el === el && el.isConnected, spielt: !zarvik.P.neu.paused, t: zarvik.P.neu.currentTime }];
+      return [
+        t,
+        {
+          gleich: zarvik.P.el === el && el.isConnected,
+          spielt: !zarvik.P.neu.paused,
+          t: zarvik.P.neu.currentTime,
+        },
+      ];
     });
     assert.deepEqual([nachher.gleich, nachher.spielt], [true, true]);
     assert.ok(nachher.t >= vorher, `${nachher.t} < ${vorher}`);
-    await seite.waitForFunction((t) => !zarvik.P.neu.paused && zarvik.P.neu.currentTime > t + 0.2, vorher);
+    await seite.waitForFunction(
+      (t) => !zarvik.P.neu.paused && zarvik.P.neu.currentTime > t + 0.2,
+      vorher,
+    );
   });
 
   test("any change of the settings, the value, the start or the length makes the result stale", async () => {
-    const alt = () => seite.evaluate(() => ({
-      alt: !!document.querySelector(".vs-info.ist-alt .vs-alt"),
-      haupt: document.querySelector('[data-tun="vorschau"]').classList.contains("haupt"),
-    }));
+    const alt = () =>
+      seite.evaluate(() => ({
+        alt: !!document.querySelector(".vs-info.ist-alt .vs-alt"),
+        haupt: document.querySelector('[data-tun="vorschau"]').classList.contains("haupt"),
+      }));
     // A change of the settings redraws once its plan is in.
-    const geplant = (aktuell) => seite.waitForFunction(
-      ([i, w]) => zarvik.vsAktuell(zarvik.jobVon(i)) === w && !document.querySelector(".vs-info.ist-alt") === w,
-      [id, aktuell],
-    );
+    const geplant = (aktuell) =>
+      seite.waitForFunction(
+        ([i, w]) =>
+          zarvik.vsAktuell(zarvik.jobVon(i)) === w &&
+          !document.querySelector(".vs-info.ist-alt") === w,
+        [id, aktuell],
+      );
     const aenderungen = [
       {
         was: "the name addition",
-        hin: () => seite.evaluate((i) => zarvik.aendern(zarvik.jobVon(i), (e) => (e.zusatz = "x"), "datei"), id),
-        zurueck: () => seite.evaluate((i) => zarvik.aendern(zarvik.jobVon(i), (e) => (e.zusatz = ""), "datei"), id),
+        hin: () =>
+          seite.evaluate(
+            (i) => zarvik.aendern(zarvik.jobVon(i), (e) => (e.zusatz = "x"), "datei"),
+            id,
+          ),
+        zurueck: () =>
+          seite.evaluate(
+            (i) => zarvik.aendern(zarvik.jobVon(i), (e) => (e.zusatz = ""), "datei"),
+            id,
+          ),
       },
       {
         was: "the quality value",
-        hin: () => seite.evaluate((i) => zarvik.aendern(zarvik.jobVon(i), (e) => (e.qualitaet.wert = 41), "bild"), id),
-        zurueck: () => seite.evaluate((i) => zarvik.aendern(zarvik.jobVon(i), (e) => (e.qualitaet.wert = 40), "bild"), id),
+        hin: () =>
+          seite.evaluate(
+            (i) => zarvik.aendern(zarvik.jobVon(i), (e) => (e.qualitaet.wert = 41), "bild"),
+            id,
+          ),
+        zurueck: () =>
+          seite.evaluate(
+            (i) => zarvik.aendern(zarvik.jobVon(i), (e) => (e.qualitaet.wert = 40), "bild"),
+            id,
+          ),
       },
       {
         was: "the start",
@@ -257,9 +348,15 @@ describe("a render and the player", () => {
           await seite.focus("[data-zeitleiste]");
           await seite.keyboard.press("ArrowRight");
           // The timeline keeps the focus through its redraw.
-          assert.equal(await seite.evaluate(() => document.activeElement.matches("[data-zeitleiste]")), true);
+          assert.equal(
+            await seite.evaluate(() => document.activeElement.matches("[data-zeitleiste]")),
+            true,
+          );
         },
-        zurueck: async () => (await seite.focus("[data-zeitleiste]"), seite.keyboard.press("ArrowLeft")),
+        zurueck: async () => (
+          await seite.focus("[data-zeitleiste]"),
+          seite.keyboard.press("ArrowLeft")
+        ),
       },
       {
         was: "the length",
@@ -289,11 +386,14 @@ describe("a render and the player", () => {
     await seite.click('[data-tun="vorschau"]');
     assert.equal(await seite.evaluate(() => zarvik.P.quelle), null); // let go before the render
     await fertigGerechnet(seite, id);
-    const danach = await seite.evaluate((i) => ({
-      neu: zarvik.jobVon(i).vs.ergebnis.neu,
-      fehler: document.querySelector(".vs-fehler"),
-      quelle: zarvik.P.quelle,
-    }), id);
+    const danach = await seite.evaluate(
+      (i) => ({
+        neu: zarvik.jobVon(i).vs.ergebnis.neu,
+        fehler: document.querySelector(".vs-fehler"),
+        quelle: zarvik.P.quelle,
+      }),
+      id,
+    );
     assert.deepEqual(danach, { neu: erstes.r.neu, fehler: null, quelle: erstes.r.neu });
     await spielen(seite);
     await seite.evaluate((i) => (zarvik.jobVon(i).e.gruendlichkeit = 1), id);
@@ -307,7 +407,10 @@ describe("a render and the player", () => {
       zarvik.aendern(zarvik.jobVon(i), (e) => (e.ende = 30), "datei");
     }, id);
     await seite.waitForFunction(
-      (i) => zarvik.jobVon(i).plan !== window.planVorher && !!document.querySelector(".vs-info.ist-alt"), id);
+      (i) =>
+        zarvik.jobVon(i).plan !== window.planVorher && !!document.querySelector(".vs-info.ist-alt"),
+      id,
+    );
     await seite.focus("[data-zeitleiste]");
     await seite.keyboard.press("Shift+ArrowRight");
     await seite.focus("[data-zeitleiste]");
@@ -315,13 +418,16 @@ describe("a render and the player", () => {
     assert.equal(await seite.evaluate((i) => zarvik.jobVon(i).vs.ab, id), 20);
     await seite.click('[data-tun="vorschau"]');
     await fertigGerechnet(seite, id);
-    const r = await seite.evaluate((i) => ({
-      ...zarvik.jobVon(i).vs.ergebnis,
-      ab: zarvik.jobVon(i).vs.ergebnis.ab,
-      vsAb: zarvik.jobVon(i).vs.ab,
-      aktuell: zarvik.vsAktuell(zarvik.jobVon(i)),
-      alt: !!document.querySelector(".vs-info.ist-alt"),
-    }), id);
+    const r = await seite.evaluate(
+      (i) => ({
+        ...zarvik.jobVon(i).vs.ergebnis,
+        ab: zarvik.jobVon(i).vs.ergebnis.ab,
+        vsAb: zarvik.jobVon(i).vs.ab,
+        aktuell: zarvik.vsAktuell(zarvik.jobVon(i)),
+        alt: !!document.querySelector(".vs-info.ist-alt"),
+      }),
+      id,
+    );
     assert.ok(r.ab < 20 && r.dauer < 10, JSON.stringify(r));
     assert.deepEqual([r.vsAb, r.aktuell, r.alt], [r.ab, true, false]);
     // The one-second piece begins again at its end, both videos with it.
@@ -329,19 +435,30 @@ describe("a render and the player", () => {
       window.runden = 0;
       zarvik.P.neu.addEventListener("ended", () => window.runden++);
     });
-    await seite.waitForFunction(() => window.runden >= 2 && !zarvik.P.neu.paused && !zarvik.P.orig.paused, null, { timeout: 60000 });
+    await seite.waitForFunction(
+      () => window.runden >= 2 && !zarvik.P.neu.paused && !zarvik.P.orig.paused,
+      null,
+      { timeout: 60000 },
+    );
   });
 
   test("keys by focus: typing is left alone, modifiers are ignored, the body plays", async () => {
     await seite.evaluate(() => {
       window.verhindert = [];
-      document.addEventListener("keydown", (e) => window.verhindert.push([e.key, e.defaultPrevented]));
+      document.addEventListener("keydown", (e) =>
+        window.verhindert.push([e.key, e.defaultPrevented]),
+      );
       // A text field of the page, as the name addition is.
-      document.querySelector(".vorschau").insertAdjacentHTML("beforeend", '<input type="text" id="feld">');
+      document
+        .querySelector(".vorschau")
+        .insertAdjacentHTML("beforeend", '<input type="text" id="feld">');
     });
     await seite.focus("#feld");
     await seite.keyboard.press("v");
-    assert.deepEqual(await seite.evaluate(() => [document.getElementById("feld").value, zarvik.P.zeige]), ["v", "neu"]);
+    assert.deepEqual(
+      await seite.evaluate(() => [document.getElementById("feld").value, zarvik.P.zeige]),
+      ["v", "neu"],
+    );
 
     await seite.evaluate(() => document.activeElement.blur());
     await seite.keyboard.press("Control+v");
@@ -354,10 +471,22 @@ describe("a render and the player", () => {
       neuStumm: zarvik.P.neu.muted,
       marke: zarvik.P.el.querySelector(".sp-marke.links").textContent,
     }));
-    assert.deepEqual(gewechselt, { zeige: "orig", neuSichtbar: "hidden", origStumm: false, neuStumm: true, marke: "Original" });
+    assert.deepEqual(gewechselt, {
+      zeige: "orig",
+      neuSichtbar: "hidden",
+      origStumm: false,
+      neuStumm: true,
+      marke: "Original",
+    });
     await seite.keyboard.press("s");
-    assert.deepEqual(await seite.evaluate(() => [zarvik.P.modus, zarvik.P.neu.style.clipPath.endsWith(" 50%)"), zarvik.P.linie.hidden]),
-      ["schieber", true, false]);
+    assert.deepEqual(
+      await seite.evaluate(() => [
+        zarvik.P.modus,
+        zarvik.P.neu.style.clipPath.endsWith(" 50%)"),
+        zarvik.P.linie.hidden,
+      ]),
+      ["schieber", true, false],
+    );
     await seite.keyboard.press("z");
     assert.equal(await seite.evaluate(() => zarvik.P.neu.style.transform), "scale(2)");
     await seite.evaluate(() => zarvik.P.neu.pause());
@@ -370,43 +499,79 @@ describe("a render and the player", () => {
     await seite.focus('[data-vsdauer="5"]');
     await seite.keyboard.press("Space");
     assert.equal(await seite.evaluate(() => zarvik.P.neu.paused), true);
-    const verhindert = await seite.evaluate(() => window.verhindert.filter(([taste]) => !["Control", "Shift"].includes(taste)));
-    assert.deepEqual(verhindert, [["v", false], ["v", false], ["V", true], ["s", true], ["z", true], [" ", true], [" ", false]]);
-    await seite.evaluate(() => (zarvik.P.zeige = "neu", zarvik.P.modus = "schalten", zarvik.P.lupe = 1, zarvik.spielerAnzeigen()));
+    const verhindert = await seite.evaluate(() =>
+      window.verhindert.filter(([taste]) => !["Control", "Shift"].includes(taste)),
+    );
+    assert.deepEqual(verhindert, [
+      ["v", false],
+      ["v", false],
+      ["V", true],
+      ["s", true],
+      ["z", true],
+      [" ", true],
+      [" ", false],
+    ]);
+    await seite.evaluate(
+      () => (
+        (zarvik.P.zeige = "neu"),
+        (zarvik.P.modus = "schalten"),
+        (zarvik.P.lupe = 1),
+        zarvik.spielerAnzeigen()
+      ),
+    );
   });
 
   test("F then Escape: full screen through the shell's window and back", async () => {
     const vorher = (await stand.aufrufe()).length;
     await seite.evaluate(() => document.activeElement.blur());
     await seite.keyboard.press("f");
-    assert.deepEqual(await seite.evaluate(() => [zarvik.P.gross, zarvik.P.el.classList.contains("gross")]), ["voll", true]);
+    assert.deepEqual(
+      await seite.evaluate(() => [zarvik.P.gross, zarvik.P.el.classList.contains("gross")]),
+      ["voll", true],
+    );
     await seite.keyboard.press("Escape");
-    assert.deepEqual(await seite.evaluate(() => [zarvik.P.gross, zarvik.P.el.classList.contains("gross")]), [null, false]);
+    assert.deepEqual(
+      await seite.evaluate(() => [zarvik.P.gross, zarvik.P.el.classList.contains("gross")]),
+      [null, false],
+    );
     let vollbild = [];
     while (vollbild.length < 2) {
       vollbild = (await stand.aufrufe()).slice(vorher).filter((a) => a.name === "fenster.vollbild");
       await new Promise((weiter) => setTimeout(weiter, 50));
     }
-    assert.deepEqual(vollbild.map((a) => a.args), [{ an: true }, { an: false }]);
+    assert.deepEqual(
+      vollbild.map((a) => a.args),
+      [{ an: true }, { an: false }],
+    );
   });
 
   test("the volume is stored: 0 mutes, M unmutes at half volume", async () => {
-    const gespeichert = () => seite.evaluate(() => JSON.parse(localStorage.getItem("zarvik-abspieler")));
+    const gespeichert = () =>
+      seite.evaluate(() => JSON.parse(localStorage.getItem("zarvik-abspieler")));
     await seite.evaluate(() => {
       const regler = zarvik.P.el.querySelector("[data-sp-laut]");
       regler.value = "0";
       regler.dispatchEvent(new Event("input", { bubbles: true }));
     });
     assert.deepEqual(await gespeichert(), { laut: 0, stumm: true });
-    assert.deepEqual(await seite.evaluate(() => [zarvik.P.neu.muted, zarvik.P.orig.muted]), [true, true]);
+    assert.deepEqual(await seite.evaluate(() => [zarvik.P.neu.muted, zarvik.P.orig.muted]), [
+      true,
+      true,
+    ]);
     await seite.evaluate(() => document.activeElement.blur());
     await seite.keyboard.press("m");
     assert.deepEqual(await gespeichert(), { laut: 0.5, stumm: false });
-    assert.equal(await seite.evaluate(() => zarvik.P.el.querySelector('[data-sp="stumm"]').textContent), "🔊");
+    assert.equal(
+      await seite.evaluate(() => zarvik.P.el.querySelector('[data-sp="stumm"]').textContent),
+      "🔊",
+    );
 
     // A new page takes the stored volume.
     const zweite = await seiteMitSprache(browser, stand, {
-      vorher: (s) => s.addInitScript(() => localStorage.setItem("zarvik-abspieler", JSON.stringify({ laut: 0.3, stumm: 1 }))),
+      vorher: (s) =>
+        s.addInitScript(() =>
+          localStorage.setItem("zarvik-abspieler", JSON.stringify({ laut: 0.3, stumm: 1 })),
+        ),
     });
     assert.deepEqual(await zweite.evaluate(() => [zarvik.P.laut, zarvik.P.stumm]), [0.3, true]);
     await ohneFehler(zweite);
@@ -414,7 +579,10 @@ describe("a render and the player", () => {
 
   test("removing the job empties the player", async () => {
     await seite.click(`[data-weg="${id}"]`);
-    assert.deepEqual(await seite.evaluate(() => [zarvik.P.job, zarvik.P.quelle, zarvik.P.neu.getAttribute("src")]), [null, null, null]);
+    assert.deepEqual(
+      await seite.evaluate(() => [zarvik.P.job, zarvik.P.quelle, zarvik.P.neu.getAttribute("src")]),
+      [null, null, null],
+    );
   });
 });
 

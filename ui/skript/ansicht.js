@@ -65,7 +65,9 @@ export function qualitaetAbschnitt(job) {
   else if (!stufeVon(q.vmaf)) daneben = esc(tx("st.eigen", { v: zahl(q.vmaf) }));
   const stufen = STUFEN.map((s) => {
     const an = q.art === "ziel" && q.vmaf === s.vmaf;
-    const empfohlen = s.empfohlen ? ` <span class="empfohlen">${esc(tx("st.empfohlen"))}</span>` : "";
+    const empfohlen = s.empfohlen
+      ? ` <span class="empfohlen">${esc(tx("st.empfohlen"))}</span>`
+      : "";
     return (
       `<button type="button" class="stufe${an ? " ist-an" : ""}" role="radio" aria-checked="${an}"` +
       ` data-stufe="${esc(s.id)}"><span><b>${esc(s.name)}</b>${empfohlen}</span>` +
@@ -118,8 +120,18 @@ export function formatAbschnitt(job) {
     `<section class="abschnitt"><div class="abschnitt-kopf"><h2>${esc(tx("fmt.titel"))}</h2></div>` +
     `<div class="formate">` +
     formatFeld(tx("fmt.codec"), "codec", codec, tx(codecText)) +
-    formatFeld(tx("fmt.geraet"), "geraet", geraet, tx(e.geraet === "gpu" ? "fmt.gpu.text" : "fmt.cpu.text")) +
-    formatFeld(tx("fmt.bild"), "kopieren", bild, tx(e.bildKopieren ? "fmt.kopie.text" : "fmt.neu.text")) +
+    formatFeld(
+      tx("fmt.geraet"),
+      "geraet",
+      geraet,
+      tx(e.geraet === "gpu" ? "fmt.gpu.text" : "fmt.cpu.text"),
+    ) +
+    formatFeld(
+      tx("fmt.bild"),
+      "kopieren",
+      bild,
+      tx(e.bildKopieren ? "fmt.kopie.text" : "fmt.neu.text"),
+    ) +
     `</div></section>`
   );
 }

@@ -119,4 +119,6 @@ export const CLIP_TATEN = {
   "clip-intro": { mitJob: true, tun: (job) => clipWaehlen(job, "intro") },
   "clip-outro": { mitJob: true, tun: (job) => clipWaehlen(job, "outro") },
 };
-export const CLIP_AENDERUNGEN = [{ attr: "clip", tun: (el, job) => clipSchalten(job, el.dataset.clip, el.checked) }];
+export const CLIP_AENDERUNGEN = [
+  { attr: "clip", tun: (el, job) => clipSchalten(job, el.dataset.clip, el.checked) },
+];

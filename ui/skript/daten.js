@@ -22,6 +22,19 @@ export const Q_VON_STUFE = Object.fromEntries(STUFEN.map((s) => [s.id, s.vmaf]))
 
 // The endings the file dialog offers and a drop accepts, compared in lower case.
 export const VIDEO_ENDUNGEN = [
-  "mp4", "mkv", "mov", "avi", "webm", "m4v", "flv", "ts", "mts", "m2ts", "wmv", "mpg", "mpeg",
-  "vob", "3gp",
+  "mp4",
+  "mkv",
+  "mov",
+  "avi",
+  "webm",
+  "m4v",
+  "flv",
+  "ts",
+  "mts",
+  "m2ts",
+  "wmv",
+  "mpg",
+  "mpeg",
+  "vob",
+  "3gp",
 ];

@@ -51,7 +51,10 @@ export function dauerText(s) {
 export function zeitLesen(t) {
   const text = String(t ?? "").trim();
   if (text === "") return null;
-  const teile = text.replace(",", ".").split(":").map((teil) => (teil === "" ? 0 : Number(teil)));
+  const teile = text
+    .replace(",", ".")
+    .split(":")
+    .map((teil) => (teil === "" ? 0 : Number(teil)));
   if (teile.some(Number.isNaN)) return NaN;
   return teile.reduce((summe, teil) => summe * 60 + teil, 0);
 }

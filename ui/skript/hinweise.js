@@ -11,7 +11,8 @@ function hinweisListe(job) {
   const { info, e } = job;
   const liste = [];
   const hoehe = job.plan?.hoehe || info.hoehe;
-  if (hoehe > 1080) liste.push({ text: tx("hw.bunny", { h: hoehe }), tun: "auf1080", knopf: "hw.auf1080" });
+  if (hoehe > 1080)
+    liste.push({ text: tx("hw.bunny", { h: hoehe }), tun: "auf1080", knopf: "hw.auf1080" });
   const spuren = gewaehlt(job).length;
   if (spuren > 1 && !e.ton.mischen)
     liste.push({ text: tx("hw.spuren", { n: spuren }), tun: "mischen", knopf: "hw.mischen" });
@@ -25,8 +26,14 @@ function hinweisListe(job) {
   const kopie = kopieHinweis(job);
   if (kopie) liste.push(kopie);
   if (e.geraet === "gpu" && !gpuFuer(e.codec))
-    liste.push({ text: tx("hw.gpu", { c: e.codec.toUpperCase() }), tun: "cpu", knopf: "hw.cpu", rot: true });
-  if (e.qualitaet.art === "ziel" && kann().vmaf !== true) liste.push({ text: tx("hw.vmaf"), rot: true });
+    liste.push({
+      text: tx("hw.gpu", { c: e.codec.toUpperCase() }),
+      tun: "cpu",
+      knopf: "hw.cpu",
+      rot: true,
+    });
+  if (e.qualitaet.art === "ziel" && kann().vmaf !== true)
+    liste.push({ text: tx("hw.vmaf"), rot: true });
   return liste;
 }
 

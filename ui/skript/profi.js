@@ -71,8 +71,15 @@ function qualitaetsGruppe(job) {
       profiZeile(
         tx("pr.vmaf"),
         "vmaf",
-        regler({ name: "vmaf", wert: q.vmaf, von: 85, bis: 99, schritt: 0.5, links: tx("pr.kleiner"),
-          rechts: tx("pr.besser") }),
+        regler({
+          name: "vmaf",
+          wert: q.vmaf,
+          von: 85,
+          bis: 99,
+          schritt: 0.5,
+          links: tx("pr.kleiner"),
+          rechts: tx("pr.besser"),
+        }),
       ),
     );
   else {
@@ -81,8 +88,15 @@ function qualitaetsGruppe(job) {
       profiZeile(
         tx("pr.qwert", { art: geraet === "gpu" ? "CQ" : "CRF" }),
         "qfest",
-        regler({ name: "qfest", wert: q.wert, von, bis, schritt: 1, links: tx("pr.besserGroesser"),
-          rechts: tx("pr.kleinerSchwaecher") }),
+        regler({
+          name: "qfest",
+          wert: q.wert,
+          von,
+          bis,
+          schritt: 1,
+          links: tx("pr.besserGroesser"),
+          rechts: tx("pr.kleinerSchwaecher"),
+        }),
       ),
     );
   }
@@ -92,13 +106,19 @@ function qualitaetsGruppe(job) {
 // The heights below the source's, each a choice beside the original.
 function hoehenWahl(e, analyse) {
   const optionen = HOEHEN.filter((h) => h < analyse.hoehe).map((h) => [h, h + "p"]);
-  return wahl("hoeheMax", e.hoeheMax, [[null, esc(tx("pr.original", { x: analyse.hoehe + "p" }))], ...optionen]);
+  return wahl("hoeheMax", e.hoeheMax, [
+    [null, esc(tx("pr.original", { x: analyse.hoehe + "p" }))],
+    ...optionen,
+  ]);
 }
 
 // The frame rates clearly below the source's (half a frame), so 59.94 does not offer 60.
 function ratenWahl(e, analyse) {
   const optionen = BILDRATEN.filter((f) => f < analyse.fps - 0.5).map((f) => [f, String(f)]);
-  return wahl("fpsMax", e.fpsMax, [[null, esc(tx("pr.original", { x: zahl(analyse.fps, 2) }))], ...optionen]);
+  return wahl("fpsMax", e.fpsMax, [
+    [null, esc(tx("pr.original", { x: zahl(analyse.fps, 2) }))],
+    ...optionen,
+  ]);
 }
 
 function bildGruppe(job) {
@@ -119,7 +139,10 @@ function bildGruppe(job) {
       ]),
     ),
   ];
-  if (analyse.hdr) zeilen.push(profiZeile(tx("pr.hdr"), "hdr", schalter("hdrZuSdr", e.hdrZuSdr, esc(tx("pr.sdr")))));
+  if (analyse.hdr)
+    zeilen.push(
+      profiZeile(tx("pr.hdr"), "hdr", schalter("hdrZuSdr", e.hdrZuSdr, esc(tx("pr.sdr")))),
+    );
   return profiGruppe(tx("pr.bild"), zeilen);
 }
 
@@ -130,26 +153,58 @@ function encoderGruppe(job) {
     profiZeile(
       tx("pr.gruendlich"),
       "gruendlich",
-      regler({ name: "gruendlichkeit", wert: e.gruendlichkeit, von: 1, bis: 7, schritt: 1,
-        links: tx("pr.schnell"), rechts: tx("pr.gruendlichRechts") }),
+      regler({
+        name: "gruendlichkeit",
+        wert: e.gruendlichkeit,
+        von: 1,
+        bis: 7,
+        schritt: 1,
+        links: tx("pr.schnell"),
+        rechts: tx("pr.gruendlichRechts"),
+      }),
     ),
     profiZeile(
       tx("pr.keyint"),
       "keyint",
-      regler({ name: "keyintSek", wert: e.keyintSek, von: 1, bis: 20, schritt: 1, sz: sz.keyint ?? null,
-        links: "1 s", rechts: "20 s", einheit: " s" }),
+      regler({
+        name: "keyintSek",
+        wert: e.keyintSek,
+        von: 1,
+        bis: 20,
+        schritt: 1,
+        sz: sz.keyint ?? null,
+        links: "1 s",
+        rechts: "20 s",
+        einheit: " s",
+      }),
     ),
     profiZeile(
       tx("pr.lookahead"),
       "lookahead",
-      regler({ name: "lookahead", wert: e.lookahead, von: 0, bis: 64, schritt: 4, sz: sz.lookahead ?? null,
-        links: tx("pr.aus"), rechts: tx("pr.bilder64") }),
+      regler({
+        name: "lookahead",
+        wert: e.lookahead,
+        von: 0,
+        bis: 64,
+        schritt: 4,
+        sz: sz.lookahead ?? null,
+        links: tx("pr.aus"),
+        rechts: tx("pr.bilder64"),
+      }),
     ),
     profiZeile(
       tx("pr.aq"),
       "aq",
-      regler({ name: "aqStaerke", wert: e.aqStaerke, von: 0, bis: 15, schritt: 1, sz: sz.aq ?? null,
-        links: tx("pr.aus"), rechts: tx("pr.stark") }),
+      regler({
+        name: "aqStaerke",
+        wert: e.aqStaerke,
+        von: 0,
+        bis: 15,
+        schritt: 1,
+        sz: sz.aq ?? null,
+        links: tx("pr.aus"),
+        rechts: tx("pr.stark"),
+      }),
     ),
   ];
   return profiGruppe(tx("pr.encoder"), zeilen);
@@ -170,10 +225,13 @@ function namensTag(codec) {
 function dateiGruppe(job) {
   const { e, info: analyse } = job;
   const schnitt =
-    zeitFeld("start", e.start, "0:00") + ` ${esc(tx("pr.bis"))} ` + zeitFeld("ende", e.ende, zeit(analyse.dauer));
+    zeitFeld("start", e.start, "0:00") +
+    ` ${esc(tx("pr.bis"))} ` +
+    zeitFeld("ende", e.ende, zeit(analyse.dauer));
   const untertitel =
     e.behaelter === "mkv" && analyse.untertitel > 0
-      ? " " + schalter("untertitel", e.untertitel, esc(tx("pr.untertitel", { n: analyse.untertitel })))
+      ? " " +
+        schalter("untertitel", e.untertitel, esc(tx("pr.untertitel", { n: analyse.untertitel })))
       : "";
   const behaelter =
     wahl("behaelter", e.behaelter, [
@@ -225,15 +283,18 @@ export function zeichneProfi(job) {
 // A slider being dragged shows its position; the setting changes when it is let go.
 function reglerZeigen(el) {
   const ausgabe = el.parentElement.querySelector("output");
-  if (ausgabe) ausgabe.textContent = zahl(Number(el.value)) + (el.dataset.regler === "keyintSek" ? " s" : "");
+  if (ausgabe)
+    ausgabe.textContent = zahl(Number(el.value)) + (el.dataset.regler === "keyintSek" ? " s" : "");
 }
 
 // A slider let go: an explicit value, also when it equals the scenario's. A VMAF target picks the
 // level with exactly that target, else the job's own.
 function reglerSetzen(job, name, w) {
   if (name === "vmaf") {
-    if (aendern(job, (e) => (e.qualitaet = { art: "ziel", vmaf: w }), "bild")) job.stufe = stufeVon(w)?.id ?? "eigen";
-  } else if (name === "qfest") aendern(job, (e) => (e.qualitaet = { art: "fest", wert: w }), "bild");
+    if (aendern(job, (e) => (e.qualitaet = { art: "ziel", vmaf: w }), "bild"))
+      job.stufe = stufeVon(w)?.id ?? "eigen";
+  } else if (name === "qfest")
+    aendern(job, (e) => (e.qualitaet = { art: "fest", wert: w }), "bild");
   else aendern(job, (e) => (e[name] = w), "bild");
 }
 
@@ -256,7 +317,9 @@ function schnittSetzen(job, el) {
 // The name addition without the characters a file name cannot hold, cut to 60 characters (code
 // points, so that no character is split).
 function zusatzSetzen(job, text) {
-  const sauber = Array.from(String(text).replace(ZUSATZ_VERBOTEN, "")).slice(0, ZUSATZ_LAENGE).join("");
+  const sauber = Array.from(String(text).replace(ZUSATZ_VERBOTEN, ""))
+    .slice(0, ZUSATZ_LAENGE)
+    .join("");
   aendern(job, (e) => (e.zusatz = sauber), "datei");
 }
 

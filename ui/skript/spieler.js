@@ -275,7 +275,11 @@ export function spielerAnzeigen() {
   orig.muted = P.stumm || P.zeige !== "orig";
   neu.muted = P.stumm || P.zeige === "orig";
   orig.volume = neu.volume = P.laut;
-  textSetzen(P.el.querySelector('[data-gruppe="zeige"]'), "tAria", schieber ? "sp.tonVon" : "sp.zeigen");
+  textSetzen(
+    P.el.querySelector('[data-gruppe="zeige"]'),
+    "tAria",
+    schieber ? "sp.tonVon" : "sp.zeigen",
+  );
   stummZeigen();
   for (const video of [neu, orig]) {
     video.style.transform = P.lupe > 1 ? `scale(${P.lupe})` : "";
@@ -284,7 +288,9 @@ export function spielerAnzeigen() {
   P.buehne.classList.toggle("mit-lupe", P.lupe > 1);
   for (const knopf of P.el.querySelectorAll("[data-wert]"))
     knopf.setAttribute("aria-checked", String(String(P[knopf.dataset.sp]) === knopf.dataset.wert));
-  P.el.querySelector('[data-sp="fenster"]').setAttribute("aria-pressed", String(P.gross === "fenster"));
+  P.el
+    .querySelector('[data-sp="fenster"]')
+    .setAttribute("aria-pressed", String(P.gross === "fenster"));
   const voll = P.el.querySelector('[data-sp="voll"]');
   voll.setAttribute("aria-pressed", String(P.gross === "voll"));
   textSetzen(voll, "tAria", P.gross === "voll" ? "sp.vollbildAus" : "sp.vollbild");
@@ -309,7 +315,10 @@ function textSetzen(el, art, schluessel) {
 function buehnenPunkt(ereignis) {
   const r = P.buehne.getBoundingClientRect();
   const prozent = (wert) => Math.min(100, Math.max(0, wert * 100));
-  return [prozent((ereignis.clientX - r.left) / r.width), prozent((ereignis.clientY - r.top) / r.height)];
+  return [
+    prozent((ereignis.clientX - r.left) / r.width),
+    prozent((ereignis.clientY - r.top) / r.height),
+  ];
 }
 
 function buehneDruck(ereignis) {
@@ -447,7 +456,16 @@ const TASTEN_IM_SPIELER = {
   arrowdown: () => lautSchritt(-1),
 };
 
-const SCHIEBER_TASTEN = ["ArrowLeft", "ArrowRight", "ArrowUp", "ArrowDown", "PageUp", "PageDown", "Home", "End"];
+const SCHIEBER_TASTEN = [
+  "ArrowLeft",
+  "ArrowRight",
+  "ArrowUp",
+  "ArrowDown",
+  "PageUp",
+  "PageDown",
+  "Home",
+  "End",
+];
 
 // Escape: the key list first, then the enlarged mode.
 export function spielerEscape() {

@@ -115,7 +115,8 @@ function urteilVon(job, b, mehrere) {
   let urteil = "gut";
   const teile = [];
   if (b.abstand !== null) {
-    if (!(b.abstand >= 9.5 && b.abstandKnapp >= 5.5)) urteil = b.abstand >= 6 ? "knapp" : "schlecht";
+    if (!(b.abstand >= 9.5 && b.abstandKnapp >= 5.5))
+      urteil = b.abstand >= 6 ? "knapp" : "schlecht";
     const kopf = { gut: "ton.gut", knapp: "ton.knapp", schlecht: "ton.leiseStimme" }[urteil];
     teile.push(`<b>${esc(tx(kopf))}</b>`);
     const abstand = tx("ton.abstand", { a: ganz(b.abstand), k: ganz(b.abstandKnapp) });
@@ -409,7 +410,10 @@ function tonModusWaehlen(el, job) {
 // Actions, inputs and changes of the audio panel, merged into the handler tables.
 export const TON_TATEN = {
   messen: { mitJob: true, tun: (job) => tonMessen(job) },
-  messenstopp: { mitJob: true, tun: (job) => rufe("abbrechen", { id: job.id + "-t" }).catch(() => {}) },
+  messenstopp: {
+    mitJob: true,
+    tun: (job) => rufe("abbrechen", { id: job.id + "-t" }).catch(() => {}),
+  },
   stimmevorn: { mitJob: true, tun: (job) => stimmeVorn(job, false) },
 };
 export const TON_EINGABEN = [{ attr: "db", tun: pegelZiehen }];

@@ -91,7 +91,10 @@ function stelleText(vs) {
 function zeitleisteHtml(job) {
   const { F, T } = vsBereich(job);
   const vs = job.vs;
-  const kacheln = Array.from({ length: 10 }, (_, n) => `<span class="kachel">${kachelBild(vs.bilder[n])}</span>`);
+  const kacheln = Array.from(
+    { length: 10 },
+    (_, n) => `<span class="kachel">${kachelBild(vs.bilder[n])}</span>`,
+  );
   return (
     `<div class="zeitleiste" data-zeitleiste tabindex="0" role="slider"` +
     ` aria-label="${esc(tx("vs.stelleAria"))}" aria-valuemin="${Math.floor(F)}"` +
@@ -179,7 +182,8 @@ async function vsBildHolen(job, fuer, n, sek) {
   }
   if (job.vs?.bilderFuer !== fuer) return; // the job's preview state may be gone by now
   job.vs.bilder[n] = bild;
-  const kachel = job.id === S.aktiv ? document.querySelectorAll("[data-zeitleiste] .kachel")[n] : null;
+  const kachel =
+    job.id === S.aktiv ? document.querySelectorAll("[data-zeitleiste] .kachel")[n] : null;
   if (kachel) kachel.innerHTML = kachelBild(bild);
 }
 
@@ -197,7 +201,14 @@ async function vsRechnen(job) {
   if (P.job === job.id) spielerLeeren();
   zeichneHauptWennAktiv(job);
   try {
-    const r = await rufe("vorschau", { id: job.id + "-v", info: job.info, e: job.e, q: vsQ(job), ab: a0, dauer: d0 });
+    const r = await rufe("vorschau", {
+      id: job.id + "-v",
+      info: job.info,
+      e: job.e,
+      q: vsQ(job),
+      ab: a0,
+      dauer: d0,
+    });
     vs.ergebnis = { ...r, schluessel: verschobenerSchluessel(vs, schluessel, r, a0, d0) };
   } catch (f) {
     const text = fehlerText(f);
@@ -286,7 +297,10 @@ async function inVlc(job, welches) {
   if (!r) return;
   P.neu.pause();
   try {
-    const wie = await rufe("abspielen", { pfad: welches === "neu" ? r.neu : r.original, vlc: true });
+    const wie = await rufe("abspielen", {
+      pfad: welches === "neu" ? r.neu : r.original,
+      vlc: true,
+    });
     if (wie !== "vlc") meldung(tx("ab.vlc"));
   } catch (f) {
     meldung(fehlerText(f), true);

@@ -156,7 +156,8 @@ function hauptHtml() {
   const job = aktiv();
   if (!job) return leereAnsicht();
   if (job.info) return jobAnsicht(job);
-  if (job.status === "fehler") return `<p class="mitte">${tx("haupt.nichtLesbar")}${esc(job.fehler)}</p>`;
+  if (job.status === "fehler")
+    return `<p class="mitte">${tx("haupt.nichtLesbar")}${esc(job.fehler)}</p>`;
   return `<p class="mitte">${tx("haupt.lese", { name: esc(job.name) })}</p>`;
 }
 
@@ -170,7 +171,9 @@ function leereAnsicht() {
 // The job view: the video's head, the apply-to-all box, the result or error, the hints, the
 // settings, the audio, the clips and the preview, and in the expert view the expert panel.
 function jobAnsicht(job) {
-  const ziel = job.plan ? `<p class="ziel">${esc(tx("kopf.ziel", { p: job.plan.zielpfad }))}</p>` : "";
+  const ziel = job.plan
+    ? `<p class="ziel">${esc(tx("kopf.ziel", { p: job.plan.zielpfad }))}</p>`
+    : "";
   const chips = kopfChips(job.info)
     .map((chip) => `<span class="chip">${chip}</span>`)
     .join("");
@@ -199,7 +202,9 @@ function kopfChips(analyse) {
       : ton.length === 1
         ? tx("kopf.tonspur", { n: 1 })
         : tx("kopf.keinTon");
-  const codec = esc(String(analyse.vcodec).toUpperCase() + " · " + tx("kopf.bit", { n: analyse.bittiefe }));
+  const codec = esc(
+    String(analyse.vcodec).toUpperCase() + " · " + tx("kopf.bit", { n: analyse.bittiefe }),
+  );
   return [
     `<b>${analyse.breite}×${analyse.hoehe}</b>`,
     esc(zahl(analyse.fps, 2) + " fps" + (analyse.vfr ? tx("kopf.schwankend") : "")),
@@ -215,7 +220,9 @@ function kopfChips(analyse) {
 function streifenHtml(job) {
   return [0, 1, 2]
     .map((platz) =>
-      job.bilder[platz] ? `<img src="${esc(job.bilder[platz])}" alt="">` : `<span class="platz"></span>`,
+      job.bilder[platz]
+        ? `<img src="${esc(job.bilder[platz])}" alt="">`
+        : `<span class="platz"></span>`,
     )
     .join("");
 }
@@ -246,7 +253,10 @@ function fuerAlleBox(job) {
 function ergebnisBox(job) {
   if (job.status === "fertig" && job.fertig) {
     const s = ersparnis(job.fertig.bytes, job.info.groesse);
-    const fertig = tx("erg.fertig", { neu: groesse(job.fertig.bytes), alt: groesse(job.info.groesse) });
+    const fertig = tx("erg.fertig", {
+      neu: groesse(job.fertig.bytes),
+      alt: groesse(job.info.groesse),
+    });
     return (
       `<div class="ergebnis">${s === null ? "" : `<span class="gross">${mitVorzeichen(s)} %</span>`}` +
       `<p><b>${esc(fertig)}</b></p><p class="pfad">${esc(job.fertig.pfad)}</p>` +
@@ -266,4 +276,3 @@ export function modusMarkieren() {
   for (const knopf of document.querySelectorAll(".modus [data-modus]"))
     knopf.setAttribute("aria-checked", String(knopf.dataset.modus === S.modus));
 }
-
