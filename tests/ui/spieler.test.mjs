@@ -521,6 +521,125 @@ describe("a render and the player", () => {
     );
   });
 
+  // Every key of the player's list, pressed with nothing focused (so "in the player") on the paused
+  // piece: the seeking keys from a start of their own, each waiting for the seek it makes; the
+  // others one after the other from a known state, each waiting for the state it makes.
+  test("every key of the key list works in the player", async () => {
+    // A ten-second piece: the tests before left a short one at the video's end.
+    await seite.evaluate((i) => {
+      Object.assign(zarvik.jobVon(i).vs, { ab: 1, dauer: 10 });
+      zarvik.zeichne();
+    }, id);
+    await seite.click('[data-tun="vorschau"]');
+    await fertigGerechnet(seite, id);
+    await seite.waitForFunction(() => zarvik.P.neu.duration > 9);
+    await seite.evaluate(() => {
+      Object.assign(zarvik.P, {
+        zeige: "neu",
+        modus: "schalten",
+        lupe: 1,
+        laut: 0.5,
+        stumm: false,
+      });
+      zarvik.spielerAnzeigen();
+      window.gesprungen = 0;
+      zarvik.P.neu.addEventListener("seeked", () => window.gesprungen++);
+      window.spielerStand = () => ({
+        zeige: zarvik.P.zeige,
+        modus: zarvik.P.modus,
+        lupe: zarvik.P.lupe,
+        laut: Math.round(zarvik.P.laut * 100) / 100,
+        stumm: zarvik.P.stumm,
+        gross: zarvik.P.gross,
+        liste: !zarvik.P.el.querySelector(".sp-tasten").hidden,
+        spielt: !zarvik.P.neu.paused,
+      });
+    });
+    // Paused at `ab`, once the seek there is done.
+    const anhaltenBei = (ab) =>
+      seite.evaluate(async (bei) => {
+        const neu = zarvik.P.neu;
+        neu.pause();
+        if (neu.currentTime === bei && !neu.seeking) return;
+        const gesucht = new Promise((fertig) =>
+          neu.addEventListener("seeked", fertig, { once: true }),
+        );
+        neu.currentTime = bei;
+        await gesucht;
+      }, ab);
+    const { dauer, fps } = await seite.evaluate((i) => {
+      document.activeElement.blur();
+      return { dauer: zarvik.P.neu.duration, fps: zarvik.jobVon(i).plan.fps };
+    }, id);
+    const spruenge = [
+      ["ArrowLeft", 5, 4],
+      ["ArrowRight", 5, 6],
+      ["j", 7, 2],
+      ["L", 2, 7],
+      ["Home", 5, 0],
+      [",", 5, 5 - 1 / fps],
+      [".", 5, 5 + 1 / fps],
+      ...Array.from({ length: 10 }, (_, n) => [String(n), 0.5, (dauer * n) / 10]),
+    ];
+    for (const [taste, ab, ziel] of spruenge) {
+      await anhaltenBei(ab);
+      const vorher = await seite.evaluate(() => window.gesprungen);
+      await seite.keyboard.press(taste);
+      await seite.waitForFunction((v) => window.gesprungen > v, vorher);
+      const [t, angehalten] = await seite.evaluate(() => [
+        zarvik.P.neu.currentTime,
+        zarvik.P.neu.paused,
+      ]);
+      assert.ok(Math.abs(t - ziel) < 0.001, `${taste} from ${ab}: ${t} instead of ${ziel}`);
+      assert.equal(angehalten, true, taste);
+    }
+
+    let soll = await seite.evaluate(() => window.spielerStand());
+    assert.deepEqual(soll, {
+      zeige: "neu",
+      modus: "schalten",
+      lupe: 1,
+      laut: 0.5,
+      stumm: false,
+      gross: null,
+      liste: false,
+      spielt: false,
+    });
+    const folgen = [
+      ["v", { zeige: "orig" }],
+      ["V", { zeige: "neu" }],
+      ["s", { modus: "schieber" }],
+      ["S", { modus: "schalten" }],
+      ["z", { lupe: 2 }],
+      ["z", { lupe: 4 }],
+      ["Z", { lupe: 1 }],
+      ["m", { stumm: true }],
+      ["M", { stumm: false }],
+      ["ArrowUp", { laut: 0.6 }],
+      ["ArrowDown", { laut: 0.5 }],
+      ["t", { gross: "fenster" }],
+      ["T", { gross: null }],
+      ["f", { gross: "voll" }],
+      ["F", { gross: null }],
+      ["?", { liste: true }],
+      ["?", { liste: false }],
+      ["Space", { spielt: true }],
+      ["k", { spielt: false }],
+      ["K", { spielt: true }],
+      ["Space", { spielt: false }],
+    ];
+    for (const [taste, aenderung] of folgen) {
+      soll = { ...soll, ...aenderung };
+      await seite.keyboard.press(taste);
+      await seite
+        .waitForFunction((s) => JSON.stringify(window.spielerStand()) === s, JSON.stringify(soll), {
+          timeout: 10000,
+        })
+        .catch(() => {}); // the comparison below names what differs
+      assert.deepEqual(await seite.evaluate(() => window.spielerStand()), soll, taste);
+    }
+  });
+
   test("F then Escape: full screen through the shell's window and back", async () => {
     const vorher = (await stand.aufrufe()).length;
     await seite.evaluate(() => document.activeElement.blur());
