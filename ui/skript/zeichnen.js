@@ -73,7 +73,7 @@ export function mitVorzeichen(s) {
 }
 
 // The estimate line of a ready job.
-function schaetzung(job) {
+export function schaetzung(job) {
   const g = groesse(job.ergebnis?.bytes);
   if (job.e.bildKopieren) return tx("sch.kopie", { g: groesse(job.info.groesse) });
   if (!job.ergebnis) return "";

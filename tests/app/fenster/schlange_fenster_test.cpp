@@ -147,7 +147,7 @@ void hauptweg(const Sprachfall& f) {
   EXPECT_EQ(protokoll[0]["mehrere"], true);
   EXPECT_EQ(
       protokoll[0]["filter"],
-      Json::array({{{"name", "Videos"}, {"endungen", lauf.ausfuehren("return VIDEO_ENDUNGEN")}},
+      Json::array({{{"name", "Videos"}, {"endungen", lauf.ausfuehren("return zarvik.VIDEO_ENDUNGEN")}},
                    {{"name", f.alle_dateien}, {"endungen", {"*"}}}}));
   EXPECT_EQ(protokoll[1]["vorgegeben"], true);
 

@@ -1,6 +1,7 @@
 // The preview player in the real window under Xvfb: a stretch rendered through the page plays in
-// both videos through WebKitGTK's media player, the two stay in step and seek together, F and
-// Escape take the window to full screen and back, and nothing outside the preview folder loads.
+// both videos through WebKitGTK's media player, the two stay in step and seek together, the
+// player's seeking keys land where they say, F and Escape take the window to full screen and back,
+// and nothing outside the preview folder loads.
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,15 @@ using test::Ordner;
 std::string taste(const std::string& name) {
   return "document.body.dispatchEvent(new KeyboardEvent('keydown', {key: " + js(name) +
          ", bubbles: true, cancelable: true})); return zarvik.P.gross;";
+}
+
+// Pauses the upper video at `ab` seconds with nothing focused, once its seek there is done: true.
+std::string angehalten_bei(double ab) {
+  return "const fertig = arguments[arguments.length - 1];"
+         "document.activeElement?.blur(); const neu = zarvik.P.neu; neu.pause();"
+         "neu.addEventListener('seeked', () => fertig(true), {once: true});"
+         "neu.currentTime = " +
+         Json(ab).dump() + ";";
 }
 
 // Loads the address of `pfad` into a fresh video: "geladen" or "fehler".
@@ -114,6 +124,32 @@ TEST(SpielerFenster, ARenderedStretchPlaysInStepSeeksAndGoesFullScreenAndBack) {
   EXPECT_NEAR(wieder[2].get<double>(), 1.0, 0.5);
   EXPECT_TRUE(
       lauf.warten_bis("Math.abs(zarvik.P.neu.currentTime - zarvik.P.orig.currentTime) < 0.1"));
+
+  // The seeking keys, pressed as a user does with nothing focused, each on the piece paused at a
+  // start of its own: each lands where its key says (a frame is 1/fps, a digit that many tenths).
+  const double fps = lauf.ausfuehren("return zarvik.S.jobs[0].plan.fps").get<double>();
+  const double dauer = lauf.ausfuehren("return zarvik.P.neu.duration").get<double>();
+  ASSERT_GT(dauer, 9.0);
+  struct Sprung {
+    const char* taste;  // WebDriver's key: "\uE012" ←, "\uE014" →, "\uE011" Home
+    double ab;
+    double ziel;
+  };
+  const Sprung spruenge[] = {
+      {"\uE012", 5, 4}, {"\uE014", 5, 6},      {"j", 7, 2},           {"l", 2, 7},
+      {"\uE011", 5, 0}, {",", 5, 5 - 1 / fps}, {".", 5, 5 + 1 / fps}, {"7", 0.5, dauer * 0.7},
+  };
+  for (const Sprung& s : spruenge) {
+    ASSERT_EQ(lauf.ausfuehren(angehalten_bei(s.ab), true), true) << s.taste;
+    EXPECT_EQ(lauf.taste(s.taste), "") << s.taste;
+    EXPECT_TRUE(
+        lauf.warten_bis("zarvik.P.neu.paused && !zarvik.P.neu.seeking && "
+                        "Math.abs(zarvik.P.neu.currentTime - " +
+                        Json(s.ziel).dump() + ") < 0.005"))
+        << s.taste << " from " << s.ab << ": "
+        << lauf.ausfuehren("return zarvik.P.neu.currentTime");
+  }
+  lauf.ausfuehren("zarvik.P.neu.play(); return 0;");
 
   // F and Escape: two calls of the shell's full screen, in and out again.
   EXPECT_EQ(lauf.ausfuehren(taste("f")), "voll");
