@@ -27,6 +27,7 @@ function(buendeln ausgabe einstieg)
   execute_process(
     COMMAND "${esbuild}" "${einstieg}" --bundle --format=iife --global-name=zarvik --charset=utf8
             --log-level=warning --log-override:ambiguous-reexport=error "--outfile=${ausgabe}.neu"
+    WORKING_DIRECTORY "${SEITE}"
     RESULT_VARIABLE ergebnis
     OUTPUT_VARIABLE meldungen
     ERROR_VARIABLE meldungen)

@@ -10,7 +10,7 @@ import { kann, rufe } from "./zustand.js";
 
 // [lowest, highest, default] of the fixed quality value: CQ on the graphics card, CRF on the
 // processor.
-const Q_BEREICHE = {
+export const Q_BEREICHE = {
   av1: { gpu: [14, 48, 30], cpu: [16, 55, 32] },
   hevc: { gpu: [14, 40, 26], cpu: [14, 38, 24] },
   h264: { gpu: [14, 38, 24], cpu: [14, 36, 22] },
@@ -20,7 +20,7 @@ export function qBereich(codec, geraet) {
   return Q_BEREICHE[codec]?.[geraet] ?? [14, 48, 30];
 }
 
-const ENCODER = {
+export const ENCODER = {
   av1: { gpu: "av1Nvenc", cpu: "svtav1" },
   hevc: { gpu: "hevcNvenc", cpu: "x265" },
   h264: { gpu: "h264Nvenc", cpu: "x264" },
