@@ -3,6 +3,7 @@
 
 import { planen } from "./einstellungen.js";
 import { fehlerText, groesse, meldung } from "./format.js";
+import { ABGEBROCHEN } from "./protokoll.js";
 import { tx, videos } from "./sprache.js";
 import { zeichne, zeichneListe } from "./zeichnen.js";
 import { S, rufe } from "./zustand.js";
@@ -22,7 +23,7 @@ async function laufenLassen(job, status, befehl, args) {
 // `abbruchText` shows; any other failure marks it failed with the error text.
 function fehlgeschlagen(job, f, nachAbbruch, abbruchText) {
   const text = fehlerText(f);
-  if (text === "abgebrochen") {
+  if (text === ABGEBROCHEN) {
     job.status = nachAbbruch;
     meldung(tx(abbruchText));
   } else {

@@ -8,6 +8,7 @@ export * from "./texte_de.js";
 export * from "./texte_en.js";
 export * from "./daten.js";
 export * from "./sprache.js";
+export * from "./protokoll.js";
 export * from "./format.js";
 export * from "./speicher.js";
 export * from "./zustand.js";

@@ -4,6 +4,7 @@ import { clipSchalten } from "./clips.js";
 import { VIDEO_ENDUNGEN } from "./daten.js";
 import { laeuftJob, planen } from "./einstellungen.js";
 import { fehlerText, meldung } from "./format.js";
+import { TON_ENDUNG, VORSCHAU_ENDUNG } from "./protokoll.js";
 import { P, spielerLeeren } from "./spieler.js";
 import { tx } from "./sprache.js";
 import { pegelNeu, tonMessen } from "./ton.js";
@@ -128,7 +129,8 @@ export function entfernen(id) {
   const job = jobVon(id);
   if (!job || laeuftJob(job)) return;
   job.status = "entfernt";
-  for (const endung of ["-t", "-v"]) rufe("abbrechen", { id: job.id + endung }).catch(() => {});
+  for (const endung of [TON_ENDUNG, VORSCHAU_ENDUNG])
+    rufe("abbrechen", { id: job.id + endung }).catch(() => {});
   if (P.job === id) spielerLeeren();
   S.jobs = S.jobs.filter((j) => j !== job);
   if (S.aktiv === id) S.aktiv = S.jobs[0]?.id ?? null;

@@ -2,6 +2,7 @@
 
 import { laeuftJob } from "./einstellungen.js";
 import { fehlerText, meldung } from "./format.js";
+import { ABGEBROCHEN, TON_ENDUNG } from "./protokoll.js";
 import { tx } from "./sprache.js";
 import { berichtErsetzen, hatMikro, stimmeVorn, unberuehrt } from "./tonfeld.js";
 import { zeichneHauptWennAktiv } from "./zeichnen.js";
@@ -49,8 +50,8 @@ export function pegelNeu(info) {
   return (info.ton ?? []).map((t) => ({ nr: t.nr, db: 0, rolle: rolleRaten(t.titel) }));
 }
 
-// Measures the loudness of every track, under the job's id with "-t"; one measurement per job at
-// a time. A cancel ends it without a word. Where the settings mix, a microphone is chosen among
+// Measures the loudness of every track, under the job's id with its ending; one measurement per
+// job at a time. A cancel ends it without a word. Where the settings mix, a microphone is chosen among
 // several tracks and no gain was touched, the suggestion follows at once.
 export async function tonMessen(job) {
   if (job.tonMessung === "laeuft") return;
@@ -58,14 +59,14 @@ export async function tonMessen(job) {
   job.tonAnteil = 0;
   zeichneHauptWennAktiv(job);
   try {
-    job.mess = await rufe("ton_messen", { id: job.id + "-t", info: job.info });
+    job.mess = await rufe("ton_messen", { id: job.id + TON_ENDUNG, info: job.info });
     job.tonMessung = "fertig";
     const vorn = job.e.ton.mischen && hatMikro(job) && unberuehrt(job) && gewaehlt(job).length > 1;
     if (vorn && !laeuftJob(job)) await stimmeVorn(job, true);
     else await tonBericht(job);
   } catch (f) {
     const text = fehlerText(f);
-    if (text === "abgebrochen") delete job.tonMessung;
+    if (text === ABGEBROCHEN) delete job.tonMessung;
     else {
       job.tonMessung = "fehler";
       if (S.jobs.includes(job)) meldung(tx("ton.messFehler", { e: text }), true);

@@ -4,6 +4,7 @@ import { info } from "./blase.js";
 import { clipsAn } from "./clips.js";
 import { aendern, laeuftJob } from "./einstellungen.js";
 import { esc, fehlerText, meldung, zahl } from "./format.js";
+import { TON_ENDUNG } from "./protokoll.js";
 import { tx } from "./sprache.js";
 import { gewaehlt, tonBericht, tonMessen } from "./ton.js";
 import { zeichneHaupt } from "./zeichnen.js";
@@ -412,7 +413,7 @@ export const TON_TATEN = {
   messen: { mitJob: true, tun: (job) => tonMessen(job) },
   messenstopp: {
     mitJob: true,
-    tun: (job) => rufe("abbrechen", { id: job.id + "-t" }).catch(() => {}),
+    tun: (job) => rufe("abbrechen", { id: job.id + TON_ENDUNG }).catch(() => {}),
   },
   stimmevorn: { mitJob: true, tun: (job) => stimmeVorn(job, false) },
 };

@@ -4,6 +4,7 @@
 import { info } from "./blase.js";
 import { laeuftJob, qBereich } from "./einstellungen.js";
 import { esc, fehlerText, groesse, meldung, zahl, zeit } from "./format.js";
+import { ABGEBROCHEN, VORSCHAU_ENDUNG } from "./protokoll.js";
 import { P, spielerLeeren } from "./spieler.js";
 import { tx } from "./sprache.js";
 import { zeichneHaupt, zeichneHauptWennAktiv } from "./zeichnen.js";
@@ -202,7 +203,7 @@ async function vsRechnen(job) {
   zeichneHauptWennAktiv(job);
   try {
     const r = await rufe("vorschau", {
-      id: job.id + "-v",
+      id: job.id + VORSCHAU_ENDUNG,
       info: job.info,
       e: job.e,
       q: vsQ(job),
@@ -212,7 +213,7 @@ async function vsRechnen(job) {
     vs.ergebnis = { ...r, schluessel: verschobenerSchluessel(vs, schluessel, r, a0, d0) };
   } catch (f) {
     const text = fehlerText(f);
-    if (text !== "abgebrochen") vs.fehler = tx("vs.fehler", { e: text });
+    if (text !== ABGEBROCHEN) vs.fehler = tx("vs.fehler", { e: text });
   }
   vs.laeuft = false;
   if (S.jobs.includes(job)) zeichneHauptWennAktiv(job);
@@ -310,7 +311,10 @@ async function inVlc(job, welches) {
 // The preview's actions, merged into the handler table.
 export const SPIELER_TATEN = {
   vorschau: { mitJob: true, tun: (job) => vsRechnen(job) },
-  vsstopp: { mitJob: true, tun: (job) => rufe("abbrechen", { id: job.id + "-v" }).catch(() => {}) },
+  vsstopp: {
+    mitJob: true,
+    tun: (job) => rufe("abbrechen", { id: job.id + VORSCHAU_ENDUNG }).catch(() => {}),
+  },
   "vlc-neu": { mitJob: true, tun: (job) => inVlc(job, "neu") },
   "vlc-orig": { mitJob: true, tun: (job) => inVlc(job, "orig") },
 };

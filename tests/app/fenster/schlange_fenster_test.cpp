@@ -145,10 +145,10 @@ void hauptweg(const Sprachfall& f) {
   EXPECT_EQ(protokoll[0]["dialog"], "oeffnen");
   EXPECT_EQ(protokoll[0]["titel"], f.waehlen);
   EXPECT_EQ(protokoll[0]["mehrere"], true);
-  EXPECT_EQ(
-      protokoll[0]["filter"],
-      Json::array({{{"name", "Videos"}, {"endungen", lauf.ausfuehren("return zarvik.VIDEO_ENDUNGEN")}},
-                   {{"name", f.alle_dateien}, {"endungen", {"*"}}}}));
+  EXPECT_EQ(protokoll[0]["filter"],
+            Json::array({{{"name", "Videos"},
+                          {"endungen", lauf.ausfuehren("return zarvik.VIDEO_ENDUNGEN")}},
+                         {{"name", f.alle_dateien}, {"endungen", {"*"}}}}));
   EXPECT_EQ(protokoll[1]["vorgegeben"], true);
 
   // A drop takes the videos by their ending in any case; a text file alone is refused.

@@ -128,9 +128,10 @@ class Reise {
     ASSERT_TRUE(lauf_->warten_bis("zarvik.S.jobs.length === 4"));
     EXPECT_EQ(lauf_->ausfuehren("return zarvik.S.jobs.map((j) => j.name)"),
               Json::array({"drei.mkv", markup_.filename().string(), "hdr.mkv", "urlaub.mp4"}));
-    ASSERT_TRUE(lauf_->warten_bis(
-        "zarvik.S.jobs.every((j) => j.status === 'bereit' && j.plan && j.bilder.filter(Boolean).length "
-        "=== 3) && zarvik.S.jobs[0].mess"));
+    ASSERT_TRUE(
+        lauf_->warten_bis("zarvik.S.jobs.every((j) => j.status === 'bereit' && j.plan && "
+                          "j.bilder.filter(Boolean).length "
+                          "=== 3) && zarvik.S.jobs[0].mess"));
     EXPECT_EQ(lauf_->ausfuehren("return zarvik.S.jobs.map((j) => !!j.mess)"),
               Json::array({true, false, false, false}));
     EXPECT_EQ(lauf_->ausfuehren(einstellungen_aller),
@@ -163,7 +164,8 @@ class Reise {
     ASSERT_NO_FATAL_FAILURE(auswaehlen("#haupt select[data-ton-modus]", "aac160"));
     ASSERT_EQ(lauf_->klicken("[data-modus=\"profi\"]"), "");
     ASSERT_EQ(lauf_->tippen("#haupt input[data-regler=\"gruendlichkeit\"]", taste_pos1), "");
-    ASSERT_TRUE(lauf_->warten_bis("zarvik.S.jobs[0].e.gruendlichkeit === 1 && zarvik.S.jobs[0].plan"));
+    ASSERT_TRUE(
+        lauf_->warten_bis("zarvik.S.jobs[0].e.gruendlichkeit === 1 && zarvik.S.jobs[0].plan"));
     EXPECT_EQ(lauf_->ausfuehren(
                   "const an = (s) => document.querySelector('#haupt ' + s);"
                   "return [an('.karte.ist-an').dataset.wert, an('.stufe.ist-an').dataset.stufe,"
@@ -186,7 +188,8 @@ class Reise {
     EXPECT_EQ(lauf_->ausfuehren(einstellungen_aller), neu);
     foto("03-fuer-alle");
     ASSERT_EQ(lauf_->klicken("#haupt [data-tun=\"fueralle-zurueck\"]"), "");
-    ASSERT_TRUE(lauf_->warten_bis("zarvik.S.jobs.filter((j) => j.e.codec === 'h264').length === 1"));
+    ASSERT_TRUE(
+        lauf_->warten_bis("zarvik.S.jobs.filter((j) => j.e.codec === 'h264').length === 1"));
     EXPECT_EQ(lauf_->ausfuehren(einstellungen_aller), alt);
     ASSERT_EQ(lauf_->klicken("#haupt [data-tun=\"fueralle\"]"), "");
     ASSERT_TRUE(lauf_->warten_bis("zarvik.S.jobs.every((j) => j.e.codec === 'h264')"));
@@ -210,7 +213,8 @@ class Reise {
     waehlen(3);
     ASSERT_EQ(lauf_->klicken("#leiste [data-tun=\"probe\"]"), "");
     ASSERT_TRUE(lauf_->warten_bis("zarvik.S.jobs[3].status === 'sucht'"));
-    ASSERT_TRUE(lauf_->warten_bis("zarvik.S.jobs[3].status === 'bereit' && zarvik.S.jobs[3].ergebnis"))
+    ASSERT_TRUE(
+        lauf_->warten_bis("zarvik.S.jobs[3].status === 'bereit' && zarvik.S.jobs[3].ergebnis"))
         << lauf_->ausfuehren("return [zarvik.S.jobs[3].status, zarvik.S.jobs[3].fehler]");
     const Json r = lauf_->ausfuehren("return zarvik.S.jobs[3].ergebnis");
     if (mit_vmaf_) {
@@ -221,11 +225,11 @@ class Reise {
               "return document.querySelector('#leiste .detail').textContent.includes('VMAF')"),
           true);
     }
-    EXPECT_EQ(lauf_->ausfuehren(
-                  "const text = (s) => document.querySelector(s).textContent;"
-                  "return [text('#leiste .zeile:nth-child(2) b') !== '?',"
-                  "text('#leiste .ersparnis') !== '–',"
-                  "text('#liste .job:nth-child(4) .job-zustand') === zarvik.schaetzung(zarvik.S.jobs[3])]"),
+    EXPECT_EQ(lauf_->ausfuehren("const text = (s) => document.querySelector(s).textContent;"
+                                "return [text('#leiste .zeile:nth-child(2) b') !== '?',"
+                                "text('#leiste .ersparnis') !== '–',"
+                                "text('#liste .job:nth-child(4) .job-zustand') === "
+                                "zarvik.schaetzung(zarvik.S.jobs[3])]"),
               Json::array({true, true, true}));
     ASSERT_EQ(lauf_->klicken("[data-modus=\"profi\"]"), "");
     EXPECT_EQ(lauf_->ausfuehren("return [...document.querySelectorAll('#haupt .messung h3, "
@@ -248,7 +252,8 @@ class Reise {
         lauf_->warten_bis("!zarvik.P.neu.paused && zarvik.P.neu.currentTime > 0.3 && "
                           "zarvik.P.orig.currentTime > 0.3"));
     const std::string sichtbar =
-        "return [zarvik.P.zeige, zarvik.P.modus, zarvik.P.neu.style.visibility, zarvik.P.linie.hidden]";
+        "return [zarvik.P.zeige, zarvik.P.modus, zarvik.P.neu.style.visibility, "
+        "zarvik.P.linie.hidden]";
     ASSERT_EQ(lauf_->klicken("#haupt [data-sp=\"zeige\"][data-wert=\"orig\"]"), "");
     EXPECT_EQ(lauf_->ausfuehren(sichtbar), Json::array({"orig", "schalten", "hidden", true}));
     ASSERT_EQ(lauf_->klicken("#haupt [data-sp=\"zeige\"][data-wert=\"neu\"]"), "");
@@ -298,7 +303,8 @@ class Reise {
     EXPECT_EQ(
         lauf_->ausfuehren("return document.querySelector('#haupt .tonbericht b').textContent"),
         f_.ton_gut);
-    EXPECT_EQ(lauf_->ausfuehren("return zarvik.S.jobs[0].e.ton.pegel.some((p) => p.db !== 0)"), true);
+    EXPECT_EQ(lauf_->ausfuehren("return zarvik.S.jobs[0].e.ton.pegel.some((p) => p.db !== 0)"),
+              true);
     foto("06-stimme-vorn");
   }
 
@@ -317,8 +323,8 @@ class Reise {
     EXPECT_EQ(lauf_->dienst("dialog.vorgeben", {{"dialog", "ordner"}, {"pfade", {aus_.string()}}}),
               nullptr);
     ASSERT_EQ(lauf_->klicken("#haupt [data-tun=\"ordner\"]"), "");
-    ASSERT_TRUE(
-        lauf_->warten_bis("zarvik.S.jobs[1].plan.zielpfad.startsWith(" + js(aus_.string() + "/") + ")"));
+    ASSERT_TRUE(lauf_->warten_bis("zarvik.S.jobs[1].plan.zielpfad.startsWith(" +
+                                  js(aus_.string() + "/") + ")"));
     ASSERT_EQ(lauf_->klicken("#haupt .befehl-block summary"), "");
     const Json gezeigt =
         lauf_->ausfuehren("return document.querySelector('#haupt pre.befehl').textContent");
@@ -366,7 +372,8 @@ class Reise {
     ASSERT_TRUE(lauf_->warten_bis("!zarvik.S.laeuft && zarvik.S.jobs[1].status === 'fertig'"))
         << lauf_->ausfuehren("return [zarvik.S.jobs[1].status, zarvik.S.jobs[1].fehler]");
     ASSERT_EQ(lauf_->klicken("#alle"), "");
-    ASSERT_TRUE(lauf_->warten_bis("!zarvik.S.laeuft && zarvik.S.jobs.every((j) => j.status === 'fertig')"))
+    ASSERT_TRUE(
+        lauf_->warten_bis("!zarvik.S.laeuft && zarvik.S.jobs.every((j) => j.status === 'fertig')"))
         << lauf_->ausfuehren("return zarvik.S.jobs.map((j) => [j.status, j.fehler])");
     foto("08-fertig");
 
