@@ -1,4 +1,5 @@
 // The German texts of the page: the master table. Keys stay in this order in every language.
+
 export const TEXTE_DE = {
   "kopf.ansicht": "Ansicht",
   "kopf.tonspuren": "{n} Tonspuren",
