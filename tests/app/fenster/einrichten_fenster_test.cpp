@@ -37,8 +37,8 @@ TEST(Fenster, WithoutFfmpegTheSetupShowsAndSearchAgainFindsToolsPutInPlace) {
 
   // Searching again before anything is there keeps the panel.
   lauf.ausfuehren(
-      "window.gesucht = 0; const echt = window.rufe;"
-      "window.rufe = (n, a) => echt(n, a).finally(() => n === 'umgebung' && gesucht++);"
+      "window.gesucht = 0; const echt = zarvik.kernruf.rufe;"
+      "zarvik.kernruf.rufe = (n, a) => echt(n, a).finally(() => n === 'umgebung' && gesucht++);"
       "document.querySelector('[data-tun=\"neupruefen\"]').click(); return 0;");
   ASSERT_TRUE(lauf.warten_bis("gesucht === 1"));
   EXPECT_EQ(lauf.ausfuehren("return document.querySelector('#haupt h1').textContent"),
