@@ -12,7 +12,15 @@
 // Defaults: 7 runs each, build/benchmark (see the README for its build).
 
 import { spawn } from "node:child_process";
-import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import {
+  chmodSync,
+  existsSync,
+  mkdirSync,
+  mkdtempSync,
+  readFileSync,
+  rmSync,
+  writeFileSync,
+} from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
@@ -25,18 +33,21 @@ const runden = Number(process.argv[2] ?? 7);
 const bau = resolve(process.argv[3] ?? "build/benchmark");
 const ordner = mkdtempSync(join(tmpdir(), "zarvik-benchmark-fenster-"));
 
-// ffmpeg and ffprobe that note each run's start and end (ns) in `ZARVIK_KINDER_LOG`.
+// ffmpeg and ffprobe that note each run's start and end (µs) in `ZARVIK_KINDER_LOG`.
 const bin = join(ordner, "bin");
 mkdirSync(bin);
 for (const name of ["ffmpeg", "ffprobe"]) {
   const pfad = join(bin, name);
-  writeFileSync(pfad, `#!/bin/bash
+  writeFileSync(
+    pfad,
+    `#!/bin/bash
 anfang=\${EPOCHREALTIME/./}
 /usr/bin/${name} "$@"
 status=$?
 echo "$anfang \${EPOCHREALTIME/./}" >> "$ZARVIK_KINDER_LOG"
 exit $status
-`);
+`,
+  );
   chmodSync(pfad, 0o755);
 }
 
@@ -90,9 +101,13 @@ async function messen(programm, marken, runde, umgebung = {}) {
     stdio: "ignore",
     detached: true,
   });
-  const fahrer = spawn("WebKitWebDriver", [`--port=${treiberport}`, `--target=127.0.0.1:${inspektor}`], {
-    stdio: "ignore",
-  });
+  const fahrer = spawn(
+    "WebKitWebDriver",
+    [`--port=${treiberport}`, `--target=127.0.0.1:${inspektor}`],
+    {
+      stdio: "ignore",
+    },
+  );
   try {
     let sitzung;
     const faehigkeiten = { capabilities: { alwaysMatch: { "webkitgtk:browserOptions": {} } } };
@@ -101,7 +116,10 @@ async function messen(programm, marken, runde, umgebung = {}) {
       await schlafen(5);
     }
     const zeiten = marken.map(() => null);
-    const skript = { script: `return [${marken.map((m) => `Boolean(${m})`).join(", ")}]`, args: [] };
+    const skript = {
+      script: `return [${marken.map((m) => `Boolean(${m})`).join(", ")}]`,
+      args: [],
+    };
     while (zeiten.includes(null)) {
       const stand = await treiber(treiberport, "POST", `/session/${sitzung}/execute/sync`, skript);
       const jetzt = performance.now();
@@ -118,8 +136,10 @@ async function messen(programm, marken, runde, umgebung = {}) {
   }
 }
 
-const gemalt = "document.getElementById('hinzu')?.textContent !== '' && document.getElementById('haupt')?.childElementCount > 0";
-const werkzeugBekannt = "document.getElementById('status') && document.getElementById('status').dataset.t === undefined";
+const gemalt =
+  "document.getElementById('hinzu')?.textContent !== '' && document.getElementById('haupt')?.childElementCount > 0";
+const werkzeugBekannt =
+  "document.getElementById('status') && document.getElementById('status').dataset.t === undefined";
 
 const bemalt = [];
 const bekannt = [];
@@ -135,16 +155,35 @@ try {
     bemalt.push(a);
     bekannt.push(b);
     kinder.push(kinderzeit(log));
-    leer.push((await messen(join(bau, "tests/leeres_fenster"), ["document.readyState === 'complete'"], runde))[0]);
+    leer.push(
+      (
+        await messen(
+          join(bau, "tests/leeres_fenster"),
+          ["document.readyState === 'complete'"],
+          runde,
+        )
+      )[0],
+    );
   }
 } finally {
   rmSync(ordner, { recursive: true, force: true });
 }
 const liste = (werte) => werte.map((t) => t.toFixed(0)).join(", ");
-const m = { bemalt: median(bemalt), bekannt: median(bekannt), kinder: median(kinder), leer: median(leer) };
-console.log(`bare WebKitGTK window with an empty page: median ${m.leer.toFixed(0)} ms (${liste(leer)})`);
+const m = {
+  bemalt: median(bemalt),
+  bekannt: median(bekannt),
+  kinder: median(kinder),
+  leer: median(leer),
+};
+console.log(
+  `bare WebKitGTK window with an empty page: median ${m.leer.toFixed(0)} ms (${liste(leer)})`,
+);
 console.log(`Zarvik's page painted: median ${m.bemalt.toFixed(0)} ms (${liste(bemalt)})`);
 console.log(`Zarvik's tools known: median ${m.bekannt.toFixed(0)} ms (${liste(bekannt)})`);
-console.log(`  of which the probe's children ran (summed): median ${m.kinder.toFixed(0)} ms (${liste(kinder)})`);
-console.log(`ratio page painted / bare window: ${(m.bemalt / m.leer).toFixed(2)} (goal: at most 1.3)`);
+console.log(
+  `  of which the probe's children ran (summed): median ${m.kinder.toFixed(0)} ms (${liste(kinder)})`,
+);
+console.log(
+  `ratio page painted / bare window: ${(m.bemalt / m.leer).toFixed(2)} (goal: at most 1.3)`,
+);
 console.log(`ratio tools known / bare window: ${(m.bekannt / m.leer).toFixed(2)}`);

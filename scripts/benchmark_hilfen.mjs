@@ -18,26 +18,32 @@ export async function pruefstand_starten(programm, ordner, fehlschlag, umgebung 
     stdio: ["ignore", "pipe", "inherit"],
   });
   host.on("error", (f) => fehlschlag(`${programm}: ${f.message}`));
-  const zeile = await new Promise((fertig) => createInterface({ input: host.stdout }).once("line", fertig));
+  const zeile = await new Promise((fertig) =>
+    createInterface({ input: host.stdout }).once("line", fertig),
+  );
   const adresse = new URL(zeile);
   const schluessel = adresse.searchParams.get("schluessel");
   // A fresh connection per call: a call may take minutes, longer than the host keeps an idle
   // connection open.
   function rufen(name, argumente) {
     return new Promise((fertig) => {
-      const anfrage = request(new URL(`/rufe/${name}`, adresse), {
-        method: "POST",
-        agent: false,
-        headers: { Authorization: `Bearer ${schluessel}`, "Content-Type": "application/json" },
-      }, (antwort) => {
-        let text = "";
-        antwort.setEncoding("utf8");
-        antwort.on("data", (stueck) => (text += stueck));
-        antwort.on("end", () => {
-          if (antwort.statusCode !== 200) fehlschlag(`${name}: ${text}`);
-          fertig(JSON.parse(text));
-        });
-      });
+      const anfrage = request(
+        new URL(`/rufe/${name}`, adresse),
+        {
+          method: "POST",
+          agent: false,
+          headers: { Authorization: `Bearer ${schluessel}`, "Content-Type": "application/json" },
+        },
+        (antwort) => {
+          let text = "";
+          antwort.setEncoding("utf8");
+          antwort.on("data", (stueck) => (text += stueck));
+          antwort.on("end", () => {
+            if (antwort.statusCode !== 200) fehlschlag(`${name}: ${text}`);
+            fertig(JSON.parse(text));
+          });
+        },
+      );
       anfrage.on("error", (f) => fehlschlag(`${name}: ${f.message}`));
       anfrage.end(JSON.stringify(argumente));
     });
@@ -68,17 +74,28 @@ export function rufer(adresse, schluessel, fehlschlag) {
 
 // Makes a clip with ffmpeg; `argumente` follow its quiet common start.
 export function erzeugen(argumente, fehlschlag) {
-  const gemacht = spawnSync("ffmpeg", ["-nostdin", "-hide_banner", "-loglevel", "error", "-y", ...argumente]);
+  const gemacht = spawnSync("ffmpeg", [
+    "-nostdin",
+    "-hide_banner",
+    "-loglevel",
+    "error",
+    "-y",
+    ...argumente,
+  ]);
   if (gemacht.status !== 0) fehlschlag(`the clip could not be made: ${gemacht.stderr}`);
 }
 
 // As the core runs ffmpeg: stdin on /dev/null, nice +10, both outputs read to their end.
 export function bar_laufen(argv, fehlschlag) {
   return new Promise((fertig) => {
-    const kind = spawn("nice", ["-n", "10", "ffmpeg", ...argv], { stdio: ["ignore", "pipe", "pipe"] });
+    const kind = spawn("nice", ["-n", "10", "ffmpeg", ...argv], {
+      stdio: ["ignore", "pipe", "pipe"],
+    });
     kind.stdout.resume();
     kind.stderr.resume();
-    kind.on("close", (code) => (code === 0 ? fertig() : fehlschlag(`bare ffmpeg exited with ${code}`)));
+    kind.on("close", (code) =>
+      code === 0 ? fertig() : fehlschlag(`bare ffmpeg exited with ${code}`),
+    );
   });
 }
 
@@ -113,5 +130,7 @@ export async function vergleichen(runden, name, laeufe, ziel) {
   console.log(`${"ffmpeg (s):".padEnd(breite)}${sekunden(zeiten.ffmpeg)}`);
   console.log(`${`median ${name}:`.padEnd(breite)}${(k / 1000).toFixed(3)} s`);
   console.log(`${"median bare ffmpeg:".padEnd(breite)}${(b / 1000).toFixed(3)} s`);
-  console.log(`${`ratio ${name} / ffmpeg:`.padEnd(breite)}${(k / b).toFixed(3)} (goal: at most ${ziel})`);
+  console.log(
+    `${`ratio ${name} / ffmpeg:`.padEnd(breite)}${(k / b).toFixed(3)} (goal: at most ${ziel})`,
+  );
 }

@@ -28,10 +28,24 @@ function fehlschlag(text) {
 }
 
 console.log("making a 10-minute 1080p clip …");
-erzeugen([
-  "-f", "lavfi", "-i", `testsrc2=size=1920x1080:rate=25:duration=${laenge}`,
-  "-c:v", "libx264", "-preset", "ultrafast", "-g", "250", "-pix_fmt", "yuv420p", quelle,
-], fehlschlag);
+erzeugen(
+  [
+    "-f",
+    "lavfi",
+    "-i",
+    `testsrc2=size=1920x1080:rate=25:duration=${laenge}`,
+    "-c:v",
+    "libx264",
+    "-preset",
+    "ultrafast",
+    "-g",
+    "250",
+    "-pix_fmt",
+    "yuv420p",
+    quelle,
+  ],
+  fehlschlag,
+);
 
 const { rufen, beenden } = await pruefstand_starten(programm, ordner, fehlschlag);
 const umgebung = await rufen("umgebung", { neu: false });
@@ -40,20 +54,43 @@ if (!umgebung.werkzeug) fehlschlag(`no ffmpeg: ${umgebung.fehler}`);
 // The arguments the core gives ffmpeg for one frame.
 function argumente(sek) {
   return [
-    "-hide_banner", "-loglevel", "error", "-ss", sek.toFixed(2), "-i", quelle, "-frames:v", "1",
-    "-vf", `scale=${breite}:-2:flags=bicubic`, "-f", "image2pipe", "-c:v", "mjpeg", "-q:v", "4", "-",
+    "-hide_banner",
+    "-loglevel",
+    "error",
+    "-ss",
+    sek.toFixed(2),
+    "-i",
+    quelle,
+    "-frames:v",
+    "1",
+    "-vf",
+    `scale=${breite}:-2:flags=bicubic`,
+    "-f",
+    "image2pipe",
+    "-c:v",
+    "mjpeg",
+    "-q:v",
+    "4",
+    "-",
   ];
 }
 
-await vergleichen(runden, "standbild, ten at once", {
-  kern: async () => {
-    const bilder = await Promise.all(stellen.map((sek) => rufen("standbild", { pfad: quelle, sek, breite })));
-    if (!bilder.every((b) => b.startsWith("data:image/jpeg;base64,"))) fehlschlag("not a frame");
+await vergleichen(
+  runden,
+  "standbild, ten at once",
+  {
+    kern: async () => {
+      const bilder = await Promise.all(
+        stellen.map((sek) => rufen("standbild", { pfad: quelle, sek, breite })),
+      );
+      if (!bilder.every((b) => b.startsWith("data:image/jpeg;base64,"))) fehlschlag("not a frame");
+    },
+    ffmpeg: async () => {
+      for (const sek of stellen) await bar_laufen(argumente(sek), fehlschlag);
+    },
   },
-  ffmpeg: async () => {
-    for (const sek of stellen) await bar_laufen(argumente(sek), fehlschlag);
-  },
-}, 0.5);
+  0.5,
+);
 
 await beenden();
 rmSync(ordner, { recursive: true, force: true });

@@ -11,7 +11,13 @@
 import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
-import { bar_laufen, erzeugen, pruefstand_starten, rufer, vergleichen } from "./benchmark_hilfen.mjs";
+import {
+  bar_laufen,
+  erzeugen,
+  pruefstand_starten,
+  rufer,
+  vergleichen,
+} from "./benchmark_hilfen.mjs";
 
 const runden = Number(process.argv[2] ?? 5);
 const programm = resolve(process.argv[3] ?? "build/programm/app/zarvik-pruefstand");
@@ -26,15 +32,48 @@ function fehlschlag(text) {
 }
 
 // A voice-like tone with pauses, louder noise and silence beside a small picture.
-erzeugen([
-  "-f", "lavfi", "-i", `testsrc2=size=320x240:rate=25:duration=${sekunden}`,
-  "-f", "lavfi", "-i", `sine=frequency=440:sample_rate=48000:duration=${sekunden},volume=volume='lt(mod(t,4),3)':eval=frame`,
-  "-f", "lavfi", "-i", `anoisesrc=color=pink:amplitude=0.8:sample_rate=48000:duration=${sekunden}`,
-  "-f", "lavfi", "-i", "anullsrc=r=48000:cl=stereo",
-  "-map", "0:v", "-map", "1:a", "-map", "2:a", "-map", "3:a", "-t", String(sekunden),
-  "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "128k",
-  quelle,
-], fehlschlag);
+erzeugen(
+  [
+    "-f",
+    "lavfi",
+    "-i",
+    `testsrc2=size=320x240:rate=25:duration=${sekunden}`,
+    "-f",
+    "lavfi",
+    "-i",
+    `sine=frequency=440:sample_rate=48000:duration=${sekunden},volume=volume='lt(mod(t,4),3)':eval=frame`,
+    "-f",
+    "lavfi",
+    "-i",
+    `anoisesrc=color=pink:amplitude=0.8:sample_rate=48000:duration=${sekunden}`,
+    "-f",
+    "lavfi",
+    "-i",
+    "anullsrc=r=48000:cl=stereo",
+    "-map",
+    "0:v",
+    "-map",
+    "1:a",
+    "-map",
+    "2:a",
+    "-map",
+    "3:a",
+    "-t",
+    String(sekunden),
+    "-c:v",
+    "libx264",
+    "-preset",
+    "ultrafast",
+    "-pix_fmt",
+    "yuv420p",
+    "-c:a",
+    "aac",
+    "-b:a",
+    "128k",
+    quelle,
+  ],
+  fehlschlag,
+);
 
 const { adresse, schluessel, beenden } = await pruefstand_starten(programm, ordner, fehlschlag);
 const rufen = rufer(adresse, schluessel, fehlschlag);
@@ -45,12 +84,29 @@ if (info.ton.length !== 3) fehlschlag(`expected three audio tracks, found ${info
 
 // The meter alone on every track, its values to the null muxer.
 const graph = info.ton.map((t) => `[0:a:${t.nr}]ebur128=peak=sample[m${t.nr}]`).join(";");
-const bar = ["-hide_banner", "-nostdin", "-y", "-nostats", "-vn", "-sn", "-dn", "-i", quelle,
-  "-filter_complex", graph, ...info.ton.flatMap((t) => ["-map", `[m${t.nr}]`, "-f", "null", "-"])];
+const bar = [
+  "-hide_banner",
+  "-nostdin",
+  "-y",
+  "-nostats",
+  "-vn",
+  "-sn",
+  "-dn",
+  "-i",
+  quelle,
+  "-filter_complex",
+  graph,
+  ...info.ton.flatMap((t) => ["-map", `[m${t.nr}]`, "-f", "null", "-"]),
+];
 
-await vergleichen(runden, "ton_messen", {
-  kern: (runde) => rufen("ton_messen", { id: `b${runde}-t`, info }),
-  ffmpeg: () => bar_laufen(bar, fehlschlag),
-}, 1.1);
+await vergleichen(
+  runden,
+  "ton_messen",
+  {
+    kern: (runde) => rufen("ton_messen", { id: `b${runde}-t`, info }),
+    ffmpeg: () => bar_laufen(bar, fehlschlag),
+  },
+  1.1,
+);
 await beenden();
 rmSync(ordner, { recursive: true, force: true });

@@ -29,14 +29,20 @@ function rufen(name, agent) {
   return new Promise((fertig) => {
     const anfrage = http.request(
       {
-        host: adresse.hostname, port: adresse.port, path: `/rufe/${name}`, method: "POST", agent,
+        host: adresse.hostname,
+        port: adresse.port,
+        path: `/rufe/${name}`,
+        method: "POST",
+        agent,
         headers: { Authorization: `Bearer ${schluessel}`, "Content-Type": "application/json" },
       },
       (antwort) => {
         antwort.resume();
         antwort.on("end", () =>
-          antwort.statusCode === 200 ? fertig() : fehlschlag(`${name}: ${antwort.statusCode}`));
-      });
+          antwort.statusCode === 200 ? fertig() : fehlschlag(`${name}: ${antwort.statusCode}`),
+        );
+      },
+    );
     anfrage.on("error", (f) => fehlschlag(`${name}: ${f.message}`));
     anfrage.end("{}");
   });
@@ -54,7 +60,7 @@ async function runde(wie, zaehlen) {
   }
 }
 
-await runde("gehalten", false);  // warm-up, not counted
+await runde("gehalten", false); // warm-up, not counted
 await runde("frisch", false);
 for (let i = 0; i < 6; ++i) {
   const reihe = i % 2 === 0 ? ["gehalten", "frisch"] : ["frisch", "gehalten"];

@@ -11,6 +11,7 @@
 #include "app/kommandos/auspacken.h"
 #include "app/kommandos/https_abruf.h"
 #include "app/kommandos/pruefsumme.h"
+#include "app/kommandos/tabelle.h"
 #include "app/src/anwendung.h"
 #include "app/src/ereignisse.h"
 #include "kern/plattform/datei.h"
@@ -106,7 +107,8 @@ class Archivdatei final : public Empfaenger {
   }
 
   void melden(std::string schritt) const {
-    static_cast<void>(ladestand_senden(app_, Ladestand{bytes_, gesamt_, std::move(schritt)}));
+    static_cast<void>(
+        ladestand_senden(app_, ereignis::laden, Ladestand{bytes_, gesamt_, std::move(schritt)}));
   }
 
   const fs::path& pfad() const { return pfad_; }

@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "app/kommandos/tabelle.h"
 #include "app/kommandos/teildatei.h"
 #include "app/src/anwendung.h"
 #include "app/src/eingaben.h"
@@ -57,7 +58,7 @@ Rueckgabe kodieren(Anwendung& app, const Parameter& parameter) {
   const std::vector<std::string> liste =
       befehl_fuer_auftrag(info, e, werkzeug.wert().kann, q, teil.pfad().string());
   const auto melden = [&app, &id](const Fortschritt& f) {
-    (void)fortschritt_senden(app, "fortschritt", id, f);
+    (void)fortschritt_senden(app, ereignis::fortschritt, id, f);
   };
   const auto lauf = kodieren_lauf(werkzeug.wert().ffmpeg, liste, ausgabe_dauer(info, e),
                                   anmeldung.griff(), melden);

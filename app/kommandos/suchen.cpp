@@ -1,5 +1,6 @@
 #include "app/kommandos/suchen.h"
 
+#include "app/kommandos/tabelle.h"
 #include "app/src/anwendung.h"
 #include "app/src/arbeitsordner.h"
 #include "app/src/eingaben.h"
@@ -30,7 +31,9 @@ Rueckgabe suchen(Anwendung& app, const Parameter& parameter) {
   const Jobordner ordner(arbeit.wert() / "proben" / id);
   Anmeldung& anmeldung = parameter.anmeldung();
   const Suchauftrag auftrag{info, e, std::move(werkzeug).wert(), ordner.pfad()};
-  const auto melden = [&app, &id](const Stand& stand) { (void)suche_melden(app, id, stand); };
+  const auto melden = [&app, &id](const Stand& stand) {
+    (void)suche_melden(app, ereignis::suche, id, stand);
+  };
   const auto ergebnis = qualitaet_suchen(auftrag, anmeldung.griff(), melden);
   if (!ergebnis) return ergebnis.fehlschlag();
   return json_text(ergebnis.wert());

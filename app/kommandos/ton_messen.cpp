@@ -1,5 +1,6 @@
 #include "app/kommandos/ton_messen.h"
 
+#include "app/kommandos/tabelle.h"
 #include "app/src/anwendung.h"
 #include "app/src/arbeitsordner.h"
 #include "app/src/eingaben.h"
@@ -35,7 +36,7 @@ Rueckgabe ton_messen(Anwendung& app, const Parameter& parameter) {
   auto messung = [&] {
     const Jobordner ordner(arbeit.wert() / "ton" / id);
     const auto melden = [&app, &id](const Fortschritt& f) {
-      (void)fortschritt_senden(app, "tonmessung", id, f);
+      (void)fortschritt_senden(app, ereignis::tonmessung, id, f);
     };
     return lautheit_messen(ordner.pfad(), werkzeug.wert().ffmpeg, info, nummern, anmeldung.griff(),
                            melden);

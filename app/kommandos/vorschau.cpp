@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "app/kommandos/antwort_json.h"
+#include "app/kommandos/tabelle.h"
 #include "app/src/anwendung.h"
 #include "app/src/arbeitsordner.h"
 #include "app/src/eingaben.h"
@@ -79,7 +80,7 @@ Rueckgabe vorschau(Anwendung& app, const Parameter& parameter) {
   a.dauer = stueck.dauer;
   a.faeden = plattform::kerne_zaehlen();
   const auto melden = [&app, &a](const Fortschritt& f) {
-    (void)fortschritt_senden(app, "vorschau", a.id, f);
+    (void)fortschritt_senden(app, ereignis::vorschau, a.id, f);
   };
   auto ergebnis = vorschau_rechnen(a, anmeldung.griff(), melden);
   anmeldung.abmelden();

@@ -25,12 +25,14 @@ Ergebnis<void> fortschritt_senden(const Anwendung& app, std::string_view name, s
   return ereignis_senden(app, name, json_text(Fortschrittsmeldung{std::string(id), f}));
 }
 
-Ergebnis<void> ladestand_senden(const Anwendung& app, const Ladestand& stand) {
-  return ereignis_senden(app, "laden", json_text(stand));
+Ergebnis<void> ladestand_senden(const Anwendung& app, std::string_view name,
+                                const Ladestand& stand) {
+  return ereignis_senden(app, name, json_text(stand));
 }
 
-Ergebnis<void> suche_melden(const Anwendung& app, std::string_view id, const Stand& stand) {
-  return ereignis_senden(app, "suche", json_text(Suchmeldung{std::string(id), stand}));
+Ergebnis<void> suche_melden(const Anwendung& app, std::string_view name, std::string_view id,
+                            const Stand& stand) {
+  return ereignis_senden(app, name, json_text(Suchmeldung{std::string(id), stand}));
 }
 
 }  // namespace zarvik

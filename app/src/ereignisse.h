@@ -17,14 +17,19 @@ bool ereignisname_gueltig(std::string_view name);
 // refused and nothing is emitted; callers drop the error, the job goes on.
 Ergebnis<void> ereignis_senden(const Anwendung& app, std::string_view name, std::string nutzlast);
 
+// The senders of the protocol's events; each takes its event's name from the table beside the
+// commands (app/kommandos/tabelle.h).
+
 // {id, f} under "fortschritt", "vorschau" or "tonmessung".
 Ergebnis<void> fortschritt_senden(const Anwendung& app, std::string_view name, std::string_view id,
                                   const Fortschritt& f);
 
 // The download's state under "laden", the record itself as the payload.
-Ergebnis<void> ladestand_senden(const Anwendung& app, const Ladestand& stand);
+Ergebnis<void> ladestand_senden(const Anwendung& app, std::string_view name,
+                                const Ladestand& stand);
 
 // {id, stand} under "suche": a snapshot of the search's progress.
-Ergebnis<void> suche_melden(const Anwendung& app, std::string_view id, const Stand& stand);
+Ergebnis<void> suche_melden(const Anwendung& app, std::string_view name, std::string_view id,
+                            const Stand& stand);
 
 }  // namespace zarvik

@@ -41,15 +41,20 @@ TEST(Seiten, TheTenPageFilesAreEmbeddedByteForByte) {
     EXPECT_EQ(s.status, 200) << pfad;
     EXPECT_EQ(s.inhalt, test::datei_lesen(datei)) << pfad;
   }
-  for (const auto& [pfad, ordner] : {std::pair{"/app.css", "ui/stil"}, {"/app.js", "ui/skript"}}) {
-    const std::string_view ganz = seite_holen(pfad).inhalt;
-    std::size_t summe = 0;
-    for (const auto& teil : fs::directory_iterator(quelle / ordner)) {
-      const std::string text = test::datei_lesen(teil.path());
-      summe += text.size();
-      EXPECT_NE(ganz.find(text), std::string_view::npos) << teil.path() << " in " << pfad;
-    }
-    EXPECT_EQ(ganz.size(), summe) << pfad;
+  const std::string_view stil = seite_holen("/app.css").inhalt;
+  std::size_t summe = 0;
+  for (const auto& teil : fs::directory_iterator(quelle / "ui/stil")) {
+    const std::string text = test::datei_lesen(teil.path());
+    summe += text.size();
+    EXPECT_NE(stil.find(text), std::string_view::npos) << teil.path() << " in /app.css";
+  }
+  EXPECT_EQ(stil.size(), summe);
+  // The script is the bundle of every module, which sets the page's one global object.
+  const std::string_view skript = seite_holen("/app.js").inhalt;
+  EXPECT_TRUE(skript.starts_with("var zarvik = (() => {\n")) << skript.substr(0, 80);
+  for (const auto& teil : fs::directory_iterator(quelle / "ui/skript")) {
+    const std::string marke = "\n  // skript/" + teil.path().filename().string() + "\n";
+    EXPECT_NE(skript.find(marke), std::string_view::npos) << teil.path() << " in /app.js";
   }
   std::vector<std::string_view> pfade;
   for (const Eingebettet& d : seitendateien()) pfade.push_back(d.pfad);

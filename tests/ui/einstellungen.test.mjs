@@ -53,23 +53,29 @@ const GRUND = {
 // A job of the real clip, read and planned by the core; its id.
 async function gelesenerJob(seite, pfad = video) {
   const id = await seite.evaluate((p) => {
-    hinzufuegen([p]);
-    return S.jobs.at(-1).id;
+    zarvik.hinzufuegen([p]);
+    return zarvik.S.jobs.at(-1).id;
   }, pfad);
-  await seite.waitForFunction((i) => jobVon(i)?.plan, id);
+  await seite.waitForFunction((i) => zarvik.jobVon(i)?.plan, id);
   return id;
 }
 
 describe("defaults of a new job", () => {
   test("with nothing stored and an NVIDIA card: exactly the built-in defaults", async () => {
     const seite = await seiteMitSprache(browser, stand, { vorher: (s) => karteVorgeben(s, NVENC) });
-    assert.deepEqual(await seite.evaluate(() => standard()), { e: GRUND, stufe: "ausgewogen" });
+    assert.deepEqual(await seite.evaluate(() => zarvik.standard()), {
+      e: GRUND,
+      stufe: "ausgewogen",
+    });
     await ohneFehler(seite);
   });
 
   test("on this machine without NVENC a new job encodes on the processor", async () => {
     const seite = await seiteMitSprache(browser, stand);
-    const { kann, e } = await seite.evaluate(() => ({ kann: kann(), e: standard().e }));
+    const { kann, e } = await seite.evaluate(() => ({
+      kann: zarvik.kann(),
+      e: zarvik.standard().e,
+    }));
     assert.equal(kann.av1Nvenc, false);
     assert.equal(kann.svtav1, true);
     assert.deepEqual(e, { ...GRUND, geraet: "cpu" });
@@ -77,19 +83,36 @@ describe("defaults of a new job", () => {
   });
 
   const geraete = [
-    { name: "NVENC only for H.264, no SVT-AV1: AV1 stays on the card", kann: { ...NVENC,
-      av1Nvenc: false, hevcNvenc: false, svtav1: false }, codec: "av1", geraet: "gpu", erwartet: "gpu" },
-    { name: "a stored processor choice for a codec only the card has moves to the card",
-      kann: { ...NVENC, x265: false }, codec: "hevc", geraet: "cpu", erwartet: "gpu" },
-    { name: "a stored card choice for H.264 without NVENC moves to the processor",
-      kann: {}, codec: "h264", geraet: "gpu", erwartet: "cpu" },
+    {
+      name: "NVENC only for H.264, no SVT-AV1: AV1 stays on the card",
+      kann: { ...NVENC, av1Nvenc: false, hevcNvenc: false, svtav1: false },
+      codec: "av1",
+      geraet: "gpu",
+      erwartet: "gpu",
+    },
+    {
+      name: "a stored processor choice for a codec only the card has moves to the card",
+      kann: { ...NVENC, x265: false },
+      codec: "hevc",
+      geraet: "cpu",
+      erwartet: "gpu",
+    },
+    {
+      name: "a stored card choice for H.264 without NVENC moves to the processor",
+      kann: {},
+      codec: "h264",
+      geraet: "gpu",
+      erwartet: "cpu",
+    },
   ];
   for (const fall of geraete) {
     test(fall.name, async () => {
-      const seite = await seiteMitSprache(browser, stand, { vorher: (s) => karteVorgeben(s, fall.kann) });
+      const seite = await seiteMitSprache(browser, stand, {
+        vorher: (s) => karteVorgeben(s, fall.kann),
+      });
       const e = await seite.evaluate(({ codec, geraet }) => {
-        speichern({ vorgaben: { e: { codec, geraet }, stufe: "makellos" } });
-        return standard();
+        zarvik.speichern({ vorgaben: { e: { codec, geraet }, stufe: "makellos" } });
+        return zarvik.standard();
       }, fall);
       assert.deepEqual([e.e.codec, e.e.geraet, e.stufe], [fall.codec, fall.erwartet, "makellos"]);
       await ohneFehler(seite);
@@ -99,19 +122,40 @@ describe("defaults of a new job", () => {
   test("remembered defaults carry over, except trim, picture copy and the tracks", async () => {
     const seite = await seiteMitSprache(browser, stand);
     const r = await seite.evaluate(() => {
-      const gemerkt = { ...standard().e, codec: "hevc", start: 30, ende: 90, bildKopieren: true,
-        ordner: "/ziel", zusatz: "klein", hoeheMax: 720, unbekannt: 1 };
-      gemerkt.ton = { modus: "aac", kbps: 160, spuren: [0, 2], mischen: true,
-        pegel: [{ nr: 0, db: 3, rolle: "mikro" }] };
-      speichern({ vorgaben: { e: gemerkt, stufe: "archiv" } });
-      const erster = standard();
+      const gemerkt = {
+        ...zarvik.standard().e,
+        codec: "hevc",
+        start: 30,
+        ende: 90,
+        bildKopieren: true,
+        ordner: "/ziel",
+        zusatz: "klein",
+        hoeheMax: 720,
+        unbekannt: 1,
+      };
+      gemerkt.ton = {
+        modus: "aac",
+        kbps: 160,
+        spuren: [0, 2],
+        mischen: true,
+        pegel: [{ nr: 0, db: 3, rolle: "mikro" }],
+      };
+      zarvik.speichern({ vorgaben: { e: gemerkt, stufe: "archiv" } });
+      const erster = zarvik.standard();
       erster.e.ton.kbps = 999; // a copy: the next job does not see it
-      return [erster, standard()];
+      return [erster, zarvik.standard()];
     });
     for (const neu of r.slice(1)) {
-      assert.deepEqual(neu.e, { ...GRUND, geraet: "cpu", codec: "hevc", ordner: "/ziel",
-        zusatz: "klein", hoeheMax: 720, unbekannt: 1,
-        ton: { modus: "aac", kbps: 160, spuren: [], mischen: true, pegel: [] } });
+      assert.deepEqual(neu.e, {
+        ...GRUND,
+        geraet: "cpu",
+        codec: "hevc",
+        ordner: "/ziel",
+        zusatz: "klein",
+        hoeheMax: 720,
+        unbekannt: 1,
+        ton: { modus: "aac", kbps: 160, spuren: [], mischen: true, pegel: [] },
+      });
       assert.equal(neu.stufe, "archiv");
     }
     await ohneFehler(seite);
@@ -120,10 +164,20 @@ describe("defaults of a new job", () => {
   test("a remembered size limit the source does not reach is cleared when it is read", async () => {
     const seite = await seiteMitSprache(browser, stand);
     await seite.evaluate(() =>
-      speichern({ vorgaben: { e: { hoeheMax: 240, fpsMax: 30 }, stufe: "ausgewogen" } }));
+      zarvik.speichern({ vorgaben: { e: { hoeheMax: 240, fpsMax: 30 }, stufe: "ausgewogen" } }),
+    );
     const id = await gelesenerJob(seite);
-    assert.deepEqual(await seite.evaluate((i) => [jobVon(i).e.hoeheMax, jobVon(i).e.fpsMax,
-      jobVon(i).info.hoehe], id), [null, null, 240]);
+    assert.deepEqual(
+      await seite.evaluate(
+        (i) => [
+          zarvik.jobVon(i).e.hoeheMax,
+          zarvik.jobVon(i).e.fpsMax,
+          zarvik.jobVon(i).info.hoehe,
+        ],
+        id,
+      ),
+      [null, null, 240],
+    );
     await ohneFehler(seite);
   });
 });
@@ -131,13 +185,20 @@ describe("defaults of a new job", () => {
 test("the range of a fixed quality value per codec and device", async () => {
   const seite = await seiteMitSprache(browser, stand);
   const faelle = [
-    ["av1", "gpu", [14, 48, 30]], ["av1", "cpu", [16, 55, 32]],
-    ["hevc", "gpu", [14, 40, 26]], ["hevc", "cpu", [14, 38, 24]],
-    ["h264", "gpu", [14, 38, 24]], ["h264", "cpu", [14, 36, 22]],
-    ["vp9", "cpu", [14, 48, 30]], ["av1", "tpu", [14, 48, 30]],
+    ["av1", "gpu", [14, 48, 30]],
+    ["av1", "cpu", [16, 55, 32]],
+    ["hevc", "gpu", [14, 40, 26]],
+    ["hevc", "cpu", [14, 38, 24]],
+    ["h264", "gpu", [14, 38, 24]],
+    ["h264", "cpu", [14, 36, 22]],
+    ["vp9", "cpu", [14, 48, 30]],
+    ["av1", "tpu", [14, 48, 30]],
   ];
   for (const [codec, geraet, erwartet] of faelle)
-    assert.deepEqual(await seite.evaluate(([c, g]) => qBereich(c, g), [codec, geraet]), erwartet);
+    assert.deepEqual(
+      await seite.evaluate(([c, g]) => zarvik.qBereich(c, g), [codec, geraet]),
+      erwartet,
+    );
   await ohneFehler(seite);
 });
 
@@ -153,16 +214,34 @@ describe("changing a setting", () => {
       { art: "bild", status: "abgebrochen", behaelter: "mkv", ergebnis: null },
     ];
     for (const fall of faelle) {
-      const r = await seite.evaluate(async ({ i, fall }) => {
-        const job = jobVon(i);
-        Object.assign(job, { status: fall.status, ergebnis: { q: 30 }, fertig: { pfad: "/x", bytes: 1 },
-          fehler: "alt" });
-        const alt = job.plan;
-        const gemacht = aendern(job, (e) => (e.behaelter = fall.behaelter), fall.art);
-        for (let n = 0; n < 500 && job.plan === alt; n++) await new Promise((f) => setTimeout(f, 10));
-        return { gemacht, ergebnis: job.ergebnis, status: job.status, fertig: job.fertig,
-          fehler: job.fehler, ziel: job.plan.zielpfad };
-      }, { i: id, fall });
+      const r = await seite.evaluate(
+        async ({ i, fallImTest }) => {
+          const job = zarvik.jobVon(i);
+          Object.assign(job, {
+            status: fallImTest.status,
+            ergebnis: { q: 30 },
+            fertig: { pfad: "/x", bytes: 1 },
+            fehler: "alt",
+          });
+          const alt = job.plan;
+          const gemacht = zarvik.aendern(
+            job,
+            (e) => (e.behaelter = fallImTest.behaelter),
+            fallImTest.art,
+          );
+          for (let n = 0; n < 500 && job.plan === alt; n++)
+            await new Promise((f) => setTimeout(f, 10));
+          return {
+            gemacht,
+            ergebnis: job.ergebnis,
+            status: job.status,
+            fertig: job.fertig,
+            fehler: job.fehler,
+            ziel: job.plan.zielpfad,
+          };
+        },
+        { i: id, fallImTest: fall },
+      );
       assert.equal(r.gemacht, true);
       assert.deepEqual(r.ergebnis, fall.ergebnis, fall.art);
       assert.equal(r.status, "bereit");
@@ -179,18 +258,27 @@ describe("changing a setting", () => {
     const id = await gelesenerJob(seite);
     const rufe = await seite.evaluate(async (i) => {
       const gerufen = [];
-      const echt = window.rufe;
-      window.rufe = (name, args) => (gerufen.push([name, structuredClone(args)]), echt(name, args));
-      const job = jobVon(i);
+      const echt = zarvik.kernruf.rufe;
+      zarvik.kernruf.rufe = (name, args) => (
+        gerufen.push([name, structuredClone(args)]),
+        echt(name, args)
+      );
+      const job = zarvik.jobVon(i);
       job.mess = [{ nr: 0, integriert: -20, sekunden: [-20, -21, -19], aktiv: 3, spitze: -3 }];
-      aendern(job, (e) => (e.ton.pegel = [{ nr: 0, db: 4, rolle: "mikro" }]), "ton");
-      aendern(job, (e) => (e.hoeheMax = 120), "bild");
-      window.rufe = echt;
+      zarvik.aendern(job, (e) => (e.ton.pegel = [{ nr: 0, db: 4, rolle: "mikro" }]), "ton");
+      zarvik.aendern(job, (e) => (e.hoeheMax = 120), "bild");
+      zarvik.kernruf.rufe = echt;
       return gerufen.map(([name, args]) => (name === "planen" ? [name] : [name, args]));
     }, id);
     assert.deepEqual(rufe, [
-      ["ton_bericht", { mess: [{ nr: 0, integriert: -20, sekunden: [-20, -21, -19], aktiv: 3, spitze: -3 }],
-        pegel: [{ nr: 0, db: 4, rolle: "mikro" }], gewaehlt: [0] }],
+      [
+        "ton_bericht",
+        {
+          mess: [{ nr: 0, integriert: -20, sekunden: [-20, -21, -19], aktiv: 3, spitze: -3 }],
+          pegel: [{ nr: 0, db: 4, rolle: "mikro" }],
+          gewaehlt: [0],
+        },
+      ],
       ["planen"],
       ["planen"],
     ]);
@@ -201,25 +289,37 @@ describe("changing a setting", () => {
     test(`refused while the job ${status === "sucht" ? "searches" : "encodes"}: nothing changes`, async () => {
       const seite = await seiteMitSprache(browser, stand);
       const id = await gelesenerJob(seite);
-      const r = await seite.evaluate(async ({ i, status }) => {
-        const job = jobVon(i);
-        Object.assign(job, { status, ergebnis: { q: 30 } });
-        S.aktiv = i;
-        const vorher = JSON.stringify(job);
-        const gerufen = [];
-        const echt = window.rufe;
-        window.rufe = (name, args) => (gerufen.push(name), echt(name, args));
-        const gemacht = aendern(job, (e) => (e.codec = "h264"), "bild");
-        setzen(job, "codec", "hevc");
-        stufeWaehlen(job, "archiv");
-        zuruecksetzenAuf(job, "gruendlichkeit");
-        window.rufe = echt;
-        return { gemacht, gleich: JSON.stringify(job) === vorher, gerufen,
-          meldung: document.getElementById("meldung").textContent,
-          rot: document.getElementById("meldung").classList.contains("rot") };
-      }, { i: id, status });
-      assert.deepEqual(r, { gemacht: false, gleich: true, gerufen: [],
-        meldung: "Läuft gerade – erst abbrechen, dann ändern.", rot: true });
+      const r = await seite.evaluate(
+        async ({ i, s }) => {
+          const job = zarvik.jobVon(i);
+          Object.assign(job, { status: s, ergebnis: { q: 30 } });
+          zarvik.S.aktiv = i;
+          const vorher = JSON.stringify(job);
+          const gerufen = [];
+          const echt = zarvik.kernruf.rufe;
+          zarvik.kernruf.rufe = (name, args) => (gerufen.push(name), echt(name, args));
+          const gemacht = zarvik.aendern(job, (e) => (e.codec = "h264"), "bild");
+          zarvik.setzen(job, "codec", "hevc");
+          zarvik.stufeWaehlen(job, "archiv");
+          zarvik.zuruecksetzenAuf(job, "gruendlichkeit");
+          zarvik.kernruf.rufe = echt;
+          return {
+            gemacht,
+            gleich: JSON.stringify(job) === vorher,
+            gerufen,
+            meldung: document.getElementById("meldung").textContent,
+            rot: document.getElementById("meldung").classList.contains("rot"),
+          };
+        },
+        { i: id, s: status },
+      );
+      assert.deepEqual(r, {
+        gemacht: false,
+        gleich: true,
+        gerufen: [],
+        meldung: "Läuft gerade – erst abbrechen, dann ändern.",
+        rot: true,
+      });
       await ohneFehler(seite);
     });
   }
@@ -229,15 +329,24 @@ describe("changing a setting", () => {
     const zweites = videoMachen(stand.ordner, "zweites.mp4");
     const a = await gelesenerJob(seite);
     const b = await gelesenerJob(seite, zweites);
-    const r = await seite.evaluate(async ({ a, b }) => {
-      S.aktiv = a;
-      const planB = jobVon(b).plan;
-      const warten = planen(Object.assign(jobVon(a), { e: { ...jobVon(a).e, behaelter: "mkv" } }));
-      S.aktiv = b;
-      zeichne();
-      await warten;
-      return { a: jobVon(a).plan.zielpfad, b: jobVon(b).plan === planB, kopf: document.querySelector("#haupt h1").textContent };
-    }, { a, b });
+    const r = await seite.evaluate(
+      async ({ idA, idB }) => {
+        zarvik.S.aktiv = idA;
+        const planB = zarvik.jobVon(idB).plan;
+        const warten = zarvik.planen(
+          Object.assign(zarvik.jobVon(idA), { e: { ...zarvik.jobVon(idA).e, behaelter: "mkv" } }),
+        );
+        zarvik.S.aktiv = idB;
+        zarvik.zeichne();
+        await warten;
+        return {
+          a: zarvik.jobVon(idA).plan.zielpfad,
+          b: zarvik.jobVon(idB).plan === planB,
+          kopf: document.querySelector("#haupt h1").textContent,
+        };
+      },
+      { idA: a, idB: b },
+    );
     assert.ok(r.a.endsWith("probe (Zarvik AV1).mkv"), r.a);
     assert.equal(r.b, true);
     assert.equal(r.kopf, "zweites.mp4");
@@ -248,12 +357,15 @@ describe("changing a setting", () => {
     const seite = await seiteMitSprache(browser, stand);
     const id = await gelesenerJob(seite);
     const r = await seite.evaluate(async (i) => {
-      const job = jobVon(i);
+      const job = zarvik.jobVon(i);
       const alt = job.plan;
       job.e.qualitaet = { art: "fest" }; // no value: the core refuses the settings
-      await planen(job);
-      return { gleich: job.plan === alt, meldung: document.getElementById("meldung").textContent,
-        rot: document.getElementById("meldung").classList.contains("rot") };
+      await zarvik.planen(job);
+      return {
+        gleich: job.plan === alt,
+        meldung: document.getElementById("meldung").textContent,
+        rot: document.getElementById("meldung").classList.contains("rot"),
+      };
     }, id);
     assert.equal(r.gleich, true);
     assert.equal(r.rot, true);
@@ -266,32 +378,68 @@ describe("changing a setting", () => {
       vorher: (s) => karteVorgeben(s, { ...NVENC, av1Nvenc: true, hevcNvenc: true, x265: false }),
     });
     const id = await gelesenerJob(seite);
-    const klick = (attr) => seite.evaluate(([i, a]) => {
-      document.getElementById("haupt").insertAdjacentHTML("beforeend", `<button id="w" ${a}>w</button>`);
-      document.getElementById("w").click();
-      document.getElementById("w").remove();
-      const j = jobVon(i);
-      return { codec: j.e.codec, geraet: j.e.geraet, q: j.e.qualitaet, stufe: j.stufe };
-    }, [id, attr]);
-    await seite.evaluate((i) => (S.aktiv = i, jobVon(i).e.geraet = "gpu"), id);
-    assert.deepEqual(await klick(`data-setze="qart" data-wert='"fest"'`),
-      { codec: "av1", geraet: "gpu", q: { art: "fest", wert: 30 }, stufe: "ausgewogen" });
-    assert.deepEqual(await klick(`data-setze="codec" data-wert='"hevc"'`),
-      { codec: "hevc", geraet: "gpu", q: { art: "fest", wert: 26 }, stufe: "ausgewogen" });
-    assert.deepEqual(await klick(`data-setze="codec" data-wert='"h264"'`),
-      { codec: "h264", geraet: "gpu", q: { art: "fest", wert: 24 }, stufe: "ausgewogen" });
-    assert.deepEqual(await klick(`data-setze="geraet" data-wert='"cpu"'`),
-      { codec: "h264", geraet: "cpu", q: { art: "fest", wert: 22 }, stufe: "ausgewogen" });
+    const klick = (attr) =>
+      seite.evaluate(
+        ([i, a]) => {
+          document
+            .getElementById("haupt")
+            .insertAdjacentHTML("beforeend", `<button id="w" ${a}>w</button>`);
+          document.getElementById("w").click();
+          document.getElementById("w").remove();
+          const j = zarvik.jobVon(i);
+          return { codec: j.e.codec, geraet: j.e.geraet, q: j.e.qualitaet, stufe: j.stufe };
+        },
+        [id, attr],
+      );
+    await seite.evaluate((i) => ((zarvik.S.aktiv = i), (zarvik.jobVon(i).e.geraet = "gpu")), id);
+    assert.deepEqual(await klick(`data-setze="qart" data-wert='"fest"'`), {
+      codec: "av1",
+      geraet: "gpu",
+      q: { art: "fest", wert: 30 },
+      stufe: "ausgewogen",
+    });
+    assert.deepEqual(await klick(`data-setze="codec" data-wert='"hevc"'`), {
+      codec: "hevc",
+      geraet: "gpu",
+      q: { art: "fest", wert: 26 },
+      stufe: "ausgewogen",
+    });
+    assert.deepEqual(await klick(`data-setze="codec" data-wert='"h264"'`), {
+      codec: "h264",
+      geraet: "gpu",
+      q: { art: "fest", wert: 24 },
+      stufe: "ausgewogen",
+    });
+    assert.deepEqual(await klick(`data-setze="geraet" data-wert='"cpu"'`), {
+      codec: "h264",
+      geraet: "cpu",
+      q: { art: "fest", wert: 22 },
+      stufe: "ausgewogen",
+    });
     // HEVC has no processor encoder here: the device moves to the card.
-    assert.deepEqual(await klick(`data-setze="codec" data-wert='"hevc"'`),
-      { codec: "hevc", geraet: "gpu", q: { art: "fest", wert: 26 }, stufe: "ausgewogen" });
-    assert.deepEqual(await klick(`data-stufe="makellos"`),
-      { codec: "hevc", geraet: "gpu", q: { art: "ziel", vmaf: 96.5 }, stufe: "makellos" });
+    assert.deepEqual(await klick(`data-setze="codec" data-wert='"hevc"'`), {
+      codec: "hevc",
+      geraet: "gpu",
+      q: { art: "fest", wert: 26 },
+      stufe: "ausgewogen",
+    });
+    assert.deepEqual(await klick(`data-stufe="makellos"`), {
+      codec: "hevc",
+      geraet: "gpu",
+      q: { art: "ziel", vmaf: 96.5 },
+      stufe: "makellos",
+    });
     // A fixed value starts at the estimate's value when there is one.
-    await seite.evaluate((i) => (jobVon(i).ergebnis = { q: 33 }), id);
-    assert.deepEqual((await klick(`data-setze="qart" data-wert='"fest"'`)).q, { art: "fest", wert: 33 });
-    assert.deepEqual((await klick(`data-setze="qart" data-wert='"ziel"'`)).q, { art: "ziel", vmaf: 96.5 });
-    assert.equal(await seite.evaluate((i) => jobVon(i).ergebnis, id), null);
+    await seite.evaluate((i) => (zarvik.jobVon(i).ergebnis = { q: 33 }), id);
+    assert.deepEqual((await klick(`data-setze="qart" data-wert='"fest"'`)).q, {
+      art: "fest",
+      wert: 33,
+    });
+    assert.deepEqual((await klick(`data-setze="qart" data-wert='"ziel"'`)).q, {
+      art: "ziel",
+      vmaf: 96.5,
+    });
+    assert.equal(await seite.evaluate((i) => zarvik.jobVon(i).ergebnis, id), null);
     await ohneFehler(seite);
   });
 });

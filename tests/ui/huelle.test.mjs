@@ -39,7 +39,7 @@ test("queued dialog answers reach the page and every call is recorded", frist, (
       { fehler: "Kein Dateimanager." },
     ]);
     assert.equal(vorgegeben.status, 204);
-    const vorher = (await pruefstand.aufrufe()).length;  // the page's own start calls the shell too
+    const vorher = (await pruefstand.aufrufe()).length; // the page's own start calls the shell too
     const ergebnisse = await seite.evaluate(async () => {
       const fang = (p) => p.catch((f) => `Fehler: ${f}`);
       return [
@@ -51,8 +51,8 @@ test("queued dialog answers reach the page and every call is recorded", frist, (
         await huelle.dialog.oeffnen({ titel: "Wohin sollen die fertigen Videos?", ordner: true }),
         await huelle.dialog.frage("Trotzdem schließen?"),
         await fang(huelle.oeffner.imOrdnerZeigen("/v/fertig.mp4")),
-        await huelle.dialog.frage("Noch einmal?"),  // nothing queued: Cancel
-        await huelle.dialog.oeffnen({}),            // nothing queued: cancelled
+        await huelle.dialog.frage("Noch einmal?"), // nothing queued: Cancel
+        await huelle.dialog.oeffnen({}), // nothing queued: cancelled
         await huelle.dialog.meldung("Fertig.", { art: "info" }),
         await fang(huelle.oeffner.verweisOeffnen("ftp://example.org/")),
         await huelle.oeffner.verweisOeffnen("HTTPS://example.org/"),
@@ -68,7 +68,7 @@ test("queued dialog answers reach the page and every call is recorded", frist, (
       false,
       null,
       null,
-      "Fehler: Only mailto, tel, http and https links can be opened.",  // the browser speaks English
+      "Fehler: Only mailto, tel, http and https links can be opened.", // the browser speaks English
       null,
       "Fehler: invalid args `text` for command `dialog.frage`: missing field `text`",
       null,
@@ -83,41 +83,56 @@ test("queued dialog answers reach the page and every call is recorded", frist, (
           filter: [{ name: "Videos", endungen: ["mp4", "mkv"] }],
         },
       },
-      { name: "dialog.oeffnen", args: { titel: "Wohin sollen die fertigen Videos?", ordner: true } },
+      {
+        name: "dialog.oeffnen",
+        args: { titel: "Wohin sollen die fertigen Videos?", ordner: true },
+      },
       { name: "dialog.frage", args: { text: "Trotzdem schließen?" } },
     ]);
     assert.deepEqual(
       aufrufe.map((a) => a.name),
       [
-        "dialog.oeffnen", "dialog.oeffnen", "dialog.frage", "oeffner.imOrdnerZeigen",
-        "dialog.frage", "dialog.oeffnen", "dialog.meldung", "oeffner.verweisOeffnen",
-        "oeffner.verweisOeffnen", "dialog.frage", "fenster.vollbild",
+        "dialog.oeffnen",
+        "dialog.oeffnen",
+        "dialog.frage",
+        "oeffner.imOrdnerZeigen",
+        "dialog.frage",
+        "dialog.oeffnen",
+        "dialog.meldung",
+        "oeffner.verweisOeffnen",
+        "oeffner.verweisOeffnen",
+        "dialog.frage",
+        "fenster.vollbild",
       ],
     );
-  }));
+  }),
+);
 
 test("played drops reach the page's drop handler with their paths", frist, () =>
   mitSeite(async (pruefstand, seite) => {
     await seite.evaluate(() => {
       window.ablage = [];
-      window.ende = huelle.fenster.beimAblegen((e) => ablage.push(e));
+      window.ende = huelle.fenster.beimAblegen((e) => window.ablage.push(e));
     });
     // The handler's stream is connected once a shell call has gone through.
     await seite.evaluate(() => huelle.fenster.vollbild(false));
-    const r = await pruefstand.anfrage("POST", "/attrappe/ablage", { pfade: ["/v/a.mp4", "/v/b.txt"] });
+    const r = await pruefstand.anfrage("POST", "/attrappe/ablage", {
+      pfade: ["/v/a.mp4", "/v/b.txt"],
+    });
     assert.equal(r.status, 204);
-    await seite.waitForFunction(() => ablage.length === 3);
-    assert.deepEqual(await seite.evaluate(() => ablage), [
+    await seite.waitForFunction(() => window.ablage.length === 3);
+    assert.deepEqual(await seite.evaluate(() => window.ablage), [
       { art: "enter", pfade: [] },
       { art: "over", pfade: [] },
       { art: "drop", pfade: ["/v/a.mp4", "/v/b.txt"] },
     ]);
     // Ended, the handler hears nothing more.
-    await seite.evaluate(() => ende());
+    await seite.evaluate(() => window.ende());
     await pruefstand.anfrage("POST", "/attrappe/ablage", { pfade: ["/v/c.mp4"] });
     await seite.evaluate(() => huelle.invoke("vorgaben"));
-    assert.equal(await seite.evaluate(() => ablage.length), 3);
-  }));
+    assert.equal(await seite.evaluate(() => window.ablage.length), 3);
+  }),
+);
 
 test("the page's close handler holds the close while it asks, then lets it go", frist, () =>
   mitSeite(async (pruefstand, seite) => {
@@ -125,21 +140,22 @@ test("the page's close handler holds the close while it asks, then lets it go", 
       window.gefragt = 0;
       window.entschieden = 0;
       huelle.fenster.beimSchliessen(async (anfrage) => {
-        gefragt++;
+        window.gefragt++;
         if (!(await huelle.dialog.frage("Trotzdem schließen?"))) anfrage.abhalten();
-        entschieden++;
+        window.entschieden++;
       });
       await huelle.invoke("vorgaben");
     });
     await pruefstand.antwortenVorgeben([false, true]);
     await pruefstand.anfrage("POST", "/attrappe/schliessen");
     // A second request while the first is still being asked would be ignored.
-    await seite.waitForFunction(() => entschieden === 1);
-    assert.equal(await seite.evaluate(() => gefragt), 1);
+    await seite.waitForFunction(() => window.entschieden === 1);
+    assert.equal(await seite.evaluate(() => window.gefragt), 1);
     assert.equal((await pruefstand.anfrage("POST", "/rufe/vorgaben", {})).status, 200);
     await pruefstand.anfrage("POST", "/attrappe/schliessen");
-    assert.equal(await pruefstand.ende, 0);  // OK: the page destroyed the window
-  }));
+    assert.equal(await pruefstand.ende, 0); // OK: the page destroyed the window
+  }),
+);
 
 test("local files load only from below vorschau, with byte ranges", frist, () =>
   mitSeite(async (pruefstand, seite) => {
@@ -157,13 +173,17 @@ test("local files load only from below vorschau, with byte ranges", frist, () =>
       [vorschau, 404],
       [join(pruefstand.ordner, "geheim.txt"), 404],
     ];
-    const antworten = await seite.evaluate(async (faelle) => {
+    const antworten = await seite.evaluate(async (liste) => {
       const aus = [];
-      for (const [pfad] of faelle) {
+      for (const [pfad] of liste) {
         const r = await fetch(huelle.dateiAdresse(pfad), { headers: { Range: "bytes=2-5" } });
         aus.push([r.status, r.status === 206 ? await r.text() : undefined]);
       }
       return aus;
     }, faelle);
-    assert.deepEqual(antworten, faelle.map(([, status, inhalt]) => [status, inhalt]));
-  }));
+    assert.deepEqual(
+      antworten,
+      faelle.map(([, status, inhalt]) => [status, inhalt]),
+    );
+  }),
+);

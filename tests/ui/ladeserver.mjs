@@ -21,15 +21,64 @@ function laufen(programm, argumente, ordner) {
 // A certificate authority and a certificate for 127.0.0.1 signed by it, in `ordner`.
 function zertifikate(ordner) {
   const ec = ["-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"];
-  laufen("openssl", ["req", "-x509", ...ec, "-keyout", "ca.key", "-out", "ca.pem", "-days", "30",
-    "-subj", "/CN=Zarvik Test CA", "-addext", "basicConstraints=critical,CA:TRUE",
-    "-addext", "keyUsage=critical,keyCertSign,cRLSign"], ordner);
-  laufen("openssl", ["req", ...ec, "-keyout", "server.key", "-out", "server.csr", "-subj", "/CN=127.0.0.1"], ordner);
-  writeFileSync(join(ordner, "server.ext"), "subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n" +
-    "keyUsage=critical,digitalSignature\nextendedKeyUsage=serverAuth\n");
-  laufen("openssl", ["x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-set_serial", "1",
-    "-days", "30", "-extfile", "server.ext", "-out", "server.pem"], ordner);
-  return { ca: join(ordner, "ca.pem"), key: readFileSync(join(ordner, "server.key")), cert: readFileSync(join(ordner, "server.pem")) };
+  laufen(
+    "openssl",
+    [
+      "req",
+      "-x509",
+      ...ec,
+      "-keyout",
+      "ca.key",
+      "-out",
+      "ca.pem",
+      "-days",
+      "30",
+      "-subj",
+      "/CN=Zarvik Test CA",
+      "-addext",
+      "basicConstraints=critical,CA:TRUE",
+      "-addext",
+      "keyUsage=critical,keyCertSign,cRLSign",
+    ],
+    ordner,
+  );
+  laufen(
+    "openssl",
+    ["req", ...ec, "-keyout", "server.key", "-out", "server.csr", "-subj", "/CN=127.0.0.1"],
+    ordner,
+  );
+  writeFileSync(
+    join(ordner, "server.ext"),
+    "subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n" +
+      "keyUsage=critical,digitalSignature\nextendedKeyUsage=serverAuth\n",
+  );
+  laufen(
+    "openssl",
+    [
+      "x509",
+      "-req",
+      "-in",
+      "server.csr",
+      "-CA",
+      "ca.pem",
+      "-CAkey",
+      "ca.key",
+      "-set_serial",
+      "1",
+      "-days",
+      "30",
+      "-extfile",
+      "server.ext",
+      "-out",
+      "server.pem",
+    ],
+    ordner,
+  );
+  return {
+    ca: join(ordner, "ca.pem"),
+    key: readFileSync(join(ordner, "server.key")),
+    cert: readFileSync(join(ordner, "server.pem")),
+  };
 }
 
 // A script that runs the real tool under limits; put into a work folder, the tool search finds it.
@@ -39,7 +88,10 @@ export function begrenztesWerkzeug(ordner, name, sekunden = 120) {
   mkdirSync(ordner, { recursive: true });
   const pfad = join(ordner, name);
   const kilobytes = (4096 + 1024 * availableParallelism()) * 1024;
-  writeFileSync(pfad, `#!/bin/sh\nulimit -v ${kilobytes}\nulimit -t ${sekunden}\nexec '/usr/bin/${name}' "$@"\n`);
+  writeFileSync(
+    pfad,
+    `#!/bin/sh\nulimit -v ${kilobytes}\nulimit -t ${sekunden}\nexec '/usr/bin/${name}' "$@"\n`,
+  );
   chmodSync(pfad, 0o755);
   return pfad;
 }
@@ -69,7 +121,9 @@ export class Ladeserver {
     this.art = "mit_laenge"; // or "ohne_laenge" (chunked), "fehlt" (404)
     this.halt = null; // bytes after which the body waits for `weiter()`
     this.freigabe = Promise.resolve();
-    this.server = createServer({ key, cert }, (anfrage, antwort) => this.antworten(anfrage, antwort));
+    this.server = createServer({ key, cert }, (anfrage, antwort) =>
+      this.antworten(anfrage, antwort),
+    );
   }
 
   get adresse() {

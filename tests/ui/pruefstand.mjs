@@ -30,7 +30,7 @@ export class Pruefstand {
 
   constructor(kind, ende, adresse, ordner) {
     this.kind = kind;
-    this.ende = ende;  // resolves with the exit code
+    this.ende = ende; // resolves with the exit code
     this.adresse = adresse;
     this.schluessel = adresse.searchParams.get("schluessel");
     this.ordner = ordner;

@@ -32,19 +32,19 @@ describe("language", () => {
       const eigener = fall.argumente.length ? await Pruefstand.starten(fall.argumente) : stand;
       try {
         const seite = await seiteMitSprache(browser, eigener, { sprache: fall.sprache });
-        const stand = await seite.evaluate(() => ({
+        const seitenStand = await seite.evaluate(() => ({
           lang: document.documentElement.lang,
           hinzu: document.getElementById("hinzu").textContent,
           aria: document.querySelector(".schlange").getAttribute("aria-label"),
           modus: document.querySelector(".modus").getAttribute("aria-label"),
         }));
-        assert.equal(stand.lang, fall.erwartet);
-        assert.equal(stand.hinzu, fall.hinzu);
-        assert.equal(stand.aria, fall.erwartet === "de" ? "Warteschlange" : "Queue");
-        assert.equal(stand.modus, fall.erwartet === "de" ? "Ansicht" : "View");
+        assert.equal(seitenStand.lang, fall.erwartet);
+        assert.equal(seitenStand.hinzu, fall.hinzu);
+        assert.equal(seitenStand.aria, fall.erwartet === "de" ? "Warteschlange" : "Queue");
+        assert.equal(seitenStand.modus, fall.erwartet === "de" ? "Ansicht" : "View");
         // The page told the core its language: the core's errors come in it.
         const fehler = await seite.evaluate(() =>
-          rufe("abspielen", { pfad: "/etc/passwd", vlc: false }).catch((t) => t),
+          zarvik.rufe("abspielen", { pfad: "/etc/passwd", vlc: false }).catch((t) => t),
         );
         assert.equal(
           fehler,
@@ -86,18 +86,46 @@ describe("texts", () => {
   test("German and English have the same keys in the same order, and 26 help entries", async () => {
     const seite = await seiteMitSprache(browser, stand);
     const { de, en, hilfeDe, hilfeEn } = await seite.evaluate(() => ({
-      de: Object.keys(TEXTE.de),
-      en: Object.keys(TEXTE.en),
-      hilfeDe: Object.entries(TEXTE.de.hilfe),
-      hilfeEn: Object.entries(TEXTE.en.hilfe),
+      de: Object.keys(zarvik.TEXTE.de),
+      en: Object.keys(zarvik.TEXTE.en),
+      hilfeDe: Object.entries(zarvik.TEXTE.de.hilfe),
+      hilfeEn: Object.entries(zarvik.TEXTE.en.hilfe),
     }));
     assert.deepEqual(en, de);
     assert.equal(de.filter((k) => k !== "hilfe").length, 364);
-    const reihe = ["szenario", "stufe", "codec", "geraet", "ton", "mischen", "stimme", "vorschau",
-      "fueralle", "kopieren", "intro", "qmodus", "vmaf", "qfest", "aufloesung", "fps", "zehnbit",
-      "hdr", "zeilen", "gruendlich", "keyint", "lookahead", "aq", "schnitt", "behaelter", "ordner"];
+    const reihe = [
+      "szenario",
+      "stufe",
+      "codec",
+      "geraet",
+      "ton",
+      "mischen",
+      "stimme",
+      "vorschau",
+      "fueralle",
+      "kopieren",
+      "intro",
+      "qmodus",
+      "vmaf",
+      "qfest",
+      "aufloesung",
+      "fps",
+      "zehnbit",
+      "hdr",
+      "zeilen",
+      "gruendlich",
+      "keyint",
+      "lookahead",
+      "aq",
+      "schnitt",
+      "behaelter",
+      "ordner",
+    ];
     for (const hilfe of [hilfeDe, hilfeEn]) {
-      assert.deepEqual(hilfe.map(([k]) => k), reihe);
+      assert.deepEqual(
+        hilfe.map(([k]) => k),
+        reihe,
+      );
       for (const [k, texte] of hilfe) {
         assert.equal(texte.length, 3, k);
         for (const t of texte) assert.ok(t.length > 0, k);
@@ -109,16 +137,16 @@ describe("texts", () => {
   test("tx falls back from English to German to the key; missing values give nothing", async () => {
     const seite = await seiteMitSprache(browser, stand, { sprache: "en-GB" });
     const r = await seite.evaluate(() => {
-      delete TEXTE.en["liste.titel"];
+      delete zarvik.TEXTE.en["liste.titel"];
       return [
-        tx("liste.titel"),
-        tx("gibt.es.nicht"),
-        tx("video.n", { n: 3 }),
-        videos(1),
-        videos(3),
-        tx("dauer.min", {}),
-        tx("fa.uebertragen", { n: "<b>2</b>", aus: "" }),
-        tx("constructor"),
+        zarvik.tx("liste.titel"),
+        zarvik.tx("gibt.es.nicht"),
+        zarvik.tx("video.n", { n: 3 }),
+        zarvik.videos(1),
+        zarvik.videos(3),
+        zarvik.tx("dauer.min", {}),
+        zarvik.tx("fa.uebertragen", { n: "<b>2</b>", aus: "" }),
+        zarvik.tx("constructor"),
       ];
     });
     assert.deepEqual(r, [
@@ -141,7 +169,8 @@ describe("texts", () => {
         const fehlt = [];
         for (const el of document.querySelectorAll("[data-t], [data-t-html]"))
           if (!el.textContent.trim()) fehlt.push(el.outerHTML);
-        for (const el of document.querySelectorAll("[data-t-title]")) if (!el.title) fehlt.push(el.id);
+        for (const el of document.querySelectorAll("[data-t-title]"))
+          if (!el.title) fehlt.push(el.id);
         return fehlt;
       });
       assert.deepEqual(leer, []);
@@ -154,30 +183,73 @@ describe("helpers", () => {
   test("numbers, sizes and times in German and English", async () => {
     const seite = await seiteMitSprache(browser, stand);
     const r = await seite.evaluate(() => {
-      const beide = (f) => ["de", "en"].map((s) => ((SPRACHE = s), f()));
+      const beide = (f) => ["de", "en"].map((s) => (zarvik.spracheSetzen(s), f()));
       return {
-        groesse: [0, null, undefined, "12", NaN, 999999, 1e6, 1500000, 1e9, 1234567890, 1e11,
-          123456789012].map((b) => beide(() => groesse(b))),
-        zahl: [[1234.56], [1234.56, 2], [0.5, 0], [2], [-1.25, 1]].map((a) => beide(() => zahl(...a))),
-        zeit: [59.6, 3725, -3, undefined, 0, 600].map(zeit),
-        dauer: [89, 90, 5399, 5400, 7200].map((s) => beide(() => dauerText(s))),
-        lesen: ["", "  ", "2,5", "1:30,5", "1:02:03", "a:10", "2:30", ":30", " 45 "].map(zeitLesen),
-        esc: esc(`<a href="x">'&'</a>`) + "|" + esc(null) + "|" + esc(undefined) + "|" + esc(0),
-        fehler: [fehlerText(new Error("kaputt")), fehlerText("Text"), fehlerText({ message: "m" })],
+        groesse: [
+          0,
+          null,
+          undefined,
+          "12",
+          NaN,
+          999999,
+          1e6,
+          1500000,
+          1e9,
+          1234567890,
+          1e11,
+          123456789012,
+        ].map((b) => beide(() => zarvik.groesse(b))),
+        zahl: [[1234.56], [1234.56, 2], [0.5, 0], [2], [-1.25, 1]].map((a) =>
+          beide(() => zarvik.zahl(...a)),
+        ),
+        zeit: [59.6, 3725, -3, undefined, 0, 600].map(zarvik.zeit),
+        dauer: [89, 90, 5399, 5400, 7200].map((s) => beide(() => zarvik.dauerText(s))),
+        lesen: ["", "  ", "2,5", "1:30,5", "1:02:03", "a:10", "2:30", ":30", " 45 "].map(
+          zarvik.zeitLesen,
+        ),
+        esc:
+          zarvik.esc(`<a href="x">'&'</a>`) +
+          "|" +
+          zarvik.esc(null) +
+          "|" +
+          zarvik.esc(undefined) +
+          "|" +
+          zarvik.esc(0),
+        fehler: [
+          zarvik.fehlerText(new Error("kaputt")),
+          zarvik.fehlerText("Text"),
+          zarvik.fehlerText({ message: "m" }),
+        ],
       };
     });
     assert.deepEqual(r.groesse, [
-      ["0 KB", "0 KB"], ["–", "–"], ["–", "–"], ["–", "–"], ["–", "–"],
-      ["1.000 KB", "1,000 KB"], ["1 MB", "1 MB"], ["2 MB", "2 MB"], ["1,0 GB", "1.0 GB"],
-      ["1,2 GB", "1.2 GB"], ["100 GB", "100 GB"], ["123 GB", "123 GB"],
+      ["0 KB", "0 KB"],
+      ["–", "–"],
+      ["–", "–"],
+      ["–", "–"],
+      ["–", "–"],
+      ["1.000 KB", "1,000 KB"],
+      ["1 MB", "1 MB"],
+      ["2 MB", "2 MB"],
+      ["1,0 GB", "1.0 GB"],
+      ["1,2 GB", "1.2 GB"],
+      ["100 GB", "100 GB"],
+      ["123 GB", "123 GB"],
     ]);
     assert.deepEqual(r.zahl, [
-      ["1.234,6", "1,234.6"], ["1.234,56", "1,234.56"], ["1", "1"], ["2", "2"], ["-1,3", "-1.3"],
+      ["1.234,6", "1,234.6"],
+      ["1.234,56", "1,234.56"],
+      ["1", "1"],
+      ["2", "2"],
+      ["-1,3", "-1.3"],
     ]);
     assert.deepEqual(r.zeit, ["1:00", "1:02:05", "0:00", "0:00", "0:00", "10:00"]);
     assert.deepEqual(r.dauer, [
-      ["89 s", "89 s"], ["ca. 2 Min", "about 2 min"], ["ca. 90 Min", "about 90 min"],
-      ["ca. 1,5 Std", "about 1.5 h"], ["ca. 2,0 Std", "about 2.0 h"],
+      ["89 s", "89 s"],
+      ["ca. 2 Min", "about 2 min"],
+      ["ca. 90 Min", "about 90 min"],
+      ["ca. 1,5 Std", "about 1.5 h"],
+      ["ca. 2,0 Std", "about 2.0 h"],
     ]);
     assert.deepEqual(r.lesen, [null, null, 2.5, 90.5, 3723, NaN, 150, 30, 45]);
     assert.equal(r.esc, "&lt;a href=&quot;x&quot;&gt;&#39;&amp;&#39;&lt;/a&gt;|||0");
@@ -196,26 +268,44 @@ describe("storage", () => {
     await seite.reload();
     await gestartet(seite);
     return seite.evaluate(() => ({
-      speicher: Object.fromEntries(Object.keys(localStorage).sort().map((k) => [k, localStorage.getItem(k)])),
-      modus: S.modus,
+      speicher: Object.fromEntries(
+        Object.keys(localStorage)
+          .sort()
+          .map((k) => [k, localStorage.getItem(k)]),
+      ),
+      modus: zarvik.S.modus,
       markiert: document.querySelector('.modus [aria-checked="true"]').dataset.modus,
     }));
   }
 
   test("the former keys are taken over once, never over a newer value", async () => {
     const seite = await seiteMitSprache(browser, stand);
-    assert.deepEqual(await neuStarten(seite, { "qvt-encoder-v1": '{"modus":"profi"}',
-      "qvt-encoder-abspieler": '{"laut":0.3,"stumm":false}' }), {
-      speicher: { "zarvik-abspieler": '{"laut":0.3,"stumm":false}', "zarvik-v1": '{"modus":"profi"}' },
-      modus: "profi",
-      markiert: "profi",
-    });
-    assert.deepEqual(await neuStarten(seite, { "qvt-encoder-v1": '{"modus":"profi"}',
-      "zarvik-v1": '{"modus":"einfach"}', "qvt-encoder-abspieler": "{}" }), {
-      speicher: { "zarvik-abspieler": "{}", "zarvik-v1": '{"modus":"einfach"}' },
-      modus: "einfach",
-      markiert: "einfach",
-    });
+    assert.deepEqual(
+      await neuStarten(seite, {
+        "qvt-encoder-v1": '{"modus":"profi"}',
+        "qvt-encoder-abspieler": '{"laut":0.3,"stumm":false}',
+      }),
+      {
+        speicher: {
+          "zarvik-abspieler": '{"laut":0.3,"stumm":false}',
+          "zarvik-v1": '{"modus":"profi"}',
+        },
+        modus: "profi",
+        markiert: "profi",
+      },
+    );
+    assert.deepEqual(
+      await neuStarten(seite, {
+        "qvt-encoder-v1": '{"modus":"profi"}',
+        "zarvik-v1": '{"modus":"einfach"}',
+        "qvt-encoder-abspieler": "{}",
+      }),
+      {
+        speicher: { "zarvik-abspieler": "{}", "zarvik-v1": '{"modus":"einfach"}' },
+        modus: "einfach",
+        markiert: "einfach",
+      },
+    );
     await ohneFehler(seite);
   });
 
@@ -224,7 +314,10 @@ describe("storage", () => {
     for (const kaputt of ["[1,2]", "5", "null", '"profi"', "{nicht json", '{"modus":"PROFI"}']) {
       const r = await neuStarten(seite, { "zarvik-v1": kaputt });
       assert.equal(r.modus, "einfach", kaputt);
-      assert.deepEqual(await seite.evaluate(() => laden()), kaputt.startsWith('{"') ? { modus: "PROFI" } : {});
+      assert.deepEqual(
+        await seite.evaluate(() => zarvik.laden()),
+        kaputt.startsWith('{"') ? { modus: "PROFI" } : {},
+      );
     }
     // Writing keeps the other stored keys.
     await neuStarten(seite, { "zarvik-v1": '{"vorgaben":null,"clips":{"intro":null}}' });
@@ -249,7 +342,12 @@ describe("storage", () => {
     });
     await seite.click('[data-modus="profi"]');
     assert.deepEqual(
-      await seite.evaluate(() => [S.modus, laden(), standard().stufe, !!S.umg.werkzeug]),
+      await seite.evaluate(() => [
+        zarvik.S.modus,
+        zarvik.laden(),
+        zarvik.standard().stufe,
+        !!zarvik.S.umg.werkzeug,
+      ]),
       ["profi", {}, "ausgewogen", true],
     );
     await ohneFehler(seite);
@@ -260,10 +358,10 @@ describe("handlers, bubble and toast", () => {
   // A job in the queue as the page makes it, without asking the core.
   async function mitJob(seite) {
     await seite.evaluate(() => {
-      const job = neuerAuftrag("/videos/a.mkv");
+      const job = zarvik.neuerAuftrag("/videos/a.mkv");
       job.status = "bereit";
-      S.jobs.push(job);
-      zeichneListe();
+      zarvik.S.jobs.push(job);
+      zarvik.zeichneListe();
       return job.id;
     });
   }
@@ -273,60 +371,95 @@ describe("handlers, bubble and toast", () => {
     await mitJob(seite);
     await seite.evaluate(() => {
       const eintrag = document.querySelector("#liste .job");
-      eintrag.querySelector(".job-name").insertAdjacentHTML("beforeend", info("szenario"));
-      TATEN.probeTun = { mitJob: true, tun: (job) => (window.getan = job.id) };
-      document.getElementById("haupt").insertAdjacentHTML(
-        "beforeend", '<button id="t" data-tun="probeTun"><span id="innen">x</span></button>');
+      eintrag.querySelector(".job-name").insertAdjacentHTML("beforeend", zarvik.info("szenario"));
+      zarvik.TATEN.probeTun = { mitJob: true, tun: (job) => (window.getan = job.id) };
+      document
+        .getElementById("haupt")
+        .insertAdjacentHTML(
+          "beforeend",
+          '<button id="t" data-tun="probeTun"><span id="innen">x</span></button>',
+        );
     });
     // A help button inside a queue entry opens the bubble and does not select the job.
     await seite.click("#liste .info");
-    assert.deepEqual(await seite.evaluate(() => [S.aktiv, document.getElementById("blase").hidden,
-      document.querySelector("#liste .info").getAttribute("aria-expanded")]), [null, false, "true"]);
+    assert.deepEqual(
+      await seite.evaluate(() => [
+        zarvik.S.aktiv,
+        document.getElementById("blase").hidden,
+        document.querySelector("#liste .info").getAttribute("aria-expanded"),
+      ]),
+      [null, false, "true"],
+    );
     // An action that needs a job does nothing without one; the click closed the bubble first.
     await seite.click("#innen");
-    assert.deepEqual(await seite.evaluate(() => [window.getan, document.getElementById("blase").hidden]),
-      [undefined, true]);
+    assert.deepEqual(
+      await seite.evaluate(() => [window.getan, document.getElementById("blase").hidden]),
+      [undefined, true],
+    );
     // The entry selects its job; then the same action runs for it.
     await seite.click("#liste .job-zustand");
-    const id = await seite.evaluate(() => S.aktiv);
+    const id = await seite.evaluate(() => zarvik.S.aktiv);
     assert.match(id, /^j[0-9a-z]+0$/);
-    await seite.evaluate(() => document.getElementById("haupt").insertAdjacentHTML(
-      "beforeend", '<button id="t2" data-tun="probeTun">x</button>'));
+    await seite.evaluate(() =>
+      document
+        .getElementById("haupt")
+        .insertAdjacentHTML("beforeend", '<button id="t2" data-tun="probeTun">x</button>'),
+    );
     await seite.click("#t2");
     assert.equal(await seite.evaluate(() => window.getan), id);
     // The remove button inside the entry removes instead of selecting.
     await seite.click("#liste .weg");
-    assert.deepEqual(await seite.evaluate(() => [S.jobs.length, S.aktiv]), [0, null]);
+    assert.deepEqual(await seite.evaluate(() => [zarvik.S.jobs.length, zarvik.S.aktiv]), [0, null]);
     await ohneFehler(seite);
   });
 
   test("the view switch is stored and marked; Enter on a queue entry selects it", async () => {
     const seite = await seiteMitSprache(browser, stand);
     await seite.click('[data-modus="profi"]');
-    assert.deepEqual(await seite.evaluate(() => [S.modus, laden().modus,
-      document.querySelector('[data-modus="einfach"]').getAttribute("aria-checked")]),
-    ["profi", "profi", "false"]);
+    assert.deepEqual(
+      await seite.evaluate(() => [
+        zarvik.S.modus,
+        zarvik.laden().modus,
+        document.querySelector('[data-modus="einfach"]').getAttribute("aria-checked"),
+      ]),
+      ["profi", "profi", "false"],
+    );
     await mitJob(seite);
     await seite.focus("#liste .job");
     await seite.keyboard.press("Enter");
-    assert.equal(await seite.evaluate(() => S.aktiv === S.jobs[0].id), true);
+    assert.equal(await seite.evaluate(() => zarvik.S.aktiv === zarvik.S.jobs[0].id), true);
     await ohneFehler(seite);
   });
 
   test("the bubble stays inside the window and opens above a button near the bottom", async () => {
     const seite = await seiteMitSprache(browser, stand, { sprache: "en-US" });
     const lage = async (links, oben) => {
-      await seite.evaluate(([l, o]) => {
-        document.getElementById("k")?.remove();
-        document.body.insertAdjacentHTML("beforeend", `<span id="k" style="position:fixed;left:${l}px;top:${o}px">${info("stufe")}</span>`);
-      }, [links, oben]);
+      await seite.evaluate(
+        ([l, o]) => {
+          document.getElementById("k")?.remove();
+          document.body.insertAdjacentHTML(
+            "beforeend",
+            `<span id="k" style="position:fixed;left:${l}px;top:${o}px">${zarvik.info("stufe")}</span>`,
+          );
+        },
+        [links, oben],
+      );
       await seite.click("#k .info");
       return seite.evaluate(() => {
         const b = document.getElementById("blase").getBoundingClientRect();
         const k = document.querySelector("#k .info").getBoundingClientRect();
-        return { links: b.left, rechts: b.right, oben: b.top, unten: b.bottom, kLinks: k.left,
-          kOben: k.top, kUnten: k.bottom, breite: innerWidth, hoehe: innerHeight,
-          wann: getComputedStyle(document.querySelector("#blase .wann"), "::before").content };
+        return {
+          links: b.left,
+          rechts: b.right,
+          oben: b.top,
+          unten: b.bottom,
+          kLinks: k.left,
+          kOben: k.top,
+          kUnten: k.bottom,
+          breite: innerWidth,
+          hoehe: innerHeight,
+          wann: getComputedStyle(document.querySelector("#blase .wann"), "::before").content,
+        };
       });
     };
     const mitte = await lage(400, 200);
@@ -344,8 +477,13 @@ describe("handlers, bubble and toast", () => {
     assert.equal(await seite.evaluate(() => document.getElementById("blase").hidden), true);
     await seite.click("#k .info");
     await seite.keyboard.press("Escape");
-    assert.deepEqual(await seite.evaluate(() => [document.getElementById("blase").hidden,
-      document.querySelector("#k .info").getAttribute("aria-expanded")]), [true, "false"]);
+    assert.deepEqual(
+      await seite.evaluate(() => [
+        document.getElementById("blase").hidden,
+        document.querySelector("#k .info").getAttribute("aria-expanded"),
+      ]),
+      [true, "false"],
+    );
     await seite.click("#k .info");
     await seite.mouse.click(700, 500);
     assert.equal(await seite.evaluate(() => document.getElementById("blase").hidden), true);
@@ -354,13 +492,14 @@ describe("handlers, bubble and toast", () => {
 
   test("a new toast replaces the old one and gets its own full time", async () => {
     const seite = await seiteMitSprache(browser, stand, { vorher: (s) => s.clock.install() });
-    const zu = () => seite.evaluate(() => {
-      const m = document.getElementById("meldung");
-      return [m.textContent, m.classList.contains("da"), m.classList.contains("rot")];
-    });
-    await seite.evaluate(() => meldung("erste"));
+    const zu = () =>
+      seite.evaluate(() => {
+        const m = document.getElementById("meldung");
+        return [m.textContent, m.classList.contains("da"), m.classList.contains("rot")];
+      });
+    await seite.evaluate(() => zarvik.meldung("erste"));
     await seite.clock.runFor(3000);
-    await seite.evaluate(() => meldung("zweite", true));
+    await seite.evaluate(() => zarvik.meldung("zweite", true));
     assert.deepEqual(await zu(), ["zweite", true, true]);
     await seite.clock.runFor(1000); // the first one's time is over
     assert.deepEqual(await zu(), ["zweite", true, true]);
@@ -368,7 +507,7 @@ describe("handlers, bubble and toast", () => {
     assert.deepEqual(await zu(), ["zweite", true, true]);
     await seite.clock.runFor(200);
     assert.deepEqual(await zu(), ["zweite", false, true]);
-    await seite.evaluate(() => meldung("dritte"));
+    await seite.evaluate(() => zarvik.meldung("dritte"));
     await seite.clock.runFor(3400);
     assert.deepEqual(await zu(), ["dritte", true, false]);
     await seite.clock.runFor(200);
@@ -385,35 +524,56 @@ describe("start", () => {
       sprache: "en-US",
       vorher: (s) => s.route("**/rufe/vorgaben", (r) => r.fulfill({ status: 404, body: "" })),
     });
-    assert.deepEqual(await seite.evaluate(() => [SPRACHE, document.documentElement.lang,
-      document.documentElement.dataset.theme, !!S.umg.werkzeug]), ["en", "en", undefined, true]);
+    assert.deepEqual(
+      await seite.evaluate(() => [
+        zarvik.SPRACHE,
+        document.documentElement.lang,
+        document.documentElement.dataset.theme,
+        !!zarvik.S.umg.werkzeug,
+      ]),
+      ["en", "en", undefined, true],
+    );
     await ohneFehler(seite);
   });
 
   test("a failing umgebung shows the setup with its error and a missing ffmpeg", async () => {
     const seite = await seiteMitSprache(browser, stand, {
-      vorher: (s) => s.route("**/rufe/umgebung", (r) =>
-        r.fulfill({ status: 422, contentType: "text/plain; charset=utf-8", body: "<i>kaputt</i>" })),
+      vorher: (s) =>
+        s.route("**/rufe/umgebung", (r) =>
+          r.fulfill({
+            status: 422,
+            contentType: "text/plain; charset=utf-8",
+            body: "<i>kaputt</i>",
+          }),
+        ),
     });
-    assert.deepEqual(await seite.evaluate(() => ({
-      umg: S.umg,
-      status: document.getElementById("status").textContent,
-      fehlt: document.getElementById("status").classList.contains("ist-fehlt"),
-      titel: document.querySelector("#haupt h1").textContent,
-      fehler: document.querySelector("#haupt .fehlertext").textContent,
-      kursiv: document.querySelectorAll("#haupt i").length,
-    })), {
-      umg: { werkzeug: null, fehler: "<i>kaputt</i>", ordner: "" },
-      status: "ffmpeg fehlt",
-      fehlt: true,
-      titel: "Einmal einrichten",
-      fehler: "<i>kaputt</i>",
-      kursiv: 0,
-    });
+    assert.deepEqual(
+      await seite.evaluate(() => ({
+        umg: zarvik.S.umg,
+        status: document.getElementById("status").textContent,
+        fehlt: document.getElementById("status").classList.contains("ist-fehlt"),
+        titel: document.querySelector("#haupt h1").textContent,
+        fehler: document.querySelector("#haupt .fehlertext").textContent,
+        kursiv: document.querySelectorAll("#haupt i").length,
+      })),
+      {
+        umg: { werkzeug: null, fehler: "<i>kaputt</i>", ordner: "" },
+        status: "ffmpeg fehlt",
+        fehlt: true,
+        titel: "Einmal einrichten",
+        fehler: "<i>kaputt</i>",
+        kursiv: 0,
+      },
+    );
     // Adding videos without tools is refused.
-    await seite.evaluate(() => hinzufuegen(["/videos/a.mkv"]));
-    assert.deepEqual(await seite.evaluate(() => [S.jobs.length, document.getElementById("meldung").textContent]),
-      [0, "Erst ffmpeg einrichten, dann Videos hinzufügen."]);
+    await seite.evaluate(() => zarvik.hinzufuegen(["/videos/a.mkv"]));
+    assert.deepEqual(
+      await seite.evaluate(() => [
+        zarvik.S.jobs.length,
+        document.getElementById("meldung").textContent,
+      ]),
+      [0, "Erst ffmpeg einrichten, dann Videos hinzufügen."],
+    );
     await ohneFehler(seite);
   });
 
@@ -427,35 +587,46 @@ describe("start", () => {
       await r.continue();
     });
     await seite.goto(stand.adresse.href);
-    await seite.waitForFunction(() => document.documentElement.lang === "de" && document.querySelector("#haupt p"));
-    assert.deepEqual(await seite.evaluate(() => [document.querySelector("#haupt p").textContent,
-      document.getElementById("status").textContent]), ["Prüfe, was dein Rechner kann …", "prüfe ffmpeg …"]);
+    await seite.waitForFunction(
+      () => document.documentElement.lang === "de" && document.querySelector("#haupt p"),
+    );
+    assert.deepEqual(
+      await seite.evaluate(() => [
+        document.querySelector("#haupt p").textContent,
+        document.getElementById("status").textContent,
+      ]),
+      ["Prüfe, was dein Rechner kann …", "prüfe ffmpeg …"],
+    );
     freigeben();
     await gestartet(seite);
-    assert.equal(await seite.evaluate(() => document.querySelector("#haupt h1").textContent),
-      "Videos kleiner machen, ohne dass man es sieht.");
+    assert.equal(
+      await seite.evaluate(() => document.querySelector("#haupt h1").textContent),
+      "Videos kleiner machen, ohne dass man es sieht.",
+    );
     await kontext.close();
   });
 });
 
 describe("markup from outside", () => {
-  test("a file named like markup shows as text wherever it appears", async (t) => {
+  test("a file named like markup shows as text wherever it appears", async () => {
     const name = "<img src=x onerror=alert(1)>.mkv";
     const pfad = videoMachen(stand.ordner, name);
     const seite = await seiteMitSprache(browser, stand);
     await seite.evaluate(() => (window.alert = (x) => (window.alarm = x)));
     // While it is read.
     await seite.evaluate((p) => {
-      S.jobs.push(Object.assign(neuerAuftrag(p), { status: "analyse" }));
-      S.aktiv = S.jobs[0].id;
-      zeichne();
+      zarvik.S.jobs.push(Object.assign(zarvik.neuerAuftrag(p), { status: "analyse" }));
+      zarvik.S.aktiv = zarvik.S.jobs[0].id;
+      zarvik.zeichne();
     }, pfad);
-    assert.equal(await seite.evaluate(() => document.querySelector("#haupt p").textContent),
-      `Lese „${name}“ …`);
+    assert.equal(
+      await seite.evaluate(() => document.querySelector("#haupt p").textContent),
+      `Lese „${name}“ …`,
+    );
     // Read and planned by the core.
-    await seite.evaluate(() => (S.jobs = [], S.aktiv = null));
-    await seite.evaluate((p) => hinzufuegen([p]), pfad);
-    await seite.waitForFunction(() => S.jobs[0]?.plan);
+    await seite.evaluate(() => ((zarvik.S.jobs = []), (zarvik.S.aktiv = null)));
+    await seite.evaluate((p) => zarvik.hinzufuegen([p]), pfad);
+    await seite.waitForFunction(() => zarvik.S.jobs[0]?.plan);
     const r = await seite.evaluate(() => ({
       liste: document.querySelector("#liste .job-name").textContent,
       titel: document.querySelector("#liste .job-name").title,
@@ -472,14 +643,17 @@ describe("markup from outside", () => {
     assert.equal(r.alarm, undefined);
     // The error of a file that cannot be read.
     await seite.evaluate((p) => {
-      const job = S.jobs[0];
+      const job = zarvik.S.jobs[0];
       job.info = null;
       job.status = "fehler";
       job.fehler = "<img src=y onerror=alert(2)> " + p;
-      zeichne();
+      zarvik.zeichne();
     }, pfad);
-    assert.ok((await seite.evaluate(() => document.querySelector("#haupt p").textContent)).endsWith(
-      `<img src=y onerror=alert(2)> ${pfad}`));
+    assert.ok(
+      (await seite.evaluate(() => document.querySelector("#haupt p").textContent)).endsWith(
+        `<img src=y onerror=alert(2)> ${pfad}`,
+      ),
+    );
     assert.equal(await seite.evaluate(() => document.querySelectorAll("img").length), 0);
     await ohneFehler(seite);
   });

@@ -27,11 +27,15 @@ after(async () => {
 
 // Adds the video and waits for its plan and, with several tracks, its measurement and report.
 async function gelesen(seite, pfad) {
-  const id = await seite.evaluate((p) => (hinzufuegen([p]), S.jobs.at(-1).id), pfad);
-  await seite.waitForFunction((i) => {
-    const job = jobVon(i);
-    return job?.plan && ((job.info.ton ?? []).length < 2 || job.bericht);
-  }, id, { timeout: 120000 });
+  const id = await seite.evaluate((p) => (zarvik.hinzufuegen([p]), zarvik.S.jobs.at(-1).id), pfad);
+  await seite.waitForFunction(
+    (i) => {
+      const job = zarvik.jobVon(i);
+      return job?.plan && ((job.info.ton ?? []).length < 2 || job.bericht);
+    },
+    id,
+    { timeout: 120000 },
+  );
   return id;
 }
 
@@ -39,15 +43,20 @@ async function gelesen(seite, pfad) {
 function mitschreiben(seite) {
   return seite.evaluate(() => {
     window.gerufen = [];
-    const echt = window.rufe;
-    window.rufe = (name, args) => (gerufen.push([name, args]), echt(name, args));
+    const echt = zarvik.kernruf.rufe;
+    zarvik.kernruf.rufe = (name, args) => (window.gerufen.push([name, args]), echt(name, args));
     window.toasts = [];
-    new MutationObserver(() => toasts.push(document.getElementById("meldung").textContent))
-      .observe(document.getElementById("meldung"), { childList: true, characterData: true, subtree: true });
+    new MutationObserver(() =>
+      window.toasts.push(document.getElementById("meldung").textContent),
+    ).observe(document.getElementById("meldung"), {
+      childList: true,
+      characterData: true,
+      subtree: true,
+    });
   });
 }
 
-const namen = (seite) => seite.evaluate(() => gerufen.map(([n]) => n));
+const namen = (seite) => seite.evaluate(() => window.gerufen.map(([n]) => n));
 
 describe("tables", () => {
   test("the role guessed from a track's title", async () => {
@@ -66,8 +75,11 @@ describe("tables", () => {
       ["", ""],
       [null, ""],
     ];
-    const r = await seite.evaluate((f) => f.map(([t]) => rolleRaten(t)), faelle);
-    assert.deepEqual(r, faelle.map(([, rolle]) => rolle));
+    const r = await seite.evaluate((f) => f.map(([t]) => zarvik.rolleRaten(t)), faelle);
+    assert.deepEqual(
+      r,
+      faelle.map(([, rolle]) => rolle),
+    );
     await ohneFehler(seite);
   });
 
@@ -76,19 +88,30 @@ describe("tables", () => {
     const id = await gelesen(seite, drei);
     const faelle = [
       [[], [0, 1, 2]],
-      [[2, 0], [0, 2]],
+      [
+        [2, 0],
+        [0, 2],
+      ],
       [[1], [1]],
       [[-1], []],
       [[7], []],
     ];
-    const r = await seite.evaluate(({ i, f }) => {
-      const job = jobVon(i);
-      return f.map(([spuren]) => gewaehlt({ ...job, e: { ...job.e, ton: { ...job.e.ton, spuren } } }));
-    }, { i: id, f: faelle });
-    assert.deepEqual(r, faelle.map(([, g]) => g));
+    const r = await seite.evaluate(
+      ({ i, f }) => {
+        const job = zarvik.jobVon(i);
+        return f.map(([spuren]) =>
+          zarvik.gewaehlt({ ...job, e: { ...job.e, ton: { ...job.e.ton, spuren } } }),
+        );
+      },
+      { i: id, f: faelle },
+    );
+    assert.deepEqual(
+      r,
+      faelle.map(([, g]) => g),
+    );
 
     await mitschreiben(seite);
-    const spuren = () => seite.evaluate((i) => jobVon(i).e.ton.spuren, id);
+    const spuren = () => seite.evaluate((i) => zarvik.jobVon(i).e.ton.spuren, id);
     const kasten = (nr) => seite.locator(`[data-spur="${nr}"]`);
     await kasten(0).uncheck();
     assert.deepEqual(await spuren(), [1, 2]);
@@ -96,14 +119,14 @@ describe("tables", () => {
     await kasten(2).uncheck();
     assert.deepEqual(await spuren(), [-1]);
     // The panel is drawn again when the plan without tracks has come.
-    await seite.waitForFunction((i) => jobVon(i).plan.ton.spuren.length === 0, id);
+    await seite.waitForFunction((i) => zarvik.jobVon(i).plan.ton.spuren.length === 0, id);
     const stumm = await seite.evaluate(() => ({
       toast: document.getElementById("meldung").textContent,
       rot: document.getElementById("meldung").classList.contains("rot"),
       aus: [...document.querySelectorAll(".spur")].map((s) => s.classList.contains("ist-aus")),
       wird: [...document.querySelectorAll(".spur-wird")].map((s) => s.textContent),
       vorn: document.querySelector('[data-tun="stimmevorn"]'),
-      plan: gerufen.filter(([n]) => n === "planen").at(-1)[1].e.ton.spuren,
+      plan: window.gerufen.filter(([n]) => n === "planen").at(-1)[1].e.ton.spuren,
     }));
     assert.deepEqual(stumm, {
       toast: "Keine Spur gewählt – das Video wird stumm.",
@@ -124,53 +147,118 @@ describe("tables", () => {
   test("the report's verdict and parts", async () => {
     const seite = await seiteMitSprache(browser, stand);
     const id = await gelesen(seite, drei);
-    const b = (werte) => ({ abstand: null, abstandKnapp: null, sprechSek: 0, gesamt: -70, lautSek: 0, ...werte });
+    const b = (werte) => ({
+      abstand: null,
+      abstandKnapp: null,
+      sprechSek: 0,
+      gesamt: -70,
+      lautSek: 0,
+      ...werte,
+    });
     const tipp = " – „Stimme vorn“ stellt das richtig ein";
     const faelle = [
       // [report, roles of the three tracks, expected class, expected text]
-      [b({ abstand: 12, abstandKnapp: 8 }), ["mikro"], "ist-gut",
-        "✓ Stimme gut verständlich · Beim Sprechen im Mittel 12 dB über dem Rest, an den knappsten Stellen 8 dB"],
-      [b({ abstand: 10, abstandKnapp: 5 }), ["mikro"], "ist-knapp",
-        "Stimme eher knapp · Beim Sprechen im Mittel 10 dB über dem Rest, an den knappsten Stellen 5 dB" + tipp],
-      [b({ abstand: 9.4, abstandKnapp: 7 }), ["mikro"], "ist-knapp",
-        "Stimme eher knapp · Beim Sprechen im Mittel 9 dB über dem Rest, an den knappsten Stellen 7 dB" + tipp],
-      [b({ abstand: 4, abstandKnapp: -2.6 }), ["mikro"], "ist-schlecht",
-        "Stimme zu leise · Beim Sprechen im Mittel 4 dB über dem Rest, an den knappsten Stellen −3 dB" + tipp],
+      [
+        b({ abstand: 12, abstandKnapp: 8 }),
+        ["mikro"],
+        "ist-gut",
+        "✓ Stimme gut verständlich · Beim Sprechen im Mittel 12 dB über dem Rest, an den knappsten Stellen 8 dB",
+      ],
+      [
+        b({ abstand: 10, abstandKnapp: 5 }),
+        ["mikro"],
+        "ist-knapp",
+        "Stimme eher knapp · Beim Sprechen im Mittel 10 dB über dem Rest, an den knappsten Stellen 5 dB" +
+          tipp,
+      ],
+      [
+        b({ abstand: 9.4, abstandKnapp: 7 }),
+        ["mikro"],
+        "ist-knapp",
+        "Stimme eher knapp · Beim Sprechen im Mittel 9 dB über dem Rest, an den knappsten Stellen 7 dB" +
+          tipp,
+      ],
+      [
+        b({ abstand: 4, abstandKnapp: -2.6 }),
+        ["mikro"],
+        "ist-schlecht",
+        "Stimme zu leise · Beim Sprechen im Mittel 4 dB über dem Rest, an den knappsten Stellen −3 dB" +
+          tipp,
+      ],
       [b({}), ["mikro"], "ist-gut", "Auf der Mikrofonspur ist kaum Sprache zu hören."],
-      [b({}), [], "ist-knapp",
-        "Welche Spur ist dein Mikrofon? Dann kann „Stimme vorn“ sie verlässlich vorn halten."],
-      [b({ gesamt: -12 }), ["mikro"], "ist-gut", "Auf der Mikrofonspur ist kaum Sprache zu hören. · Gesamt ≈ −12 LUFS (laut)"],
-      [b({ gesamt: -16.4 }), ["mikro"], "ist-gut", "Auf der Mikrofonspur ist kaum Sprache zu hören. · Gesamt ≈ −16 LUFS"],
-      [b({ gesamt: -22 }), ["mikro"], "ist-gut",
-        "Auf der Mikrofonspur ist kaum Sprache zu hören. · Gesamt ≈ −22 LUFS (eher leise; üblich sind −14 bis −16)"],
+      [
+        b({}),
+        [],
+        "ist-knapp",
+        "Welche Spur ist dein Mikrofon? Dann kann „Stimme vorn“ sie verlässlich vorn halten.",
+      ],
+      [
+        b({ gesamt: -12 }),
+        ["mikro"],
+        "ist-gut",
+        "Auf der Mikrofonspur ist kaum Sprache zu hören. · Gesamt ≈ −12 LUFS (laut)",
+      ],
+      [
+        b({ gesamt: -16.4 }),
+        ["mikro"],
+        "ist-gut",
+        "Auf der Mikrofonspur ist kaum Sprache zu hören. · Gesamt ≈ −16 LUFS",
+      ],
+      [
+        b({ gesamt: -22 }),
+        ["mikro"],
+        "ist-gut",
+        "Auf der Mikrofonspur ist kaum Sprache zu hören. · Gesamt ≈ −22 LUFS (eher leise; üblich sind −14 bis −16)",
+      ],
       [b({ lautSek: 3 }), ["mikro"], "ist-gut", "Auf der Mikrofonspur ist kaum Sprache zu hören."],
-      [b({ lautSek: 4 }), ["mikro"], "ist-gut",
-        "Auf der Mikrofonspur ist kaum Sprache zu hören. · An 4 Sekunden fängt der Begrenzer Spitzen ab, damit nichts verzerrt"],
+      [
+        b({ lautSek: 4 }),
+        ["mikro"],
+        "ist-gut",
+        "Auf der Mikrofonspur ist kaum Sprache zu hören. · An 4 Sekunden fängt der Begrenzer Spitzen ab, damit nichts verzerrt",
+      ],
     ];
-    const r = await seite.evaluate(({ i, f }) => {
-      const job = jobVon(i);
-      const box = (html) => {
-        const d = document.createElement("div");
-        d.innerHTML = html;
-        return d.firstElementChild;
-      };
-      const zeilen = f.map(([bericht, rollen]) => {
-        const pegel = job.info.ton.map((t, n) => ({ nr: t.nr, db: 0, rolle: rollen[n] ?? "" }));
-        const el = box(berichtHtml({ ...job, bericht, e: { ...job.e, ton: { ...job.e.ton, pegel } } }));
-        return [el.className.replace("tonbericht ", ""), el.textContent];
-      });
-      // A single chosen track without a microphone: good, and nothing to say.
-      const einzeln = { ...job, bericht: f[4][0], e: { ...job.e, ton: { ...job.e.ton, spuren: [1] } } };
-      const leer = { ...job, mess: undefined, bericht: undefined };
-      return {
-        zeilen,
-        einzeln: box(berichtHtml(einzeln)).outerHTML,
-        ohne: [box(berichtHtml(leer)).textContent, box(berichtHtml({ ...leer, e: einzeln.e })).textContent],
-        rechnet: box(berichtHtml({ ...job, bericht: undefined })).textContent,
-        hinweise: box(berichtHtml({ ...job, tonHinweise: ["<i>laut</i> & klar"] })).querySelector(".klein").outerHTML,
-      };
-    }, { i: id, f: faelle });
-    assert.deepEqual(r.zeilen, faelle.map(([, , klasse, text]) => [klasse, text]));
+    const r = await seite.evaluate(
+      ({ i, f }) => {
+        const job = zarvik.jobVon(i);
+        const box = (html) => {
+          const d = document.createElement("div");
+          d.innerHTML = html;
+          return d.firstElementChild;
+        };
+        const zeilen = f.map(([bericht, rollen]) => {
+          const pegel = job.info.ton.map((t, n) => ({ nr: t.nr, db: 0, rolle: rollen[n] ?? "" }));
+          const el = box(
+            zarvik.berichtHtml({ ...job, bericht, e: { ...job.e, ton: { ...job.e.ton, pegel } } }),
+          );
+          return [el.className.replace("tonbericht ", ""), el.textContent];
+        });
+        // A single chosen track without a microphone: good, and nothing to say.
+        const einzeln = {
+          ...job,
+          bericht: f[4][0],
+          e: { ...job.e, ton: { ...job.e.ton, spuren: [1] } },
+        };
+        const leer = { ...job, mess: undefined, bericht: undefined };
+        return {
+          zeilen,
+          einzeln: box(zarvik.berichtHtml(einzeln)).outerHTML,
+          ohne: [
+            box(zarvik.berichtHtml(leer)).textContent,
+            box(zarvik.berichtHtml({ ...leer, e: einzeln.e })).textContent,
+          ],
+          rechnet: box(zarvik.berichtHtml({ ...job, bericht: undefined })).textContent,
+          hinweise: box(
+            zarvik.berichtHtml({ ...job, tonHinweise: ["<i>laut</i> & klar"] }),
+          ).querySelector(".klein").outerHTML,
+        };
+      },
+      { i: id, f: faelle },
+    );
+    assert.deepEqual(
+      r.zeilen,
+      faelle.map(([, , klasse, text]) => [klasse, text]),
+    );
     assert.equal(r.einzeln, '<div class="tonbericht ist-gut"><p></p></div>');
     assert.deepEqual(r.ohne, [
       "Noch nicht gemessen. „Pegel messen“ hört sich jede Spur einmal ganz an und zeigt, wie laut sie wo ist.",
@@ -187,7 +275,11 @@ describe("tables", () => {
       ["en-US", ["±0.0 dB", "+2.5 dB", "−3.0 dB", "+30.0 dB", "−12 LUFS", "−70 LUFS"]],
     ]) {
       const seite = await seiteMitSprache(browser, stand, { sprache });
-      const r = await seite.evaluate(() => [...[0, 2.5, -3, 30].map(dbText), lufs(-12.4), lufs(-69.6)]);
+      const r = await seite.evaluate(() => [
+        ...[0, 2.5, -3, 30].map(zarvik.dbText),
+        zarvik.lufs(-12.4),
+        zarvik.lufs(-69.6),
+      ]);
       assert.deepEqual(r, erwartet, sprache);
       await ohneFehler(seite);
     }
@@ -196,25 +288,30 @@ describe("tables", () => {
   // Device pixels per column of the first track's canvas: the topmost row at or below `ab` whose
   // alpha is above half, or null when the column is empty there.
   async function kurvenSpalten(seite, id, { breite, sekunden, db = 0, vs = null, ab = 13 }) {
-    return seite.evaluate(({ i, breite, sekunden, db, vs, ab }) => {
-      const job = jobVon(i);
-      job.mess = [{ nr: 0, integriert: -20, sekunden, aktiv: sekunden.length, spitze: -3 }];
-      job.e.ton.pegel[0].db = db;
-      job.vs = vs;
-      const leinwand = document.querySelector('canvas[data-kurve="0"]');
-      leinwand.style.width = breite + "px";
-      kurvenZeichnen(job);
-      const { width: w, height: h } = leinwand;
-      const punkte = leinwand.getContext("2d").getImageData(0, 0, w, h).data;
-      const spalten = [];
-      for (let x = 0; x < w; x++) {
-        let oben = null;
-        for (let y = Math.round(ab * devicePixelRatio); y < h && oben === null; y++)
-          if (punkte[(y * w + x) * 4 + 3] > 128) oben = y / devicePixelRatio;
-        spalten.push(oben);
-      }
-      return { w, h, spalten };
-    }, { i: id, breite, sekunden, db, vs, ab });
+    return seite.evaluate(
+      (a) => {
+        const job = zarvik.jobVon(a.i);
+        job.mess = [
+          { nr: 0, integriert: -20, sekunden: a.sekunden, aktiv: a.sekunden.length, spitze: -3 },
+        ];
+        job.e.ton.pegel[0].db = a.db;
+        job.vs = a.vs;
+        const leinwand = document.querySelector('canvas[data-kurve="0"]');
+        leinwand.style.width = a.breite + "px";
+        zarvik.kurvenZeichnen(job);
+        const { width: w, height: h } = leinwand;
+        const punkte = leinwand.getContext("2d").getImageData(0, 0, w, h).data;
+        const spalten = [];
+        for (let x = 0; x < w; x++) {
+          let oben = null;
+          for (let y = Math.round(a.ab * devicePixelRatio); y < h && oben === null; y++)
+            if (punkte[(y * w + x) * 4 + 3] > 128) oben = y / devicePixelRatio;
+          spalten.push(oben);
+        }
+        return { w, h, spalten };
+      },
+      { i: id, breite, sekunden, db, vs, ab },
+    );
   }
 
   for (const dichte of [1, 2]) {
@@ -236,18 +333,28 @@ describe("tables", () => {
 
       // A gain lifts the sound and leaves silence on the bottom line.
       const mit = await kurvenSpalten(seite, id, { breite: 400, sekunden, db: 10 });
-      assert.ok(Math.abs(mit.spalten[50 * dichte] - (19 - (10 / 60) * 34)) <= 1, String(mit.spalten[50 * dichte]));
+      assert.ok(
+        Math.abs(mit.spalten[50 * dichte] - (19 - (10 / 60) * 34)) <= 1,
+        String(mit.spalten[50 * dichte]),
+      );
       const laut = await kurvenSpalten(seite, id, { breite: 400, sekunden, db: 30 });
       assert.deepEqual([...new Set([...laut.spalten.slice(102 * dichte, 198 * dichte)])], [36]);
 
       // Fewer columns than seconds: each column takes the loudest of the two seconds it covers.
-      const paare = Array.from({ length: 80 }, (_, s) =>
-        [s % 2 ? -30 : -70, -70, s % 2 ? -70 : -40, -70][Math.floor(s / 20)]);
+      const paare = Array.from(
+        { length: 80 },
+        (_, s) => [s % 2 ? -30 : -70, -70, s % 2 ? -70 : -40, -70][Math.floor(s / 20)],
+      );
       const eng = await kurvenSpalten(seite, id, { breite: 40, sekunden: paare });
-      const block = (k) => [...new Set(eng.spalten.slice((k * 10 + 2) * dichte, (k * 10 + 8) * dichte))];
+      const block = (k) => [
+        ...new Set(eng.spalten.slice((k * 10 + 2) * dichte, (k * 10 + 8) * dichte)),
+      ];
       assert.equal(block(0).length, 1, JSON.stringify(block(0)));
       assert.ok(Math.abs(block(0)[0] - 19) <= 1, String(block(0)[0]));
-      assert.ok(Math.abs(block(2)[0] - 24.67) <= 1 && block(2).length === 1, JSON.stringify(block(2)));
+      assert.ok(
+        Math.abs(block(2)[0] - 24.67) <= 1 && block(2).length === 1,
+        JSON.stringify(block(2)),
+      );
       assert.deepEqual([block(1), block(3)], [[36], [36]]);
       await ohneFehler(seite);
     });
@@ -256,14 +363,18 @@ describe("tables", () => {
   test("a resized window gets its curves drawn at the new width", async () => {
     const seite = await seiteMitSprache(browser, stand);
     await gelesen(seite, drei);
-    const breiten = () => seite.evaluate(() => {
-      const c = document.querySelector('canvas[data-kurve="0"]');
-      return [c.width, Math.round(c.clientWidth)];
-    });
+    const breiten = () =>
+      seite.evaluate(() => {
+        const c = document.querySelector('canvas[data-kurve="0"]');
+        return [c.width, Math.round(c.clientWidth)];
+      });
     const [vorher, angezeigt] = await breiten();
     assert.equal(vorher, angezeigt);
     await seite.setViewportSize({ width: 1100, height: 880 });
-    await seite.waitForFunction((v) => document.querySelector('canvas[data-kurve="0"]').width !== v, vorher);
+    await seite.waitForFunction(
+      (v) => document.querySelector('canvas[data-kurve="0"]').width !== v,
+      vorher,
+    );
     const [nachher, jetzt] = await breiten();
     assert.equal(nachher, jetzt);
     assert.ok(nachher < vorher, `${nachher} < ${vorher}`);
@@ -274,17 +385,17 @@ describe("tables", () => {
     const seite = await seiteMitSprache(browser, stand);
     const id = await gelesen(seite, drei);
     const r = await seite.evaluate((i) => {
-      const job = jobVon(i);
+      const job = zarvik.jobVon(i);
       job.mess = [{ nr: 0, integriert: -20, sekunden: [-50, -50, -50, -50], aktiv: 4, spitze: -3 }];
       const leinwand = document.querySelector('canvas[data-kurve="0"]');
       leinwand.style.width = "400px";
       const alpha = (x) => leinwand.getContext("2d").getImageData(x, 1, 1, 1).data[3];
       const vs = job.vs; // the preview panel gave the job its first stretch
       job.vs = null;
-      kurvenZeichnen(job);
+      zarvik.kurvenZeichnen(job);
       const ohne = [alpha(10), alpha(150)];
       job.vs = { ...vs, ab: job.info.dauer / 4, dauer: job.info.dauer / 8 }; // columns 100 to 150
-      kurvenZeichnen(job);
+      zarvik.kurvenZeichnen(job);
       return { ohne, mit: [alpha(90), alpha(110), alpha(140), alpha(160)] };
     }, id);
     assert.deepEqual(r.ohne, [0, 0]);
@@ -311,23 +422,30 @@ describe("with the real core", () => {
     assert.equal(vorher.namen[2], "FLAC · Mono · still");
 
     const erwartet = await seite.evaluate((i) => {
-      const job = jobVon(i);
-      return rufe("ton_vorschlag", { mess: job.mess, rollen: job.e.ton.pegel, gewaehlt: gewaehlt(job) });
+      const job = zarvik.jobVon(i);
+      return zarvik.rufe("ton_vorschlag", {
+        mess: job.mess,
+        rollen: job.e.ton.pegel,
+        gewaehlt: zarvik.gewaehlt(job),
+      });
     }, id);
     await mitschreiben(seite);
     await seite.click('[data-tun="stimmevorn"]');
-    await seite.waitForFunction((i) => jobVon(i).plan.ton.spuren.length === 1, id);
+    await seite.waitForFunction((i) => zarvik.jobVon(i).plan.ton.spuren.length === 1, id);
     const r = await seite.evaluate((i) => {
-      const job = jobVon(i);
+      const job = zarvik.jobVon(i);
       return {
         pegel: job.e.ton.pegel,
         mischen: job.e.ton.mischen,
         bericht: job.bericht,
         box: document.querySelector(".tonbericht").className,
         text: document.querySelector(".tonbericht b").textContent,
-        regler: [...document.querySelectorAll("[data-db]")].map((e) => [Number(e.value), e.nextElementSibling.textContent]),
+        regler: [...document.querySelectorAll("[data-db]")].map((e) => [
+          Number(e.value),
+          e.nextElementSibling.textContent,
+        ]),
         wird: [...document.querySelectorAll(".spur-wird")].map((s) => s.textContent),
-        toasts,
+        toasts: window.toasts,
       };
     }, id);
     assert.deepEqual(r.pegel, erwartet.pegel);
@@ -336,12 +454,21 @@ describe("with the real core", () => {
     assert.equal(r.box, "tonbericht ist-gut");
     assert.equal(r.text, "✓ Stimme gut verständlich");
     assert.ok(r.bericht.abstand >= 9.5 && r.bericht.abstandKnapp >= 5.5, JSON.stringify(r.bericht));
-    assert.deepEqual(r.regler.map(([db]) => db), erwartet.pegel.map((p) => p.db));
-    assert.deepEqual(r.regler.map(([, text]) => text),
-      await seite.evaluate((p) => p.map((x) => dbText(x.db)), erwartet.pegel));
+    assert.deepEqual(
+      r.regler.map(([db]) => db),
+      erwartet.pegel.map((p) => p.db),
+    );
+    assert.deepEqual(
+      r.regler.map(([, text]) => text),
+      await seite.evaluate((p) => p.map((x) => zarvik.dbText(x.db)), erwartet.pegel),
+    );
     assert.equal(new Set(r.wird).size, 1, r.wird.join()); // one mixed track for all
-    assert.ok(r.toasts.includes(`Stimme liegt jetzt vorn – im Mittel ${Math.round(erwartet.bericht.abstand)} dB über dem Rest.`),
-      r.toasts.join());
+    assert.ok(
+      r.toasts.includes(
+        `Stimme liegt jetzt vorn – im Mittel ${Math.round(erwartet.bericht.abstand)} dB über dem Rest.`,
+      ),
+      r.toasts.join(),
+    );
     await ohneFehler(seite);
   });
 
@@ -349,20 +476,26 @@ describe("with the real core", () => {
     const seite = await seiteMitSprache(browser, stand);
     await mitschreiben(seite);
     await seite.evaluate(() => {
-      const { e, stufe } = standard();
+      const { e, stufe } = zarvik.standard();
       e.ton.mischen = true;
-      speichern({ vorgaben: { e, stufe } });
+      zarvik.speichern({ vorgaben: { e, stufe } });
     });
     const id = await gelesen(seite, drei);
-    await seite.waitForFunction((i) => jobVon(i).e.ton.pegel.some((p) => p.db !== 0), id);
-    const r = await seite.evaluate((i) => ({
-      gerufen: gerufen.map(([n]) => n).filter((n) => n.startsWith("ton_")),
-      toasts,
-      messung: jobVon(i).tonMessung,
-      box: document.querySelector(".tonbericht").className,
-    }), id);
+    await seite.waitForFunction((i) => zarvik.jobVon(i).e.ton.pegel.some((p) => p.db !== 0), id);
+    const r = await seite.evaluate(
+      (i) => ({
+        gerufen: window.gerufen.map(([n]) => n).filter((n) => n.startsWith("ton_")),
+        toasts: window.toasts,
+        messung: zarvik.jobVon(i).tonMessung,
+        box: document.querySelector(".tonbericht").className,
+      }),
+      id,
+    );
     assert.deepEqual(r.gerufen.slice(0, 2), ["ton_messen", "ton_vorschlag"]);
-    assert.deepEqual(r.toasts.filter((t) => t.startsWith("Stimme")), []);
+    assert.deepEqual(
+      r.toasts.filter((t) => t.startsWith("Stimme")),
+      [],
+    );
     assert.equal(r.messung, "fertig");
     assert.equal(r.box, "tonbericht ist-gut");
     await ohneFehler(seite);
@@ -372,16 +505,24 @@ describe("with the real core", () => {
     const seite = await seiteMitSprache(browser, stand);
     const id = await gelesen(seite, eins);
     await mitschreiben(seite);
-    assert.equal(await seite.locator(".tonbericht").textContent(),
-      "Lautstärke bei Bedarf anpassen – „Pegel messen“ zeigt die Kurve.");
+    assert.equal(
+      await seite.locator(".tonbericht").textContent(),
+      "Lautstärke bei Bedarf anpassen – „Pegel messen“ zeigt die Kurve.",
+    );
     await seite.click('[data-tun="stimmevorn"]');
-    assert.equal(await seite.evaluate((i) => jobVon(i).tonMessung, id), "laeuft");
-    await seite.waitForFunction((i) => jobVon(i).bericht, id);
+    assert.equal(await seite.evaluate((i) => zarvik.jobVon(i).tonMessung, id), "laeuft");
+    await seite.waitForFunction((i) => zarvik.jobVon(i).bericht, id);
     // The one track is no microphone: the measurement's end only asks for the report.
-    assert.deepEqual((await namen(seite)).filter((n) => n.startsWith("ton_")), ["ton_messen", "ton_bericht"]);
+    assert.deepEqual(
+      (await namen(seite)).filter((n) => n.startsWith("ton_")),
+      ["ton_messen", "ton_bericht"],
+    );
     assert.equal(await seite.locator('[data-tun="messen"]').textContent(), "Neu messen");
     await seite.click('[data-tun="stimmevorn"]');
-    assert.equal(await seite.evaluate(() => toasts.at(-1)), "Erst bei einer Spur „Mikrofon (ich)“ wählen.");
+    assert.equal(
+      await seite.evaluate(() => window.toasts.at(-1)),
+      "Erst bei einer Spur „Mikrofon (ich)“ wählen.",
+    );
     await ohneFehler(seite);
   });
 
@@ -389,20 +530,31 @@ describe("with the real core", () => {
     const lang = mehrspurVideo(stand.ordner, "lang.mkv", { sekunden: 600, groesse: "64x48" });
     const seite = await seiteMitSprache(browser, stand);
     await mitschreiben(seite);
-    const id = await seite.evaluate((p) => (hinzufuegen([p]), S.jobs.at(-1).id), lang);
-    await seite.waitForFunction((i) => jobVon(i).tonAnteil > 0, id, { timeout: 120000 });
+    const id = await seite.evaluate(
+      (p) => (zarvik.hinzufuegen([p]), zarvik.S.jobs.at(-1).id),
+      lang,
+    );
+    await seite.waitForFunction((i) => zarvik.jobVon(i).tonAnteil > 0, id, { timeout: 120000 });
     const anteil = await seite.locator("[data-tonanteil]").textContent();
     assert.match(anteil, /^\d+ %$/);
-    assert.match(await seite.locator(".kopfknoepfe").textContent(), /^Messe Pegel … \d+ %abbrechen/);
+    assert.match(
+      await seite.locator(".kopfknoepfe").textContent(),
+      /^Messe Pegel … \d+ %abbrechen/,
+    );
     assert.equal(await seite.locator('[data-tun="stimmevorn"]').isDisabled(), true);
     await seite.click('[data-tun="messenstopp"]');
-    await seite.waitForFunction((i) => jobVon(i).tonMessung === undefined, id, { timeout: 60000 });
-    const r = await seite.evaluate((i) => ({
-      abbrechen: gerufen.filter(([n]) => n === "abbrechen").map(([, a]) => a.id),
-      toasts,
-      mess: jobVon(i).mess,
-      knopf: document.querySelector('[data-tun="messen"]')?.textContent,
-    }), id);
+    await seite.waitForFunction((i) => zarvik.jobVon(i).tonMessung === undefined, id, {
+      timeout: 60000,
+    });
+    const r = await seite.evaluate(
+      (i) => ({
+        abbrechen: window.gerufen.filter(([n]) => n === "abbrechen").map(([, a]) => a.id),
+        toasts: window.toasts,
+        mess: zarvik.jobVon(i).mess,
+        knopf: document.querySelector('[data-tun="messen"]')?.textContent,
+      }),
+      id,
+    );
     assert.deepEqual(r.abbrechen, [id + "-t"]);
     assert.deepEqual(r.toasts, []);
     assert.equal(r.mess, undefined);
@@ -423,35 +575,40 @@ describe("with the real core", () => {
     await seite.mouse.down();
     for (let dx = 4; dx <= 40; dx += 4) await seite.mouse.move(x0 - dx, y);
     // A plan for a moving slider would have been asked for at the movement, before the report.
-    await seite.waitForFunction(() => gerufen.some(([n]) => n === "ton_bericht"));
-    const waehrend = await seite.evaluate((i) => ({
-      namen: gerufen.map(([n]) => n),
-      db: jobVon(i).e.ton.pegel[1].db,
-      text: document.querySelector('[data-db="1"]').nextElementSibling.textContent,
-      gesendet: gerufen.find(([n]) => n === "ton_bericht")[1].pegel[1].db,
-    }), id);
+    await seite.waitForFunction(() => window.gerufen.some(([n]) => n === "ton_bericht"));
+    const waehrend = await seite.evaluate(
+      (i) => ({
+        namen: window.gerufen.map(([n]) => n),
+        db: zarvik.jobVon(i).e.ton.pegel[1].db,
+        text: document.querySelector('[data-db="1"]').nextElementSibling.textContent,
+        gesendet: window.gerufen.find(([n]) => n === "ton_bericht")[1].pegel[1].db,
+      }),
+      id,
+    );
     assert.ok(!waehrend.namen.includes("planen"), waehrend.namen.join());
     assert.ok(waehrend.db < 0, String(waehrend.db));
     assert.equal(waehrend.gesendet, waehrend.db);
-    assert.equal(waehrend.text, await seite.evaluate((d) => dbText(d), waehrend.db));
+    assert.equal(waehrend.text, await seite.evaluate((d) => zarvik.dbText(d), waehrend.db));
     await seite.mouse.up();
-    await seite.waitForFunction(() => gerufen.some(([n]) => n === "planen"));
-    const danach = await seite.evaluate(() => gerufen.filter(([n]) => n === "planen").map(([, a]) => a.e.ton.pegel[1].db));
+    await seite.waitForFunction(() => window.gerufen.some(([n]) => n === "planen"));
+    const danach = await seite.evaluate(() =>
+      window.gerufen.filter(([n]) => n === "planen").map(([, a]) => a.e.ton.pegel[1].db),
+    );
     assert.deepEqual(danach, [waehrend.db]);
 
     // Movements in a row are answered by one report, 120 ms after the last.
     const folge = await seite.evaluate(async () => {
-      gerufen.length = 0;
-      const regler = document.querySelector('[data-db="0"]');
+      window.gerufen.length = 0;
+      const schieber = document.querySelector('[data-db="0"]');
       for (const wert of [1, 2, 3, 4, 5]) {
-        regler.value = String(wert);
-        regler.dispatchEvent(new Event("input", { bubbles: true }));
+        schieber.value = String(wert);
+        schieber.dispatchEvent(new Event("input", { bubbles: true }));
       }
       await new Promise((f) => setTimeout(f, 60));
-      const frueh = gerufen.length;
+      const frueh = window.gerufen.length;
       // A timer that ends 120 ms after the last movement runs after every one set by the movements.
       await new Promise((f) => setTimeout(f, 60));
-      return { frueh, namen: gerufen.map(([n, a]) => [n, a.pegel?.[0].db]) };
+      return { frueh, namen: window.gerufen.map(([n, a]) => [n, a.pegel?.[0].db]) };
     });
     assert.deepEqual(folge, { frueh: 0, namen: [["ton_bericht", 5]] });
     await ohneFehler(seite);
@@ -460,9 +617,12 @@ describe("with the real core", () => {
   test("roles, quality and mixing change the settings; while the job runs no track control takes input", async () => {
     const seite = await seiteMitSprache(browser, stand);
     const id = await gelesen(seite, drei);
-    const ton = () => seite.evaluate((i) => jobVon(i).e.ton, id);
+    const ton = () => seite.evaluate((i) => zarvik.jobVon(i).e.ton, id);
     await seite.selectOption('[data-rolle="1"]', "mikro");
-    assert.deepEqual((await ton()).pegel.map((p) => p.rolle), ["", "mikro", "musik"]);
+    assert.deepEqual(
+      (await ton()).pegel.map((p) => p.rolle),
+      ["", "mikro", "musik"],
+    );
     await seite.selectOption("[data-ton-modus]", "aac192");
     assert.deepEqual([(await ton()).modus, (await ton()).kbps], ["aac", 192]);
     await seite.selectOption("[data-ton-modus]", "flac");
@@ -472,12 +632,14 @@ describe("with the real core", () => {
     assert.equal((await ton()).mischen, true);
     // the panel is drawn again once the new plan is in
     const mischText = "Eine Spur, die überall zu hören ist (Bunny, YouTube).";
-    await seite.waitForFunction((t) =>
-      document.querySelector(".ton-unten .feld:nth-child(2) small")?.textContent === t, mischText);
+    await seite.waitForFunction(
+      (t) => document.querySelector(".ton-unten .feld:nth-child(2) small")?.textContent === t,
+      mischText,
+    );
 
     const gesperrt = await seite.evaluate((i) => {
-      jobVon(i).status = "kodiert";
-      zeichne();
+      zarvik.jobVon(i).status = "kodiert";
+      zarvik.zeichne();
       return [...document.querySelectorAll(".spur input, .spur select")].map((e) => e.disabled);
     }, id);
     assert.deepEqual(gesperrt, Array(9).fill(true));
@@ -490,11 +652,11 @@ describe("with the real core", () => {
     const seite = await seiteMitSprache(browser, stand, { sprache: "en-US" });
     const id = await gelesen(seite, boese);
     const r = await seite.evaluate((i) => {
-      const job = jobVon(i);
+      const job = zarvik.jobVon(i);
       job.info.ton[1].sprache = "<i>de</i>";
       job.info.ton[2].sprache = "und";
       job.tonHinweise = ["<u>leise</u>"];
-      zeichne();
+      zarvik.zeichne();
       const ton = document.querySelector(".ton");
       return {
         fremd: ton.querySelectorAll("img, i, u, .spur-name b b").length,

@@ -1,6 +1,13 @@
 // The estimate and the encode of one job, the two batches and stopping them. At most one
 // search or encode runs; `S.laeuft` says so from its start until its answer, on every path.
 
+import { planen } from "./einstellungen.js";
+import { fehlerText, groesse, meldung } from "./format.js";
+import { ABGEBROCHEN } from "./protokoll.js";
+import { tx, videos } from "./sprache.js";
+import { zeichne, zeichneListe } from "./zeichnen.js";
+import { S, rufe } from "./zustand.js";
+
 async function laufenLassen(job, status, befehl, args) {
   job.status = status;
   S.laeuft = true;
@@ -16,7 +23,7 @@ async function laufenLassen(job, status, befehl, args) {
 // `abbruchText` shows; any other failure marks it failed with the error text.
 function fehlgeschlagen(job, f, nachAbbruch, abbruchText) {
   const text = fehlerText(f);
-  if (text === "abgebrochen") {
+  if (text === ABGEBROCHEN) {
     job.status = nachAbbruch;
     meldung(tx(abbruchText));
   } else {
@@ -26,7 +33,7 @@ function fehlgeschlagen(job, f, nachAbbruch, abbruchText) {
 }
 
 // The quality search with its size estimate; the estimate, or null.
-async function probe(job) {
+export async function probe(job) {
   job.stand = null;
   job.fehler = null;
   try {
@@ -43,7 +50,7 @@ async function probe(job) {
 }
 
 // Encodes one job, estimating first where the target needs it; whether it was encoded.
-async function kodieren(job) {
+export async function kodieren(job) {
   if (job.status === "fehler" || job.status === "abgebrochen") {
     job.status = "bereit";
     job.fehler = null;
@@ -83,12 +90,12 @@ function kopierenStattNeu(job) {
 }
 
 // Whether a job still needs an estimate.
-function brauchtProbe(job) {
+export function brauchtProbe(job) {
   return job.status === "bereit" && !!job.info && !job.ergebnis && !job.e.bildKopieren;
 }
 
 // Estimates every job that needs one, one after the other, until the user stops.
-async function alleProben() {
+export async function alleProben() {
   S.stopp = false;
   const stapel = S.jobs.filter(brauchtProbe);
   for (const job of stapel) {
@@ -114,7 +121,7 @@ async function alleProben() {
 }
 
 // Encodes every ready job, one after the other; a failed one does not stop the others.
-async function alleKodieren() {
+export async function alleKodieren() {
   S.stopp = false;
   const stapel = S.jobs.filter((j) => j.status === "bereit");
   for (const job of stapel) job.status = "wartet";
@@ -131,21 +138,21 @@ async function alleKodieren() {
 }
 
 // Cancels the selected job's search or encode; a batch starts nothing after it.
-function abbrechen(job) {
+export function abbrechen(job) {
   S.stopp = true;
   for (const j of S.jobs) if (j.status === "wartet") j.status = "bereit";
   rufe("abbrechen", { id: job.id }).catch(() => {});
   zeichneListe();
 }
 
-function nochmal(job) {
+export function nochmal(job) {
   job.status = "bereit";
   job.fehler = null;
   zeichne();
 }
 
 // The finished file, selected in its folder.
-async function zeigen(job) {
+export async function zeigen(job) {
   if (!job.fertig) return;
   try {
     await huelle.oeffner.imOrdnerZeigen(job.fertig.pfad);

@@ -1,9 +1,19 @@
 // The settings of the job view: what the video shows, how good it must look and the format, with
 // the choice control they share, and what their buttons change.
 
+import { info } from "./blase.js";
+import { Q_VON_STUFE, STUFEN, SZENARIEN } from "./daten.js";
+import { kartenName } from "./einrichten.js";
+import { aendern, cpuFuer, gpuFuer, laeuftJob, qBereich, standard } from "./einstellungen.js";
+import { esc, meldung, zahl } from "./format.js";
+import { speichern } from "./speicher.js";
+import { tx } from "./sprache.js";
+import { pegelNeu, tonBericht } from "./ton.js";
+import { kann } from "./zustand.js";
+
 // A radio group of buttons, one per [value, label markup]; a button is chosen when its value's JSON
 // equals that of `wert`, and disabled where `ausAn` says the value is not available.
-function wahl(name, wert, optionen, ausAn) {
+export function wahl(name, wert, optionen, ausAn) {
   const gewaehlt = JSON.stringify(wert);
   const knoepfe = optionen.map(([w, label]) => {
     const json = JSON.stringify(w);
@@ -17,7 +27,7 @@ function wahl(name, wert, optionen, ausAn) {
 }
 
 // A section's head: the heading, its "?" button and a line beside them.
-function abschnittsKopf(titel, hilfe, daneben) {
+export function abschnittsKopf(titel, hilfe, daneben) {
   return (
     `<div class="abschnitt-kopf"><h2>${esc(titel)}</h2>${info(hilfe)}` +
     (daneben ? `<span class="daneben">${daneben}</span>` : "") +
@@ -25,7 +35,7 @@ function abschnittsKopf(titel, hilfe, daneben) {
   );
 }
 
-function szenarioAbschnitt(job) {
+export function szenarioAbschnitt(job) {
   const gewaehlt = SZENARIEN.find((s) => s.id === job.e.szenario);
   const karten = SZENARIEN.map((s) => {
     const an = s === gewaehlt;
@@ -44,18 +54,20 @@ function szenarioAbschnitt(job) {
 }
 
 // The level whose target is exactly `vmaf`.
-function stufeVon(vmaf) {
+export function stufeVon(vmaf) {
   return STUFEN.find((s) => s.vmaf === vmaf);
 }
 
-function qualitaetAbschnitt(job) {
+export function qualitaetAbschnitt(job) {
   const q = job.e.qualitaet;
   let daneben = "";
   if (q.art === "fest") daneben = esc(tx("st.fest", { w: q.wert }));
   else if (!stufeVon(q.vmaf)) daneben = esc(tx("st.eigen", { v: zahl(q.vmaf) }));
   const stufen = STUFEN.map((s) => {
     const an = q.art === "ziel" && q.vmaf === s.vmaf;
-    const empfohlen = s.empfohlen ? ` <span class="empfohlen">${esc(tx("st.empfohlen"))}</span>` : "";
+    const empfohlen = s.empfohlen
+      ? ` <span class="empfohlen">${esc(tx("st.empfohlen"))}</span>`
+      : "";
     return (
       `<button type="button" class="stufe${an ? " ist-an" : ""}" role="radio" aria-checked="${an}"` +
       ` data-stufe="${esc(s.id)}"><span><b>${esc(s.name)}</b>${empfohlen}</span>` +
@@ -76,7 +88,7 @@ function formatFeld(label, hilfe, auswahl, text) {
   );
 }
 
-function formatAbschnitt(job) {
+export function formatAbschnitt(job) {
   const e = job.e;
   const karte = kartenName(kann().grafikkarte);
   const gpu = esc(tx("fmt.gpu")) + (karte ? ` <small>${esc(karte)}</small>` : "");
@@ -108,15 +120,25 @@ function formatAbschnitt(job) {
     `<section class="abschnitt"><div class="abschnitt-kopf"><h2>${esc(tx("fmt.titel"))}</h2></div>` +
     `<div class="formate">` +
     formatFeld(tx("fmt.codec"), "codec", codec, tx(codecText)) +
-    formatFeld(tx("fmt.geraet"), "geraet", geraet, tx(e.geraet === "gpu" ? "fmt.gpu.text" : "fmt.cpu.text")) +
-    formatFeld(tx("fmt.bild"), "kopieren", bild, tx(e.bildKopieren ? "fmt.kopie.text" : "fmt.neu.text")) +
+    formatFeld(
+      tx("fmt.geraet"),
+      "geraet",
+      geraet,
+      tx(e.geraet === "gpu" ? "fmt.gpu.text" : "fmt.cpu.text"),
+    ) +
+    formatFeld(
+      tx("fmt.bild"),
+      "kopieren",
+      bild,
+      tx(e.bildKopieren ? "fmt.kopie.text" : "fmt.neu.text"),
+    ) +
     `</div></section>`
   );
 }
 
 // A choice button: `n` is the setting, `w` its value. The container is a file change, every
 // other choice one of the picture.
-function setzen(job, n, w) {
+export function setzen(job, n, w) {
   const alterQ = job.ergebnis?.q;
   aendern(
     job,
@@ -145,14 +167,14 @@ function geraetPassend(e) {
   else if (e.geraet === "cpu" && !cpuFuer(e.codec) && gpuFuer(e.codec)) e.geraet = "gpu";
 }
 
-function stufeWaehlen(job, id) {
+export function stufeWaehlen(job, id) {
   const vmaf = Q_VON_STUFE[id];
   if (vmaf === undefined) return;
   if (aendern(job, (e) => (e.qualitaet = { art: "ziel", vmaf }), "bild")) job.stufe = id;
 }
 
 // An expert setting back to the scenario's value.
-function zuruecksetzenAuf(job, schluessel) {
+export function zuruecksetzenAuf(job, schluessel) {
   aendern(job, (e) => (e[schluessel] = null), "bild");
 }
 
@@ -185,7 +207,7 @@ function zuruecksetzen(job) {
   meldung(tx("ab.anfang"));
 }
 
-const ANSICHT_TATEN = {
+export const ANSICHT_TATEN = {
   merken: { mitJob: true, tun: merken },
   zuruecksetzen: { mitJob: true, tun: zuruecksetzen },
 };

@@ -1,7 +1,10 @@
 // The help bubble behind the "?" buttons.
 
+import { esc } from "./format.js";
+import { HILFE, tx } from "./sprache.js";
+
 // The "?" button beside a setting, opening the help entry `schluessel`.
-function info(schluessel) {
+export function info(schluessel) {
   const titel = HILFE[schluessel]?.[0] ?? schluessel;
   return (
     `<button type="button" class="info" data-hilfe="${esc(schluessel)}" aria-expanded="false"` +
@@ -11,7 +14,7 @@ function info(schluessel) {
 
 let blasenKnopf = null;
 
-function blaseSchliessen() {
+export function blaseSchliessen() {
   const blase = document.getElementById("blase");
   blase.hidden = true;
   blasenKnopf?.setAttribute("aria-expanded", "false");
@@ -19,7 +22,7 @@ function blaseSchliessen() {
 }
 
 // Opens the bubble beside `knopf`, or closes it when it is open there already.
-function blaseUmschalten(knopf) {
+export function blaseUmschalten(knopf) {
   if (blasenKnopf === knopf) {
     blaseSchliessen();
     return;

@@ -1,5 +1,14 @@
 // Intro and outro clips: remembered once, switched on per job.
 
+import { abschnittsKopf } from "./ansicht.js";
+import { VIDEO_ENDUNGEN } from "./daten.js";
+import { aendern } from "./einstellungen.js";
+import { esc, fehlerText, meldung, zahl } from "./format.js";
+import { istObjekt, laden, speichern } from "./speicher.js";
+import { tx } from "./sprache.js";
+import { zeichneHauptWennAktiv } from "./zeichnen.js";
+import { S, rufe } from "./zustand.js";
+
 const CLIP_NAMEN = { intro: "Intro", outro: "Outro" };
 
 // The remembered clip records {intro, outro}, each optional.
@@ -18,11 +27,11 @@ function hdrOhneSdr(job) {
 }
 
 // Whether the job's encode joins a clip.
-function clipsAn(job) {
+export function clipsAn(job) {
   return !!(job.e.intro || job.e.outro) && !hdrOhneSdr(job);
 }
 
-function zeichneClips(job) {
+export function zeichneClips(job) {
   const hinweis = tx(hdrOhneSdr(job) ? "clip.hdr" : "clip.passend");
   const mischen =
     clipsAn(job) && (job.info.ton ?? []).length > 1 && !job.e.ton.mischen
@@ -85,7 +94,7 @@ async function clipWaehlen(job, art) {
 
 // Switches a clip off, or on from its remembered file, read again so that the job gets the file
 // as it is now. A file that is gone switches the clip off and stays remembered.
-async function clipSchalten(job, art, an) {
+export async function clipSchalten(job, art, an) {
   if (!an) {
     aendern(job, (e) => (e[art] = null), "bild");
     return;
@@ -106,8 +115,10 @@ async function clipSchalten(job, art, an) {
   if (S.jobs.includes(job)) aendern(job, (e) => (e[art] = clip), "bild");
 }
 
-const CLIP_TATEN = {
+export const CLIP_TATEN = {
   "clip-intro": { mitJob: true, tun: (job) => clipWaehlen(job, "intro") },
   "clip-outro": { mitJob: true, tun: (job) => clipWaehlen(job, "outro") },
 };
-const CLIP_AENDERUNGEN = [{ attr: "clip", tun: (el, job) => clipSchalten(job, el.dataset.clip, el.checked) }];
+export const CLIP_AENDERUNGEN = [
+  { attr: "clip", tun: (el, job) => clipSchalten(job, el.dataset.clip, el.checked) },
+];

@@ -1,10 +1,15 @@
 // The setup panel shown while no tools are known, and the status button in the header.
 
+import { esc, fehlerText, meldung } from "./format.js";
+import { tx } from "./sprache.js";
+import { zeichne } from "./zeichnen.js";
+import { S, kann, rufe } from "./zustand.js";
+
 // What `umgebung` answers when no folder holds both tools; the setup box says that already.
 const NICHT_GEFUNDEN = ["ffmpeg nicht gefunden", "ffmpeg not found"];
 
 // The setup box that stands in for everything else while there are no tools.
-function einrichten() {
+export function einrichten() {
   const fehler = S.umg.fehler && !NICHT_GEFUNDEN.includes(S.umg.fehler);
   return (
     `<div class="einrichten"><h1>${esc(tx("ein.titel"))}</h1>` +
@@ -20,12 +25,12 @@ function einrichten() {
 }
 
 // The graphics card's name without the maker's words in front.
-function kartenName(name) {
+export function kartenName(name) {
   return String(name ?? "").replace(/^NVIDIA( GeForce)? /, "");
 }
 
 // The status button in the header: what the tools can do, as a coloured dot and a short text.
-function statusZeigen() {
+export function statusZeigen() {
   const knopf = document.getElementById("status");
   knopf.classList.remove("ist-ok", "ist-cpu", "ist-fehlt");
   delete knopf.dataset.t; // the text now says what the tools can do, in any language
@@ -51,7 +56,7 @@ function statusZeigen() {
 }
 
 // A click on the status button: the tools' version and what they can do, as a toast.
-function werkzeugZeigen() {
+export function werkzeugZeigen() {
   const werkzeug = S.umg?.werkzeug;
   if (!werkzeug) return;
   const k = kann();
@@ -70,7 +75,7 @@ function werkzeugZeigen() {
 }
 
 // Searches and probes the tools (again with `neu`), then redraws the status and the page.
-async function umgebung(neu) {
+export async function umgebung(neu) {
   S.umg = await rufe("umgebung", { neu });
   statusZeigen();
   zeichne();
@@ -78,7 +83,7 @@ async function umgebung(neu) {
 
 // The one-click download, then a fresh search. The button stays disabled while it runs, also when
 // the panel is drawn anew meanwhile; a second download would write the same files.
-async function ffmpegLaden() {
+export async function ffmpegLaden() {
   if (S.laedt) return;
   S.laedt = true;
   ladeknopfSperren(true);
@@ -99,7 +104,7 @@ function ladeknopfSperren(an) {
   if (knopf) knopf.disabled = an;
 }
 
-const EINRICHTEN_TATEN = {
+export const EINRICHTEN_TATEN = {
   ffmpeg: { tun: () => ffmpegLaden() },
   neupruefen: { tun: () => umgebung(true).catch(() => {}) },
 };

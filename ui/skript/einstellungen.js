@@ -1,19 +1,26 @@
 // A job's settings: the defaults of a new job, which encoder a codec needs, the range of a fixed
 // quality value, and the one way a setting is changed (`aendern`), after which the job is planned.
 
+import { fehlerText, meldung } from "./format.js";
+import { istObjekt, laden } from "./speicher.js";
+import { tx } from "./sprache.js";
+import { tonBericht } from "./ton.js";
+import { zeichneHauptWennAktiv } from "./zeichnen.js";
+import { kann, rufe } from "./zustand.js";
+
 // [lowest, highest, default] of the fixed quality value: CQ on the graphics card, CRF on the
 // processor.
-const Q_BEREICHE = {
+export const Q_BEREICHE = {
   av1: { gpu: [14, 48, 30], cpu: [16, 55, 32] },
   hevc: { gpu: [14, 40, 26], cpu: [14, 38, 24] },
   h264: { gpu: [14, 38, 24], cpu: [14, 36, 22] },
 };
 
-function qBereich(codec, geraet) {
+export function qBereich(codec, geraet) {
   return Q_BEREICHE[codec]?.[geraet] ?? [14, 48, 30];
 }
 
-const ENCODER = {
+export const ENCODER = {
   av1: { gpu: "av1Nvenc", cpu: "svtav1" },
   hevc: { gpu: "hevcNvenc", cpu: "x265" },
   h264: { gpu: "h264Nvenc", cpu: "x264" },
@@ -23,11 +30,11 @@ function encoderVon(codec) {
   return ENCODER[codec] ?? ENCODER.h264;
 }
 
-function gpuFuer(codec) {
+export function gpuFuer(codec) {
   return kann()[encoderVon(codec).gpu] === true;
 }
 
-function cpuFuer(codec) {
+export function cpuFuer(codec) {
   return kann()[encoderVon(codec).cpu] === true;
 }
 
@@ -60,11 +67,11 @@ function grundEinstellungen() {
 }
 
 // Trim and picture copy belong to one file; a remembered default never carries them over.
-const NUR_FUER_EINE_DATEI = ["start", "ende", "bildKopieren"];
+export const NUR_FUER_EINE_DATEI = ["start", "ende", "bildKopieren"];
 
 // The settings and level of a new job: the built-in defaults under what the user remembered,
 // on a device that can encode the codec.
-function standard() {
+export function standard() {
   const vorgaben = istObjekt(laden().vorgaben) ? laden().vorgaben : {};
   const e = grundEinstellungen();
   for (const [schluessel, wert] of Object.entries(istObjekt(vorgaben.e) ? vorgaben.e : {})) {
@@ -82,14 +89,14 @@ function standard() {
 }
 
 // Whether the job's quality search or encode runs.
-function laeuftJob(job) {
+export function laeuftJob(job) {
   return job.status === "sucht" || job.status === "kodiert";
 }
 
 // Applies `aenderung` (a function that edits the settings) to the job. `art`: "bild" drops the
 // estimate, "ton" and "datei" keep it. Refused while the job runs, and then nothing changes.
 // Returns whether the change was made.
-function aendern(job, aenderung, art) {
+export function aendern(job, aenderung, art) {
   if (laeuftJob(job)) {
     meldung(tx("laeuft.erst"), true);
     return false;
@@ -108,7 +115,7 @@ function aendern(job, aenderung, art) {
 
 // Asks the core for the job's plan; the reply lands on this job even when another one has been
 // selected meanwhile. A failure keeps the former plan.
-async function planen(job) {
+export async function planen(job) {
   if (!job.info) return;
   try {
     job.plan = await rufe("planen", { info: job.info, e: job.e });

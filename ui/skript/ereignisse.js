@@ -1,18 +1,32 @@
 // The core's events and the shell's: progress of a job's runs, the download, drops and the
 // window's close request.
 
-// The four job events find their job by the payload's id: the job's own, with "-v" for its
-// preview and "-t" for its loudness measurement. A payload whose job is gone is ignored.
+import { groesse } from "./format.js";
+import { zeichneLeiste } from "./leiste.js";
+import { EREIGNIS, TON_ENDUNG, VORSCHAU_ENDUNG } from "./protokoll.js";
+import { ablegen } from "./schlange.js";
+import { tx } from "./sprache.js";
+import { balkenHtml, fortschrittsAnteil, zeichneListe, zustandHtml } from "./zeichnen.js";
+import { S } from "./zustand.js";
+
+// The four job events find their job by the payload's id: the job's own, with its ending for its
+// preview and its loudness measurement. A payload whose job is gone is ignored.
 const JOB_EREIGNISSE = {
-  suche: { endung: "", tun: (job, p) => ((job.stand = p.stand), fortschrittZeichnen(job)) },
-  fortschritt: { endung: "", tun: (job, p) => ((job.fort = p.f), fortschrittZeichnen(job)) },
-  vorschau: { endung: "-v", tun: (job, p) => vorschauAnteil(job, p.f) },
-  tonmessung: { endung: "-t", tun: (job, p) => tonAnteil(job, p.f) },
+  [EREIGNIS.suche]: {
+    endung: "",
+    tun: (job, p) => ((job.stand = p.stand), fortschrittZeichnen(job)),
+  },
+  [EREIGNIS.fortschritt]: {
+    endung: "",
+    tun: (job, p) => ((job.fort = p.f), fortschrittZeichnen(job)),
+  },
+  [EREIGNIS.vorschau]: { endung: VORSCHAU_ENDUNG, tun: (job, p) => vorschauAnteil(job, p.f) },
+  [EREIGNIS.tonmessung]: { endung: TON_ENDUNG, tun: (job, p) => tonAnteil(job, p.f) },
 };
 
 // Progress changes the job's queue line in place and, for the selected job, the bottom bar; the
 // main area stays as it is.
-function fortschrittZeichnen(job) {
+export function fortschrittZeichnen(job) {
   const eintrag = document.querySelector(`#liste [data-job="${CSS.escape(job.id)}"]`);
   if (eintrag) eintragAuffrischen(eintrag, job);
   else zeichneListe();
@@ -59,14 +73,14 @@ function ladestandZeigen({ bytes, gesamt, schritt }) {
   else zeile.textContent = tx("ab.lade", { g: groesse(bytes) });
 }
 
-function ereignisseAnmelden() {
+export function ereignisseAnmelden() {
   for (const [name, { endung, tun }] of Object.entries(JOB_EREIGNISSE)) {
     huelle.listen(name, (p) => {
       const job = S.jobs.find((j) => j.id + endung === p?.id);
       if (job) tun(job, p);
     });
   }
-  huelle.listen("laden", ladestandZeigen);
+  huelle.listen(EREIGNIS.laden, ladestandZeigen);
 }
 
 // While a search or an encode runs, closing the window asks first; Cancel keeps it open.
@@ -77,7 +91,7 @@ async function schliessenPruefen(anfrage) {
 
 // Drops and the close request come from the shell's window; without it the page runs without
 // them.
-function fensterAnmelden() {
+export function fensterAnmelden() {
   try {
     huelle.fenster.beimAblegen(ablegen);
     huelle.fenster.beimSchliessen(schliessenPruefen);

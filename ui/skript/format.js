@@ -1,15 +1,17 @@
 // Every number, size, time and error that the page shows goes through these helpers.
 
+import { SPRACHE, tx } from "./sprache.js";
+
 const ESC = { "&": "&amp;", "<": "&lt;", ">": "&gt;", '"': "&quot;", "'": "&#39;" };
 
 // The text made safe for markup and attribute values; null or absent give the empty text.
-function esc(s) {
+export function esc(s) {
   return s == null ? "" : String(s).replace(/[&<>"']/g, (z) => ESC[z]);
 }
 
 // x in the page language's number form with at most `st` decimals (1 when not given) and at
 // least `st` (0 when not given).
-function zahl(x, st) {
+export function zahl(x, st) {
   const form = new Intl.NumberFormat(SPRACHE === "de" ? "de-DE" : "en-US", {
     minimumFractionDigits: st ?? 0,
     maximumFractionDigits: st ?? 1,
@@ -18,7 +20,7 @@ function zahl(x, st) {
 }
 
 // Bytes in 1000-based units; "–" when there is no number.
-function groesse(b) {
+export function groesse(b) {
   if (typeof b !== "number" || Number.isNaN(b)) return "–";
   if (b >= 1e11) return zahl(b / 1e9, 0) + " GB";
   if (b >= 1e9) return zahl(b / 1e9, 1) + " GB";
@@ -29,7 +31,7 @@ function groesse(b) {
 const zweistellig = (n) => String(n).padStart(2, "0");
 
 // Seconds as m:ss, or h:mm:ss from one hour on.
-function zeit(s) {
+export function zeit(s) {
   const ganz = Math.max(0, Math.round(Number(s) || 0));
   const h = Math.floor(ganz / 3600);
   const m = Math.floor((ganz % 3600) / 60);
@@ -38,7 +40,7 @@ function zeit(s) {
 }
 
 // A rough length: seconds, then minutes, then hours.
-function dauerText(s) {
+export function dauerText(s) {
   const ganz = Math.round(s);
   if (ganz < 90) return ganz + " s";
   if (ganz < 5400) return tx("dauer.min", { n: Math.round(ganz / 60) });
@@ -46,22 +48,25 @@ function dauerText(s) {
 }
 
 // A typed time ("2:30", "1:02:03", "2,5") in seconds; null for an empty text, NaN for no time.
-function zeitLesen(t) {
+export function zeitLesen(t) {
   const text = String(t ?? "").trim();
   if (text === "") return null;
-  const teile = text.replace(",", ".").split(":").map((teil) => (teil === "" ? 0 : Number(teil)));
+  const teile = text
+    .replace(",", ".")
+    .split(":")
+    .map((teil) => (teil === "" ? 0 : Number(teil)));
   if (teile.some(Number.isNaN)) return NaN;
   return teile.reduce((summe, teil) => summe * 60 + teil, 0);
 }
 
-function fehlerText(f) {
+export function fehlerText(f) {
   return String(f?.message ?? f);
 }
 
 let meldungsUhr = null;
 
 // The toast: one at a time, a new one replaces the old and gets its own full time.
-function meldung(text, rot) {
+export function meldung(text, rot) {
   const el = document.getElementById("meldung");
   el.textContent = text;
   el.classList.toggle("rot", !!rot);

@@ -1,23 +1,64 @@
 // One listener per kind of user event on the document; elements name their action by data
 // attributes.
 
+import { abbrechen, alleKodieren, alleProben, kodieren, nochmal, probe, zeigen } from "./ablauf.js";
+import { ANSICHT_TATEN, setzen, stufeWaehlen, zuruecksetzenAuf } from "./ansicht.js";
+import { blaseSchliessen, blaseUmschalten } from "./blase.js";
+import { CLIP_AENDERUNGEN, CLIP_TATEN } from "./clips.js";
+import { EINRICHTEN_TATEN, werkzeugZeigen } from "./einrichten.js";
+import { laeuftJob } from "./einstellungen.js";
+import { HINWEIS_TATEN } from "./hinweise.js";
+import { PROFI_AENDERUNGEN, PROFI_EINGABEN, PROFI_TATEN } from "./profi.js";
+import { auswaehlen, entfernen, waehlen } from "./schlange.js";
+import { speichern } from "./speicher.js";
+import {
+  SPIELER_AENDERUNGEN,
+  SPIELER_EINGABEN,
+  spielerAnmelden,
+  spielerEscape,
+  vorschauTaste,
+} from "./spieler.js";
+import { TON_AENDERUNGEN, TON_EINGABEN, TON_TATEN, kurvenNachGroesse } from "./tonfeld.js";
+import { fuerAlle, fuerAlleZurueck } from "./vorlage.js";
+import { SPIELER_TATEN, vsDauerSetzen } from "./vorschau.js";
+import { modusMarkieren, zeichneHaupt } from "./zeichnen.js";
+import { S, aktiv } from "./zustand.js";
+
 // The attributes that make an element clickable, and what a click on them does, in order of
 // precedence (a help button first, before anything else). `mitJob`: only while a job is selected.
-const KLICK_ATTRIBUTE = ["hilfe", "setze", "stufe", "tun", "job", "weg", "zurueck", "modus", "vsdauer"];
+const KLICK_ATTRIBUTE = [
+  "hilfe",
+  "setze",
+  "stufe",
+  "tun",
+  "job",
+  "weg",
+  "zurueck",
+  "modus",
+  "vsdauer",
+];
 const KLICKS = [
   { attr: "modus", tun: (el) => modusSetzen(el.dataset.modus) },
   { attr: "weg", tun: (el) => entfernen(el.dataset.weg) },
   { attr: "job", tun: (el) => auswaehlen(el.dataset.job) },
   { attr: "stufe", mitJob: true, tun: (el, job) => stufeWaehlen(job, el.dataset.stufe) },
-  { attr: "setze", mitJob: true, tun: (el, job) => setzen(job, el.dataset.setze, JSON.parse(el.dataset.wert)) },
-  { attr: "vsdauer", mitJob: true, tun: (el, job) => vsDauerSetzen(job, Number(el.dataset.vsdauer)) },
+  {
+    attr: "setze",
+    mitJob: true,
+    tun: (el, job) => setzen(job, el.dataset.setze, JSON.parse(el.dataset.wert)),
+  },
+  {
+    attr: "vsdauer",
+    mitJob: true,
+    tun: (el, job) => vsDauerSetzen(job, Number(el.dataset.vsdauer)),
+  },
   { attr: "zurueck", mitJob: true, tun: (el, job) => zuruecksetzenAuf(job, el.dataset.zurueck) },
   { attr: "tun", tun: (el, job) => tun(el.dataset.tun, job) },
 ];
 
 // The actions named by `data-tun`. `mitJob`: does nothing while no job is selected.
 // Searches and encodes start only while none runs.
-const TATEN = {
+export const TATEN = {
   hinzu: { tun: () => waehlen() },
   alle: { tun: () => S.laeuft || alleKodieren() },
   alleProben: { tun: () => S.laeuft || alleProben() },
@@ -39,7 +80,12 @@ const TATEN = {
 
 // The input and change handlers by attribute; each acts on the selected job.
 const EINGABEN = [...TON_EINGABEN, ...SPIELER_EINGABEN, ...PROFI_EINGABEN];
-const AENDERUNGEN = [...TON_AENDERUNGEN, ...SPIELER_AENDERUNGEN, ...CLIP_AENDERUNGEN, ...PROFI_AENDERUNGEN];
+const AENDERUNGEN = [
+  ...TON_AENDERUNGEN,
+  ...SPIELER_AENDERUNGEN,
+  ...CLIP_AENDERUNGEN,
+  ...PROFI_AENDERUNGEN,
+];
 
 function tun(name, job) {
   const tat = TATEN[name];
@@ -93,7 +139,7 @@ function weiterreichen(tabelle, ereignis) {
   if (eintrag && job) eintrag.tun(el, job);
 }
 
-function handlerAnmelden() {
+export function handlerAnmelden() {
   document.addEventListener("click", klick);
   document.addEventListener("keydown", taste);
   spielerAnmelden();

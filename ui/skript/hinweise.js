@@ -1,11 +1,18 @@
 // The hints under the selected job, each with its one-click fix, and the estimate's curve.
 
+import { aendern, gpuFuer } from "./einstellungen.js";
+import { esc, groesse, zahl } from "./format.js";
+import { tx } from "./sprache.js";
+import { gewaehlt } from "./ton.js";
+import { kann } from "./zustand.js";
+
 // The hints that apply to the job, in order: {text (markup), tun, knopf, rot}.
 function hinweisListe(job) {
   const { info, e } = job;
   const liste = [];
   const hoehe = job.plan?.hoehe || info.hoehe;
-  if (hoehe > 1080) liste.push({ text: tx("hw.bunny", { h: hoehe }), tun: "auf1080", knopf: "hw.auf1080" });
+  if (hoehe > 1080)
+    liste.push({ text: tx("hw.bunny", { h: hoehe }), tun: "auf1080", knopf: "hw.auf1080" });
   const spuren = gewaehlt(job).length;
   if (spuren > 1 && !e.ton.mischen)
     liste.push({ text: tx("hw.spuren", { n: spuren }), tun: "mischen", knopf: "hw.mischen" });
@@ -19,8 +26,14 @@ function hinweisListe(job) {
   const kopie = kopieHinweis(job);
   if (kopie) liste.push(kopie);
   if (e.geraet === "gpu" && !gpuFuer(e.codec))
-    liste.push({ text: tx("hw.gpu", { c: e.codec.toUpperCase() }), tun: "cpu", knopf: "hw.cpu", rot: true });
-  if (e.qualitaet.art === "ziel" && kann().vmaf !== true) liste.push({ text: tx("hw.vmaf"), rot: true });
+    liste.push({
+      text: tx("hw.gpu", { c: e.codec.toUpperCase() }),
+      tun: "cpu",
+      knopf: "hw.cpu",
+      rot: true,
+    });
+  if (e.qualitaet.art === "ziel" && kann().vmaf !== true)
+    liste.push({ text: tx("hw.vmaf"), rot: true });
   return liste;
 }
 
@@ -43,7 +56,7 @@ function kopieHinweis(job) {
   return null;
 }
 
-function hinweise(job) {
+export function hinweise(job) {
   if (!job.info) return "";
   return hinweisListe(job)
     .map(
@@ -58,7 +71,7 @@ function hinweise(job) {
 }
 
 // The fixes the hints offer, each one change of the settings.
-const HINWEIS_TATEN = {
+export const HINWEIS_TATEN = {
   auf1080: { mitJob: true, tun: (job) => aendern(job, (e) => (e.hoeheMax = 1080), "bild") },
   mischen: { mitJob: true, tun: (job) => aendern(job, (e) => (e.ton.mischen = true), "ton") },
   sdr: { mitJob: true, tun: (job) => aendern(job, (e) => (e.hdrZuSdr = true), "bild") },
@@ -68,14 +81,14 @@ const HINWEIS_TATEN = {
 };
 
 // The user wants a new encode after all: from now on the program never copies by itself.
-function neuKodieren(job) {
+export function neuKodieren(job) {
   if (!aendern(job, (e) => (e.bildKopieren = false), "bild")) return;
   job.autoKopie = false;
   job.keineAutoKopie = true;
 }
 
 // Size against score of the measured points with a score, or a sentence when there is none.
-function kurve(job) {
+export function kurve(job) {
   const r = job.ergebnis;
   const punkte = (r.punkte ?? []).filter((p) => p.vmaf > 0);
   if (punkte.length === 0) return `<p>${esc(tx("kurve.wenig", { n: r.proben, q: r.q }))}</p>`;
@@ -106,12 +119,12 @@ function kurvenBild(r, punkte) {
       `<text x="4" y="${zy}" class="zielname">${esc(tx("kurve.ziel", { z: zahl(r.ziel) }))}</text>`;
   }
   for (const p of punkte) {
-    const gewaehlt = p.q === r.q;
-    const farbe = gewaehlt ? "var(--bronze)" : p.ok ? "var(--moos)" : "var(--chili)";
+    const gewaehlterPunkt = p.q === r.q;
+    const farbe = gewaehlterPunkt ? "var(--bronze)" : p.ok ? "var(--moos)" : "var(--chili)";
     const px = x(p.bytes).toFixed(1);
     const py = y(p.vmaf).toFixed(1);
     svg +=
-      `<circle cx="${px}" cy="${py}" r="${gewaehlt ? 6 : 4}" fill="${farbe}"/>` +
+      `<circle cx="${px}" cy="${py}" r="${gewaehlterPunkt ? 6 : 4}" fill="${farbe}"/>` +
       `<text x="${(x(p.bytes) + 8).toFixed(1)}" y="${(y(p.vmaf) - 6).toFixed(1)}">` +
       `${esc(p.q + " · " + groesse(p.bytes))}</text>`;
   }

@@ -1,13 +1,19 @@
 // The bottom bar of the selected job: sizes before and after, the saving, the progress of a
 // running search or encode, and its buttons.
 
+import { laeuftJob } from "./einstellungen.js";
+import { dauerText, esc, groesse, zahl } from "./format.js";
+import { tx } from "./sprache.js";
+import { ersparnis, mitVorzeichen } from "./zeichnen.js";
+import { S, aktiv } from "./zustand.js";
+
 // The planned audio bitrate in kbit/s, the sum over the plan's audio outputs.
-function tonJetzt(job) {
+export function tonJetzt(job) {
   return (job.plan?.ton?.spuren ?? []).reduce((summe, [, kbps]) => summe + kbps, 0);
 }
 
 // The trimmed length in seconds.
-function spanne(job) {
+export function spanne(job) {
   return Math.max(0, (job.e.ende ?? job.info.dauer) - (job.e.start ?? 0));
 }
 
@@ -29,7 +35,8 @@ function leisteWerte(job) {
     s === null
       ? `<span class="ersparnis pixel ist-leer" aria-label="${esc(tx("le.ersparnis"))}">–</span>`
       : `<span class="ersparnis pixel" aria-label="${esc(tx("le.ersparnis"))}">${mitVorzeichen(s)} %</span>`;
-  const breite = nachher === null || !(vorher > 0) ? 0 : Math.max(0.6, Math.min(100, (nachher / vorher) * 100));
+  const breite =
+    nachher === null || !(vorher > 0) ? 0 : Math.max(0.6, Math.min(100, (nachher / vorher) * 100));
   const geschrieben =
     job.status === "kodiert" && job.fort && vorher > 0
       ? `<span class="geschrieben" style="width: ${((job.fort.bytes / vorher) * 100).toFixed(2)}%"></span>`
@@ -51,7 +58,10 @@ function leisteWerte(job) {
 function leisteDetail(job) {
   const f = job.fort;
   if (job.status === "kodiert" && f) {
-    const teile = [tx("le.kodiert", { p: Math.floor(f.anteil * 100) }), esc(tx("le.bisher", { g: groesse(f.bytes) }))];
+    const teile = [
+      tx("le.kodiert", { p: Math.floor(f.anteil * 100) }),
+      esc(tx("le.bisher", { g: groesse(f.bytes) })),
+    ];
     if (f.tempo) teile.push(esc(tx("le.tempo", { x: zahl(f.tempo) })));
     teile.push(f.restSek != null ? esc(tx("le.noch", { d: dauerText(f.restSek) })) : "…");
     return teile.join(" · ");
@@ -70,7 +80,11 @@ function leisteDetail(job) {
 function schaetzungsDetail(job, r) {
   const teile = [];
   if (r.vmaf > 0)
-    teile.push(r.ziel > 0 ? tx("le.vmaf", { v: zahl(r.vmaf), z: zahl(r.ziel) }) : `VMAF <b>${zahl(r.vmaf)}</b>`);
+    teile.push(
+      r.ziel > 0
+        ? tx("le.vmaf", { v: zahl(r.vmaf), z: zahl(r.ziel) })
+        : `VMAF <b>${zahl(r.vmaf)}</b>`,
+    );
   teile.push(esc(tx("le.raten", { b: zahl(r.videoKbps / 1000), t: tonJetzt(job) })));
   if (r.dauerSek > 0) teile.push(esc(tx("le.dauer", { d: dauerText(r.dauerSek) })));
   let text = teile.join(" · ");
@@ -83,12 +97,14 @@ function leisteKnoepfe(job) {
     `<button type="button" class="knopf ${klasse}" data-tun="${tun}"${aus ? " disabled" : ""}>${esc(tx(text))}</button>`;
   if (laeuftJob(job)) return knopf("abbrechen", "rot", "le.abbrechen");
   if (job.status === "fertig") return knopf("zeigen", "", "erg.zeigen");
-  return knopf("probe", "", "le.probe", S.laeuft) + knopf("kodieren", "haupt", "le.kodieren", S.laeuft);
+  return (
+    knopf("probe", "", "le.probe", S.laeuft) + knopf("kodieren", "haupt", "le.kodieren", S.laeuft)
+  );
 }
 
 // The display part is rebuilt every time; the buttons only when their markup changed, so that a
 // button under the pointer survives the progress redraws.
-function zeichneLeiste() {
+export function zeichneLeiste() {
   const job = aktiv();
   const leiste = document.getElementById("leiste");
   leiste.hidden = !(job?.info && S.umg?.werkzeug);

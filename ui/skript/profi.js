@@ -1,6 +1,15 @@
 // The expert panel: every encoder setting, trim, container, folder, name addition and the
 // command line.
 
+import { stufeVon, wahl } from "./ansicht.js";
+import { info } from "./blase.js";
+import { SZENARIEN } from "./daten.js";
+import { aendern, qBereich } from "./einstellungen.js";
+import { esc, fehlerText, meldung, zahl, zeit, zeitLesen } from "./format.js";
+import { kurve } from "./hinweise.js";
+import { tx } from "./sprache.js";
+import { S } from "./zustand.js";
+
 // The heights and frame rates a source can be limited to; only those below the source's count.
 const HOEHEN = [2160, 1440, 1080, 720, 480];
 const BILDRATEN = [60, 50, 30, 25];
@@ -62,8 +71,15 @@ function qualitaetsGruppe(job) {
       profiZeile(
         tx("pr.vmaf"),
         "vmaf",
-        regler({ name: "vmaf", wert: q.vmaf, von: 85, bis: 99, schritt: 0.5, links: tx("pr.kleiner"),
-          rechts: tx("pr.besser") }),
+        regler({
+          name: "vmaf",
+          wert: q.vmaf,
+          von: 85,
+          bis: 99,
+          schritt: 0.5,
+          links: tx("pr.kleiner"),
+          rechts: tx("pr.besser"),
+        }),
       ),
     );
   else {
@@ -72,8 +88,15 @@ function qualitaetsGruppe(job) {
       profiZeile(
         tx("pr.qwert", { art: geraet === "gpu" ? "CQ" : "CRF" }),
         "qfest",
-        regler({ name: "qfest", wert: q.wert, von, bis, schritt: 1, links: tx("pr.besserGroesser"),
-          rechts: tx("pr.kleinerSchwaecher") }),
+        regler({
+          name: "qfest",
+          wert: q.wert,
+          von,
+          bis,
+          schritt: 1,
+          links: tx("pr.besserGroesser"),
+          rechts: tx("pr.kleinerSchwaecher"),
+        }),
       ),
     );
   }
@@ -81,24 +104,30 @@ function qualitaetsGruppe(job) {
 }
 
 // The heights below the source's, each a choice beside the original.
-function hoehenWahl(e, info) {
-  const optionen = HOEHEN.filter((h) => h < info.hoehe).map((h) => [h, h + "p"]);
-  return wahl("hoeheMax", e.hoeheMax, [[null, esc(tx("pr.original", { x: info.hoehe + "p" }))], ...optionen]);
+function hoehenWahl(e, analyse) {
+  const optionen = HOEHEN.filter((h) => h < analyse.hoehe).map((h) => [h, h + "p"]);
+  return wahl("hoeheMax", e.hoeheMax, [
+    [null, esc(tx("pr.original", { x: analyse.hoehe + "p" }))],
+    ...optionen,
+  ]);
 }
 
 // The frame rates clearly below the source's (half a frame), so 59.94 does not offer 60.
-function ratenWahl(e, info) {
-  const optionen = BILDRATEN.filter((f) => f < info.fps - 0.5).map((f) => [f, String(f)]);
-  return wahl("fpsMax", e.fpsMax, [[null, esc(tx("pr.original", { x: zahl(info.fps, 2) }))], ...optionen]);
+function ratenWahl(e, analyse) {
+  const optionen = BILDRATEN.filter((f) => f < analyse.fps - 0.5).map((f) => [f, String(f)]);
+  return wahl("fpsMax", e.fpsMax, [
+    [null, esc(tx("pr.original", { x: zahl(analyse.fps, 2) }))],
+    ...optionen,
+  ]);
 }
 
 function bildGruppe(job) {
-  const { e, info } = job;
+  const { e, info: analyse } = job;
   const h264 = e.codec === "h264";
   const zehnBit = esc(tx("pr.zehnbit")) + (h264 ? esc(tx("pr.zehnbitH264")) : "");
   const zeilen = [
-    profiZeile(tx("pr.aufloesung"), "aufloesung", hoehenWahl(e, info)),
-    profiZeile(tx("pr.bildrate"), "fps", ratenWahl(e, info)),
+    profiZeile(tx("pr.aufloesung"), "aufloesung", hoehenWahl(e, analyse)),
+    profiZeile(tx("pr.bildrate"), "fps", ratenWahl(e, analyse)),
     profiZeile(tx("pr.farbtiefe"), "zehnbit", schalter("zehnBit", e.zehnBit, zehnBit, h264)),
     profiZeile(
       tx("pr.zeilen"),
@@ -110,7 +139,10 @@ function bildGruppe(job) {
       ]),
     ),
   ];
-  if (info.hdr) zeilen.push(profiZeile(tx("pr.hdr"), "hdr", schalter("hdrZuSdr", e.hdrZuSdr, esc(tx("pr.sdr")))));
+  if (analyse.hdr)
+    zeilen.push(
+      profiZeile(tx("pr.hdr"), "hdr", schalter("hdrZuSdr", e.hdrZuSdr, esc(tx("pr.sdr")))),
+    );
   return profiGruppe(tx("pr.bild"), zeilen);
 }
 
@@ -121,26 +153,58 @@ function encoderGruppe(job) {
     profiZeile(
       tx("pr.gruendlich"),
       "gruendlich",
-      regler({ name: "gruendlichkeit", wert: e.gruendlichkeit, von: 1, bis: 7, schritt: 1,
-        links: tx("pr.schnell"), rechts: tx("pr.gruendlichRechts") }),
+      regler({
+        name: "gruendlichkeit",
+        wert: e.gruendlichkeit,
+        von: 1,
+        bis: 7,
+        schritt: 1,
+        links: tx("pr.schnell"),
+        rechts: tx("pr.gruendlichRechts"),
+      }),
     ),
     profiZeile(
       tx("pr.keyint"),
       "keyint",
-      regler({ name: "keyintSek", wert: e.keyintSek, von: 1, bis: 20, schritt: 1, sz: sz.keyint ?? null,
-        links: "1 s", rechts: "20 s", einheit: " s" }),
+      regler({
+        name: "keyintSek",
+        wert: e.keyintSek,
+        von: 1,
+        bis: 20,
+        schritt: 1,
+        sz: sz.keyint ?? null,
+        links: "1 s",
+        rechts: "20 s",
+        einheit: " s",
+      }),
     ),
     profiZeile(
       tx("pr.lookahead"),
       "lookahead",
-      regler({ name: "lookahead", wert: e.lookahead, von: 0, bis: 64, schritt: 4, sz: sz.lookahead ?? null,
-        links: tx("pr.aus"), rechts: tx("pr.bilder64") }),
+      regler({
+        name: "lookahead",
+        wert: e.lookahead,
+        von: 0,
+        bis: 64,
+        schritt: 4,
+        sz: sz.lookahead ?? null,
+        links: tx("pr.aus"),
+        rechts: tx("pr.bilder64"),
+      }),
     ),
     profiZeile(
       tx("pr.aq"),
       "aq",
-      regler({ name: "aqStaerke", wert: e.aqStaerke, von: 0, bis: 15, schritt: 1, sz: sz.aq ?? null,
-        links: tx("pr.aus"), rechts: tx("pr.stark") }),
+      regler({
+        name: "aqStaerke",
+        wert: e.aqStaerke,
+        von: 0,
+        bis: 15,
+        schritt: 1,
+        sz: sz.aq ?? null,
+        links: tx("pr.aus"),
+        rechts: tx("pr.stark"),
+      }),
     ),
   ];
   return profiGruppe(tx("pr.encoder"), zeilen);
@@ -159,12 +223,15 @@ function namensTag(codec) {
 }
 
 function dateiGruppe(job) {
-  const { e, info } = job;
+  const { e, info: analyse } = job;
   const schnitt =
-    zeitFeld("start", e.start, "0:00") + ` ${esc(tx("pr.bis"))} ` + zeitFeld("ende", e.ende, zeit(info.dauer));
+    zeitFeld("start", e.start, "0:00") +
+    ` ${esc(tx("pr.bis"))} ` +
+    zeitFeld("ende", e.ende, zeit(analyse.dauer));
   const untertitel =
-    e.behaelter === "mkv" && info.untertitel > 0
-      ? " " + schalter("untertitel", e.untertitel, esc(tx("pr.untertitel", { n: info.untertitel })))
+    e.behaelter === "mkv" && analyse.untertitel > 0
+      ? " " +
+        schalter("untertitel", e.untertitel, esc(tx("pr.untertitel", { n: analyse.untertitel })))
       : "";
   const behaelter =
     wahl("behaelter", e.behaelter, [
@@ -191,7 +258,7 @@ function dateiGruppe(job) {
 }
 
 // The panel's markup, for the expert view.
-function zeichneProfi(job) {
+export function zeichneProfi(job) {
   const messung = job.ergebnis
     ? `<div class="messung"><h3>${esc(tx("pr.messung"))}</h3>${kurve(job)}</div>`
     : "";
@@ -216,15 +283,18 @@ function zeichneProfi(job) {
 // A slider being dragged shows its position; the setting changes when it is let go.
 function reglerZeigen(el) {
   const ausgabe = el.parentElement.querySelector("output");
-  if (ausgabe) ausgabe.textContent = zahl(Number(el.value)) + (el.dataset.regler === "keyintSek" ? " s" : "");
+  if (ausgabe)
+    ausgabe.textContent = zahl(Number(el.value)) + (el.dataset.regler === "keyintSek" ? " s" : "");
 }
 
 // A slider let go: an explicit value, also when it equals the scenario's. A VMAF target picks the
 // level with exactly that target, else the job's own.
 function reglerSetzen(job, name, w) {
   if (name === "vmaf") {
-    if (aendern(job, (e) => (e.qualitaet = { art: "ziel", vmaf: w }), "bild")) job.stufe = stufeVon(w)?.id ?? "eigen";
-  } else if (name === "qfest") aendern(job, (e) => (e.qualitaet = { art: "fest", wert: w }), "bild");
+    if (aendern(job, (e) => (e.qualitaet = { art: "ziel", vmaf: w }), "bild"))
+      job.stufe = stufeVon(w)?.id ?? "eigen";
+  } else if (name === "qfest")
+    aendern(job, (e) => (e.qualitaet = { art: "fest", wert: w }), "bild");
   else aendern(job, (e) => (e[name] = w), "bild");
 }
 
@@ -234,7 +304,7 @@ function schalterSetzen(job, name, an) {
 
 // A trim time: empty clears it; a text that is no time, or one outside the video, is refused with
 // the field emptied and the setting as it was.
-function zeitSetzen(job, el) {
+function schnittSetzen(job, el) {
   const s = zeitLesen(el.value);
   if (s !== null && (Number.isNaN(s) || s < 0 || s > job.info.dauer)) {
     meldung(tx("ab.zeit", { z: zeit(job.info.dauer) }), true);
@@ -247,12 +317,14 @@ function zeitSetzen(job, el) {
 // The name addition without the characters a file name cannot hold, cut to 60 characters (code
 // points, so that no character is split).
 function zusatzSetzen(job, text) {
-  const sauber = Array.from(String(text).replace(ZUSATZ_VERBOTEN, "")).slice(0, ZUSATZ_LAENGE).join("");
+  const sauber = Array.from(String(text).replace(ZUSATZ_VERBOTEN, ""))
+    .slice(0, ZUSATZ_LAENGE)
+    .join("");
   aendern(job, (e) => (e.zusatz = sauber), "datei");
 }
 
 // The native folder dialog; a cancelled one changes nothing.
-async function ordnerWaehlen(job) {
+export async function ordnerWaehlen(job) {
   if (!huelle.dialog) return;
   try {
     const ordner = await huelle.dialog.oeffnen({ titel: tx("ab.wohin"), ordner: true });
@@ -262,14 +334,14 @@ async function ordnerWaehlen(job) {
   }
 }
 
-const PROFI_TATEN = {
+export const PROFI_TATEN = {
   ordner: { mitJob: true, tun: ordnerWaehlen },
   ordnerweg: { mitJob: true, tun: (job) => aendern(job, (e) => (e.ordner = null), "datei") },
 };
-const PROFI_EINGABEN = [{ attr: "regler", tun: (el) => reglerZeigen(el) }];
-const PROFI_AENDERUNGEN = [
+export const PROFI_EINGABEN = [{ attr: "regler", tun: (el) => reglerZeigen(el) }];
+export const PROFI_AENDERUNGEN = [
   { attr: "regler", tun: (el, job) => reglerSetzen(job, el.dataset.regler, Number(el.value)) },
   { attr: "schalter", tun: (el, job) => schalterSetzen(job, el.dataset.schalter, el.checked) },
-  { attr: "zeit", tun: (el, job) => zeitSetzen(job, el) },
+  { attr: "zeit", tun: (el, job) => schnittSetzen(job, el) },
   { attr: "zusatz", tun: (el, job) => zusatzSetzen(job, el.value) },
 ];

@@ -1,12 +1,24 @@
 // The queue: adding videos by dialog or drop, selecting and removing them.
 
+import { clipSchalten } from "./clips.js";
+import { VIDEO_ENDUNGEN } from "./daten.js";
+import { laeuftJob, planen } from "./einstellungen.js";
+import { fehlerText, meldung } from "./format.js";
+import { TON_ENDUNG, VORSCHAU_ENDUNG } from "./protokoll.js";
+import { P, spielerLeeren } from "./spieler.js";
+import { tx } from "./sprache.js";
+import { pegelNeu, tonMessen } from "./ton.js";
+import { vorlageAnwenden } from "./vorlage.js";
+import { zeichne, zeichneHauptWennAktiv, zeichneListe, zeichneStreifen } from "./zeichnen.js";
+import { S, aktiv, jobVon, neuerAuftrag, rufe } from "./zustand.js";
+
 function endungVon(pfad) {
   const name = pfad.split("/").pop();
   return name.slice(name.lastIndexOf(".") + 1).toLowerCase();
 }
 
 // The native open dialog for several videos. Without the shell's dialogs nothing opens.
-async function waehlen() {
+export async function waehlen() {
   if (!huelle.dialog) return;
   try {
     const pfade = await huelle.dialog.oeffnen({
@@ -24,7 +36,7 @@ async function waehlen() {
 }
 
 // Files dragged over the window and dropped: only videos are taken.
-function ablegen({ art, pfade }) {
+export function ablegen({ art, pfade }) {
   document.body.classList.toggle("zieht", art === "enter" || art === "over");
   if (art !== "drop") return;
   const videoPfade = (pfade ?? []).filter((p) => VIDEO_ENDUNGEN.includes(endungVon(p)));
@@ -33,7 +45,7 @@ function ablegen({ art, pfade }) {
 }
 
 // Adds the videos that are not in the queue yet and reads each one.
-function hinzufuegen(pfade) {
+export function hinzufuegen(pfade) {
   if (!S.umg?.werkzeug) {
     meldung(tx("erst.ffmpeg"), true);
     return;
@@ -84,7 +96,7 @@ function analyseAnnehmen(job, info) {
 }
 
 // A size or rate limit that the source does not reach has nothing to limit.
-function limitsPruefen(e, info) {
+export function limitsPruefen(e, info) {
   if (e.hoeheMax != null && e.hoeheMax >= info.hoehe) e.hoeheMax = null;
   if (e.fpsMax != null && e.fpsMax >= info.fps - 0.01) e.fpsMax = null;
 }
@@ -105,7 +117,7 @@ async function standbildHolen(job, platz, f) {
   }
 }
 
-function auswaehlen(id) {
+export function auswaehlen(id) {
   S.aktiv = id;
   zeichne();
   document.getElementById("haupt").scrollTop = 0;
@@ -113,11 +125,12 @@ function auswaehlen(id) {
 
 // Takes a job out of the queue; the source file stays. Its measurement and preview are
 // cancelled, and a waiting batch skips it.
-function entfernen(id) {
+export function entfernen(id) {
   const job = jobVon(id);
   if (!job || laeuftJob(job)) return;
   job.status = "entfernt";
-  for (const endung of ["-t", "-v"]) rufe("abbrechen", { id: job.id + endung }).catch(() => {});
+  for (const endung of [TON_ENDUNG, VORSCHAU_ENDUNG])
+    rufe("abbrechen", { id: job.id + endung }).catch(() => {});
   if (P.job === id) spielerLeeren();
   S.jobs = S.jobs.filter((j) => j !== job);
   if (S.aktiv === id) S.aktiv = S.jobs[0]?.id ?? null;

@@ -3,18 +3,18 @@
 // the page then runs with its defaults and remembers nothing.
 
 const SPEICHER = "zarvik-v1";
-const SPEICHER_ABSPIELER = "zarvik-abspieler";
+export const SPEICHER_ABSPIELER = "zarvik-abspieler";
 const FRUEHERE_SCHLUESSEL = [
   ["qvt-encoder-v1", SPEICHER],
   ["qvt-encoder-abspieler", SPEICHER_ABSPIELER],
 ];
 
-function istObjekt(x) {
+export function istObjekt(x) {
   return typeof x === "object" && x !== null && !Array.isArray(x);
 }
 
 // The storage itself, or null where the web view has none or refuses it.
-function speicher() {
+export function speicher() {
   try {
     return window.localStorage ?? null;
   } catch {
@@ -24,7 +24,7 @@ function speicher() {
 
 // Takes over the values of the product's former keys, once at every start before anything is
 // read: copied only when the new key is empty, the former key removed in either case.
-function fruehereUebernehmen() {
+export function fruehereUebernehmen() {
   const ablage = speicher();
   if (!ablage) return;
   for (const [alt, neu] of FRUEHERE_SCHLUESSEL) {
@@ -40,7 +40,7 @@ function fruehereUebernehmen() {
 }
 
 // The stored object under `schluessel`; anything that is not an object counts as nothing.
-function ladenAus(schluessel) {
+export function ladenAus(schluessel) {
   try {
     const wert = JSON.parse(speicher()?.getItem(schluessel) ?? "null");
     return istObjekt(wert) ? wert : {};
@@ -49,12 +49,12 @@ function ladenAus(schluessel) {
   }
 }
 
-function laden() {
+export function laden() {
   return ladenAus(SPEICHER);
 }
 
 // Merges `teile` into what is stored and writes the whole object back.
-function speichern(teile) {
+export function speichern(teile) {
   try {
     speicher()?.setItem(SPEICHER, JSON.stringify({ ...laden(), ...teile }));
   } catch {

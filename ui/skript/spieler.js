@@ -3,7 +3,13 @@
 // for the whole page; a redraw of the main area takes it out and puts it back in the same task,
 // so that its videos play on.
 
-const P = {
+import { esc, zeit } from "./format.js";
+import { SPEICHER_ABSPIELER, ladenAus, speicher } from "./speicher.js";
+import { TEXT_WURZELN, texteEinsetzen, tx } from "./sprache.js";
+import { zeitleisteBewegung, zeitleisteDruck, zeitleisteLos, zeitleisteTaste } from "./vorschau.js";
+import { aktiv } from "./zustand.js";
+
+export const P = {
   job: null, // id of the job whose pieces are loaded
   quelle: null, // `neu` of the loaded result
   zeige: "neu", // the side shown in switch mode and heard: "neu" or "orig"
@@ -133,7 +139,7 @@ function lautSpeichern() {
 
 // Puts the player where the job view keeps its place, loading the job's result when it is not
 // the loaded one; without a place it lets go of a job's pieces once the job has no result.
-function spielerEinsetzen(job) {
+export function spielerEinsetzen(job) {
   const platz = document.getElementById("spieler-platz");
   const r = job?.vs?.ergebnis;
   if (!platz || !r) {
@@ -175,7 +181,7 @@ function spielerLaden(job, r) {
 }
 
 // Unloads both videos.
-function spielerLeeren() {
+export function spielerLeeren() {
   P.ladung++;
   for (const video of [P.neu, P.orig]) {
     video.pause();
@@ -254,7 +260,7 @@ function zeitZeigen() {
 }
 
 // The display state: which side shows and sounds, the split, the magnifier and the controls.
-function spielerAnzeigen() {
+export function spielerAnzeigen() {
   const { neu, orig } = P;
   const schieber = P.modus === "schieber";
   neu.style.visibility = schieber || P.zeige === "neu" ? "visible" : "hidden";
@@ -269,7 +275,11 @@ function spielerAnzeigen() {
   orig.muted = P.stumm || P.zeige !== "orig";
   neu.muted = P.stumm || P.zeige === "orig";
   orig.volume = neu.volume = P.laut;
-  textSetzen(P.el.querySelector('[data-gruppe="zeige"]'), "tAria", schieber ? "sp.tonVon" : "sp.zeigen");
+  textSetzen(
+    P.el.querySelector('[data-gruppe="zeige"]'),
+    "tAria",
+    schieber ? "sp.tonVon" : "sp.zeigen",
+  );
   stummZeigen();
   for (const video of [neu, orig]) {
     video.style.transform = P.lupe > 1 ? `scale(${P.lupe})` : "";
@@ -278,7 +288,9 @@ function spielerAnzeigen() {
   P.buehne.classList.toggle("mit-lupe", P.lupe > 1);
   for (const knopf of P.el.querySelectorAll("[data-wert]"))
     knopf.setAttribute("aria-checked", String(String(P[knopf.dataset.sp]) === knopf.dataset.wert));
-  P.el.querySelector('[data-sp="fenster"]').setAttribute("aria-pressed", String(P.gross === "fenster"));
+  P.el
+    .querySelector('[data-sp="fenster"]')
+    .setAttribute("aria-pressed", String(P.gross === "fenster"));
   const voll = P.el.querySelector('[data-sp="voll"]');
   voll.setAttribute("aria-pressed", String(P.gross === "voll"));
   textSetzen(voll, "tAria", P.gross === "voll" ? "sp.vollbildAus" : "sp.vollbild");
@@ -303,7 +315,10 @@ function textSetzen(el, art, schluessel) {
 function buehnenPunkt(ereignis) {
   const r = P.buehne.getBoundingClientRect();
   const prozent = (wert) => Math.min(100, Math.max(0, wert * 100));
-  return [prozent((ereignis.clientX - r.left) / r.width), prozent((ereignis.clientY - r.top) / r.height)];
+  return [
+    prozent((ereignis.clientX - r.left) / r.width),
+    prozent((ereignis.clientY - r.top) / r.height),
+  ];
 }
 
 function buehneDruck(ereignis) {
@@ -441,10 +456,19 @@ const TASTEN_IM_SPIELER = {
   arrowdown: () => lautSchritt(-1),
 };
 
-const SCHIEBER_TASTEN = ["ArrowLeft", "ArrowRight", "ArrowUp", "ArrowDown", "PageUp", "PageDown", "Home", "End"];
+const SCHIEBER_TASTEN = [
+  "ArrowLeft",
+  "ArrowRight",
+  "ArrowUp",
+  "ArrowDown",
+  "PageUp",
+  "PageDown",
+  "Home",
+  "End",
+];
 
 // Escape: the key list first, then the enlarged mode.
-function spielerEscape() {
+export function spielerEscape() {
   const liste = P.el.querySelector(".sp-tasten");
   if (!liste.hidden) liste.hidden = true;
   else if (P.gross) grossSetzen(null);
@@ -452,7 +476,7 @@ function spielerEscape() {
 
 // The preview's keys on the document; whether the key was taken. Only a key that matches has its
 // default action prevented.
-function vorschauTaste(ereignis) {
+export function vorschauTaste(ereignis) {
   const ziel = ereignis.target;
   if (ziel.matches?.('input[type="range"]') && SCHIEBER_TASTEN.includes(ereignis.key)) return false;
   if (zeitleisteTaste(ereignis)) return true;
@@ -478,7 +502,7 @@ function spielerTat(ereignis) {
 }
 
 // Built once at load, with the timeline's pointer handling.
-function spielerAnmelden() {
+export function spielerAnmelden() {
   spielerBauen();
   document.addEventListener("pointerdown", zeitleisteDruck);
   document.addEventListener("pointermove", zeitleisteBewegung);
@@ -486,5 +510,5 @@ function spielerAnmelden() {
   document.addEventListener("pointercancel", zeitleisteLos);
 }
 
-const SPIELER_EINGABEN = [];
-const SPIELER_AENDERUNGEN = [];
+export const SPIELER_EINGABEN = [];
+export const SPIELER_AENDERUNGEN = [];

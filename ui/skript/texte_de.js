@@ -1,9 +1,6 @@
 // The German texts of the page: the master table. Keys stay in this order in every language.
-"use strict";
 
-const TEXTE = {};
-
-TEXTE.de = {
+export const TEXTE_DE = {
   "kopf.ansicht": "Ansicht",
   "kopf.tonspuren": "{n} Tonspuren",
   "kopf.tonspur": "{n} Tonspur",
@@ -19,15 +16,17 @@ TEXTE.de = {
   "status.pruefe": "prüfe ffmpeg …",
   "status.fehlt": "ffmpeg fehlt",
   "status.cpu": "Nur Prozessor (keine NVENC-Karte)",
-  "status.info": "ffmpeg {v} · NVENC AV1 {a}, HEVC {h}, H.264 {x} · 10 Bit {b} · VMAF {m} · SVT-AV1 {s}",
+  "status.info":
+    "ffmpeg {v} · NVENC AV1 {a}, HEVC {h}, H.264 {x} · 10 Bit {b} · VMAF {m} · SVT-AV1 {s}",
 
-  "ja": "ja",
+  ja: "ja",
 
-  "nein": "nein",
+  nein: "nein",
 
   "liste.titel": "Warteschlange",
   "liste.hinzu": "Videos hinzufügen",
-  "liste.ablage": "<b>Videos hier hineinziehen</b><br>oder oben „Videos hinzufügen“. Mehrere gehen auch – sie laufen nacheinander.",
+  "liste.ablage":
+    "<b>Videos hier hineinziehen</b><br>oder oben „Videos hinzufügen“. Mehrere gehen auch – sie laufen nacheinander.",
   "liste.probenTitel": "Für jedes Video eine Probe rechnen: geschätzte Größe und ob es sich lohnt",
   "liste.proben": "Alle proben",
   "liste.probenN": "Alle {n} proben",
@@ -52,7 +51,8 @@ TEXTE.de = {
   "fa.zurueckGemacht": "Rückgängig gemacht.",
   "fa.anzahl": "{n} Videos in der Warteschlange.",
   "fa.gilt": "Die Einstellungen dieses Videos gelten jetzt für {n} weitere.",
-  "fa.frage": "Gehören sie zusammen? Stell dieses ein und übertrage es auf die anderen – einzelne kannst du danach noch anpassen.",
+  "fa.frage":
+    "Gehören sie zusammen? Stell dieses ein und übertrage es auf die anderen – einzelne kannst du danach noch anpassen.",
   "fa.zurueck": "Rückgängig",
   "fa.nochmal": "Nochmal übertragen",
   "fa.fuerAlle": "Für alle {n} anderen übernehmen",
@@ -74,31 +74,39 @@ TEXTE.de = {
   "zu.wartet": "wartet …",
   "zu.fehler": "Fehler",
 
-  "hw.bunny": "Bunny zeigt im kostenlosen Tarif höchstens <b>1080p</b>. Für Bunny bringt {h}p nichts, kostet aber Platz und Upload-Zeit. Die Originalgröße bleibt, wenn du nichts änderst.",
+  "hw.bunny":
+    "Bunny zeigt im kostenlosen Tarif höchstens <b>1080p</b>. Für Bunny bringt {h}p nichts, kostet aber Platz und Upload-Zeit. Die Originalgröße bleibt, wenn du nichts änderst.",
   "hw.auf1080": "Auf 1080p verkleinern",
   "hw.spuren": "Das Video hat <b>{n} Tonspuren</b>. Bunny spielt nur die erste ab.",
   "hw.mischen": "Zu einer Spur mischen",
-  "hw.hdr": "<b>HDR-Video:</b> sieht bei Bunny (kostenlos) und auf normalen Bildschirmen blass aus.",
+  "hw.hdr":
+    "<b>HDR-Video:</b> sieht bei Bunny (kostenlos) und auf normalen Bildschirmen blass aus.",
   "hw.sdr": "In normales Bild umrechnen",
-  "hw.hdr10": "HDR braucht 10 Bit – mit dieser Wahl würde es 8 Bit und sähe falsch aus. Nimm AV1/HEVC oder rechne in ein normales Bild um.",
+  "hw.hdr10":
+    "HDR braucht 10 Bit – mit dieser Wahl würde es 8 Bit und sähe falsch aus. Nimm AV1/HEVC oder rechne in ein normales Bild um.",
   "hw.zeilen": "Zeilensprung erkannt (alte TV-/Capture-Aufnahme) – wird automatisch entfernt.",
   "hw.vfr": "Schwankende Bildrate erkannt (z. B. Handy). Sie bleibt so, wie sie ist.",
-  "hw.kopie": "<b>Bild wird unverändert übernommen.</b> {auto}Szenario, Qualität, Auflösung und Intro/Outro gelten dann nicht – neu gemacht werden nur Ton und Dateiformat.",
+  "hw.kopie":
+    "<b>Bild wird unverändert übernommen.</b> {auto}Szenario, Qualität, Auflösung und Intro/Outro gelten dann nicht – neu gemacht werden nur Ton und Dateiformat.",
   "hw.kopieAuto": "Neu kodiert wäre die Datei nicht kleiner geworden als das Original. ",
   "hw.neukodieren": "Doch neu kodieren",
-  "hw.lohntNicht": "Neu kodiert würde die Datei etwa <b>{neu}</b> groß – das Original hat {alt}. Beim Kodieren wird deshalb das Bild unverändert übernommen.",
+  "hw.lohntNicht":
+    "Neu kodiert würde die Datei etwa <b>{neu}</b> groß – das Original hat {alt}. Beim Kodieren wird deshalb das Bild unverändert übernommen.",
   "hw.jetztKopieren": "Bild jetzt übernehmen",
-  "hw.sparsam": "Die Datei ist schon <b>{c} mit {m} Mbit/s</b>. Viel zu holen gibt es nicht, und doppeltes Umrechnen kostet Qualität. Würde sie neu kodiert nicht kleiner, übernimmt das Programm das Bild von selbst.",
+  "hw.sparsam":
+    "Die Datei ist schon <b>{c} mit {m} Mbit/s</b>. Viel zu holen gibt es nicht, und doppeltes Umrechnen kostet Qualität. Würde sie neu kodiert nicht kleiner, übernimmt das Programm das Bild von selbst.",
   "hw.kopieren": "Bild unverändert übernehmen",
   "hw.gpu": "Die Grafikkarte kann {c} hier nicht. Wähle den Prozessor oder ein anderes Format.",
   "hw.cpu": "Prozessor nehmen",
-  "hw.vmaf": "Deine ffmpeg-Version kann kein VMAF. Die Qualität wird nur geschätzt, nicht gemessen.",
+  "hw.vmaf":
+    "Deine ffmpeg-Version kann kein VMAF. Die Qualität wird nur geschätzt, nicht gemessen.",
 
   "wahl.gehtNicht": "geht hier nicht",
 
   "haupt.pruefe": "Prüfe, was dein Rechner kann …",
   "haupt.titel": "Videos kleiner machen, ohne dass man es sieht.",
-  "haupt.text": "Zieh ein Video herein. Das Programm liest die Eckdaten, du sagst, was drin ist und wie gut es aussehen soll – den Rest misst es selbst aus.",
+  "haupt.text":
+    "Zieh ein Video herein. Das Programm liest die Eckdaten, du sagst, was drin ist und wie gut es aussehen soll – den Rest misst es selbst aus.",
   "haupt.waehlen": "Video auswählen",
   "haupt.nichtLesbar": "<b>Diese Datei lässt sich nicht lesen.</b><br>",
   "haupt.lese": "Lese „{name}“ …",
@@ -112,16 +120,19 @@ TEXTE.de = {
   "sz.titel": "Was ist im Video?",
   "sz.ruhig": "Ruhiges Bild",
   "sz.ruhig.bsp": "Spieleberater blättern, Menüs, Rundenstrategie, Text",
-  "sz.ruhig.tut": "Lange Abstände zwischen Vollbildern, Text bleibt scharf. Hier spart AV1 am meisten – oft über 90 %.",
+  "sz.ruhig.tut":
+    "Lange Abstände zwischen Vollbildern, Text bleibt scharf. Hier spart AV1 am meisten – oft über 90 %.",
   "sz.retro": "Retro & Pixel",
   "sz.retro.bsp": "SNES, Game Boy, Emulator, Pixel-Art",
-  "sz.retro.tut": "Harte Pixelkanten bleiben knackig, einfarbige Flächen sauber. Etwas strengeres Qualitätsziel, weil man bei Pixeln jeden Fehler sieht.",
+  "sz.retro.tut":
+    "Harte Pixelkanten bleiben knackig, einfarbige Flächen sauber. Etwas strengeres Qualitätsziel, weil man bei Pixeln jeden Fehler sieht.",
   "sz.normal": "Let's Play",
   "sz.normal.bsp": "Rollenspiel, Adventure, Jump 'n' Run",
   "sz.normal.tut": "Die Mitte für alles mit normaler Bewegung. Nimm das, wenn du unsicher bist.",
   "sz.action": "Action",
   "sz.action.bsp": "Shooter, Rennspiel, Explosionen, schnelle Kamera",
-  "sz.action.tut": "Mehr Vorausschau, damit schnelle Szenen nicht matschen. Bewegung verdeckt kleine Fehler, deshalb darf das Ziel minimal lockerer sein.",
+  "sz.action.tut":
+    "Mehr Vorausschau, damit schnelle Szenen nicht matschen. Bewegung verdeckt kleine Fehler, deshalb darf das Ziel minimal lockerer sein.",
   "sz.kamera": "Kamera",
   "sz.kamera.bsp": "Facecam, Handyvideo, echte Aufnahmen",
   "sz.kamera.tut": "Für echtes Bildrauschen: mehr Bits für ruhige Flächen wie Haut und Wände.",
@@ -135,7 +146,8 @@ TEXTE.de = {
   "fmt.titel": "Format",
   "fmt.codec": "Video-Format",
   "fmt.av1": "AV1 <small>kleinste</small>",
-  "fmt.av1.text": "Am kleinsten. Bunny nimmt es an; manche älteren Schnittprogramme öffnen es nicht.",
+  "fmt.av1.text":
+    "Am kleinsten. Bunny nimmt es an; manche älteren Schnittprogramme öffnen es nicht.",
   "fmt.hevc.text": "Fast so klein wie AV1 und läuft in jedem aktuellen Schnittprogramm.",
   "fmt.h264.text": "Läuft auch auf uralten Geräten, ist aber deutlich größer.",
   "fmt.geraet": "Wer rechnet?",
@@ -212,7 +224,8 @@ TEXTE.de = {
   "ton.erstMikro": "Erst bei einer Spur „Mikrofon (ich)“ wählen.",
   "ton.vornMit": "Stimme liegt jetzt vorn – im Mittel {n} dB über dem Rest.",
   "ton.vorn": "Stimme liegt jetzt vorn.",
-  "ton.nichtGemessen": "Noch nicht gemessen. „Pegel messen“ hört sich jede Spur einmal ganz an und zeigt, wie laut sie wo ist.",
+  "ton.nichtGemessen":
+    "Noch nicht gemessen. „Pegel messen“ hört sich jede Spur einmal ganz an und zeigt, wie laut sie wo ist.",
   "ton.beiBedarf": "Lautstärke bei Bedarf anpassen – „Pegel messen“ zeigt die Kurve.",
   "ton.rechne": "Rechne …",
   "ton.gut": "✓ Stimme gut verständlich",
@@ -221,7 +234,8 @@ TEXTE.de = {
   "ton.abstand": "Beim Sprechen im Mittel {a} dB über dem Rest, an den knappsten Stellen {k} dB",
   "ton.abstandTipp": " – „Stimme vorn“ stellt das richtig ein",
   "ton.kaumSprache": "Auf der Mikrofonspur ist kaum Sprache zu hören.",
-  "ton.welche": "Welche Spur ist dein Mikrofon? Dann kann „Stimme vorn“ sie verlässlich vorn halten.",
+  "ton.welche":
+    "Welche Spur ist dein Mikrofon? Dann kann „Stimme vorn“ sie verlässlich vorn halten.",
   "ton.gesamt": "Gesamt ≈ {l}",
   "ton.laut": " (laut)",
   "ton.leise": " (eher leise; üblich sind −14 bis −16)",
@@ -249,7 +263,8 @@ TEXTE.de = {
   "ton.aac192": "AAC 192 kbit/s – sehr gut",
   "ton.aac160": "AAC 160 kbit/s – gut für Sprache",
   "ton.flac": "FLAC – verlustfrei (groß)",
-  "ton.neuGerechnet": "Mit geänderter Lautstärke wird der Ton neu gerechnet – mindestens so gut wie das Original.",
+  "ton.neuGerechnet":
+    "Mit geänderter Lautstärke wird der Ton neu gerechnet – mindestens so gut wie das Original.",
   "ton.unveraendert": "Unverändert, wenn Bunny das Format versteht.",
   "ton.mehrere": "Mehrere Spuren",
   "ton.mitClips": "Mit Intro/Outro immer eine Spur.",
@@ -276,14 +291,15 @@ TEXTE.de = {
   "clip.andere": "andere Datei …",
   "clip.einmal": "Einmal auswählen – das Programm merkt sich die Datei.",
   "clip.waehlen": "{name}-Datei wählen …",
-  "clip.mischen": "Mit Intro/Outro wird der Ton zu einer Spur gemischt, damit er nahtlos an die Clips passt.",
+  "clip.mischen":
+    "Mit Intro/Outro wird der Ton zu einer Spur gemischt, damit er nahtlos an die Clips passt.",
   "clip.dialog": "{name} auswählen",
   "clip.gemerkt": "{name} gemerkt und für dieses Video eingeschaltet.",
   "clip.weg": "Die {name}-Datei ist nicht mehr da: {p}",
 
-  "videos": "Videos",
+  videos: "Videos",
 
-  "alleDateien": "Alle Dateien",
+  alleDateien: "Alle Dateien",
 
   "vs.titel": "Vorschau und Vergleich",
   "vs.unter": "Ein Stück genau so rechnen wie die fertige Datei und gegen das Original halten.",
@@ -295,7 +311,8 @@ TEXTE.de = {
   "vs.erst": "Erst wenn Probe oder Kodieren fertig sind",
   "vs.neu": "Neu rechnen",
   "vs.rechnen": "Vorschau rechnen",
-  "vs.ohneProbe": "Noch ohne Probe: gerechnet mit Wert {q}. Nach „Probe rechnen“ zeigt die Vorschau genau das, was in die fertige Datei kommt.",
+  "vs.ohneProbe":
+    "Noch ohne Probe: gerechnet mit Wert {q}. Nach „Probe rechnen“ zeigt die Vorschau genau das, was in die fertige Datei kommt.",
   "vs.alt": "Einstellung oder Stelle geändert – „Neu rechnen“ zeigt den neuen Stand.",
   "vs.groesse": "Neu: <b>{g}</b> für {s} s · {m} Mbit/s",
   "vs.vmaf": "VMAF <b>{v}</b> gegen das Original",
@@ -355,7 +372,8 @@ TEXTE.de = {
   "le.dauer": "Dauer {d}",
   "le.verfehlt": "Ziel nicht ganz erreicht – die Quelle ist schon schwächer.",
   "le.gespeichert": "gespeichert",
-  "le.keine": "Noch keine Schätzung. „Probe rechnen“ misst an ein paar kurzen Ausschnitten, wie klein es wird (ein paar Minuten, bei 4K etwas länger).",
+  "le.keine":
+    "Noch keine Schätzung. „Probe rechnen“ misst an ein paar kurzen Ausschnitten, wie klein es wird (ein paar Minuten, bei 4K etwas länger).",
   "le.fest": "Fester Wert – „Probe rechnen“ schätzt die Größe.",
   "le.ersparnis": "Ersparnis",
   "le.vorher": "Vorher",
@@ -366,19 +384,24 @@ TEXTE.de = {
   "le.kodieren": "Kodieren",
 
   "ein.titel": "Einmal einrichten",
-  "ein.text1": "Zarvik rechnet mit <b>ffmpeg</b>, dem Standard-Werkzeug für Video. Es fehlt noch auf diesem Rechner.",
-  "ein.text2": "Ein Klick lädt ein freies, fertiges ffmpeg für Linux (etwa 200 MB) in den Ordner des Programms. Danach geht alles ohne Internet.",
+  "ein.text1":
+    "Zarvik rechnet mit <b>ffmpeg</b>, dem Standard-Werkzeug für Video. Es fehlt noch auf diesem Rechner.",
+  "ein.text2":
+    "Ein Klick lädt ein freies, fertiges ffmpeg für Linux (etwa 200 MB) in den Ordner des Programms. Danach geht alles ohne Internet.",
   "ein.laden": "ffmpeg herunterladen",
   "ein.suchen": "Nochmal suchen",
-  "ein.selbst": "Wer ffmpeg schon hat: ffmpeg und ffprobe nach <code>{o}/ffmpeg/bin</code> legen und „Nochmal suchen“.",
+  "ein.selbst":
+    "Wer ffmpeg schon hat: ffmpeg und ffprobe nach <code>{o}/ffmpeg/bin</code> legen und „Nochmal suchen“.",
 
   "ab.probeAbgebrochen": "Probe abgebrochen.",
-  "ab.nichtKleiner": "{name}: neu kodiert nicht kleiner ({neu} statt {alt}) – Bild wird unverändert übernommen.",
+  "ab.nichtKleiner":
+    "{name}: neu kodiert nicht kleiner ({neu} statt {alt}) – Bild wird unverändert übernommen.",
   "ab.fertig": "Fertig: {name} → {g}",
   "ab.abgebrochen": "Abgebrochen – die halbe Datei ist gelöscht.",
   "ab.probenHalt": "Proben angehalten.",
   "ab.probenFertig": "Proben fertig.",
-  "ab.probenFertigMit": "Proben fertig – bei {n} lohnt neu Kodieren nicht, dort wird das Bild übernommen.",
+  "ab.probenFertigMit":
+    "Proben fertig – bei {n} lohnt neu Kodieren nicht, dort wird das Bild übernommen.",
   "ab.schlangeHalt": "Warteschlange angehalten.",
   "ab.vlc": "VLC nicht gefunden – im Standard-Abspieler geöffnet.",
   "ab.wohin": "Wohin sollen die fertigen Videos?",
@@ -392,7 +415,8 @@ TEXTE.de = {
   "ab.lade": "Lade {g} …",
   "ab.keinVideo": "Das sieht nicht nach einem Video aus.",
   "ab.eingerichtet": "ffmpeg ist eingerichtet.",
-  "ab.schliessen": "Es wird gerade kodiert. Beim Schließen bricht das ab und die halbe Datei wird gelöscht. Trotzdem schließen?",
+  "ab.schliessen":
+    "Es wird gerade kodiert. Beim Schließen bricht das ab und die halbe Datei wird gelöscht. Trotzdem schließen?",
 
   "stufe.sparsam": "Sparsam",
   "stufe.sparsam.tut": "Kleinste Datei. Beim ganz genauen Hinsehen minimal weicher.",

@@ -1,6 +1,6 @@
 // The English texts of the page, key for key in the order of the German table.
 
-TEXTE.en = {
+export const TEXTE_EN = {
   "kopf.ansicht": "View",
   "kopf.tonspuren": "{n} audio tracks",
   "kopf.tonspur": "{n} audio track",
@@ -16,15 +16,17 @@ TEXTE.en = {
   "status.pruefe": "checking ffmpeg …",
   "status.fehlt": "ffmpeg missing",
   "status.cpu": "Processor only (no NVENC card)",
-  "status.info": "ffmpeg {v} · NVENC AV1 {a}, HEVC {h}, H.264 {x} · 10-bit {b} · VMAF {m} · SVT-AV1 {s}",
+  "status.info":
+    "ffmpeg {v} · NVENC AV1 {a}, HEVC {h}, H.264 {x} · 10-bit {b} · VMAF {m} · SVT-AV1 {s}",
 
-  "ja": "yes",
+  ja: "yes",
 
-  "nein": "no",
+  nein: "no",
 
   "liste.titel": "Queue",
   "liste.hinzu": "Add videos",
-  "liste.ablage": "<b>Drag videos here</b><br>or use “Add videos” above. Several work too – they run one after another.",
+  "liste.ablage":
+    "<b>Drag videos here</b><br>or use “Add videos” above. Several work too – they run one after another.",
   "liste.probenTitel": "Run a test for every video: estimated size and whether it’s worth it",
   "liste.proben": "Test all",
   "liste.probenN": "Test all {n}",
@@ -49,7 +51,8 @@ TEXTE.en = {
   "fa.zurueckGemacht": "Undone.",
   "fa.anzahl": "{n} videos in the queue.",
   "fa.gilt": "This video’s settings now apply to {n} more.",
-  "fa.frage": "Do they belong together? Set up this one and apply it to the others – you can still adjust individual ones afterwards.",
+  "fa.frage":
+    "Do they belong together? Set up this one and apply it to the others – you can still adjust individual ones afterwards.",
   "fa.zurueck": "Undo",
   "fa.nochmal": "Apply again",
   "fa.fuerAlle": "Apply to the other {n}",
@@ -71,21 +74,26 @@ TEXTE.en = {
   "zu.wartet": "waiting …",
   "zu.fehler": "Error",
 
-  "hw.bunny": "On the free plan Bunny shows <b>1080p</b> at most. For Bunny {h}p brings nothing but costs space and upload time. The original size stays unless you change it.",
+  "hw.bunny":
+    "On the free plan Bunny shows <b>1080p</b> at most. For Bunny {h}p brings nothing but costs space and upload time. The original size stays unless you change it.",
   "hw.auf1080": "Scale down to 1080p",
   "hw.spuren": "The video has <b>{n} audio tracks</b>. Bunny only plays the first one.",
   "hw.mischen": "Mix into one track",
   "hw.hdr": "<b>HDR video:</b> looks washed out on Bunny (free plan) and on normal screens.",
   "hw.sdr": "Convert to a normal picture",
-  "hw.hdr10": "HDR needs 10-bit – with this choice it would become 8-bit and look wrong. Use AV1/HEVC or convert to a normal picture.",
+  "hw.hdr10":
+    "HDR needs 10-bit – with this choice it would become 8-bit and look wrong. Use AV1/HEVC or convert to a normal picture.",
   "hw.zeilen": "Interlacing detected (old TV/capture recording) – it’s removed automatically.",
   "hw.vfr": "Variable frame rate detected (e.g. phone). It stays as it is.",
-  "hw.kopie": "<b>The picture is copied unchanged.</b> {auto}Scenario, quality, resolution and intro/outro don’t apply then – only audio and file format are redone.",
+  "hw.kopie":
+    "<b>The picture is copied unchanged.</b> {auto}Scenario, quality, resolution and intro/outro don’t apply then – only audio and file format are redone.",
   "hw.kopieAuto": "Re-encoded, the file wouldn’t have been smaller than the original. ",
   "hw.neukodieren": "Re-encode anyway",
-  "hw.lohntNicht": "Re-encoded, the file would be about <b>{neu}</b> – the original is {alt}. So encoding copies the picture unchanged.",
+  "hw.lohntNicht":
+    "Re-encoded, the file would be about <b>{neu}</b> – the original is {alt}. So encoding copies the picture unchanged.",
   "hw.jetztKopieren": "Copy picture now",
-  "hw.sparsam": "The file is already <b>{c} at {m} Mbit/s</b>. There’s not much to gain, and converting twice costs quality. If re-encoding wouldn’t make it smaller, the program copies the picture by itself.",
+  "hw.sparsam":
+    "The file is already <b>{c} at {m} Mbit/s</b>. There’s not much to gain, and converting twice costs quality. If re-encoding wouldn’t make it smaller, the program copies the picture by itself.",
   "hw.kopieren": "Copy picture unchanged",
   "hw.gpu": "The graphics card can’t do {c} here. Choose the processor or another format.",
   "hw.cpu": "Use the processor",
@@ -95,7 +103,8 @@ TEXTE.en = {
 
   "haupt.pruefe": "Checking what your computer can do …",
   "haupt.titel": "Make videos smaller without anyone noticing.",
-  "haupt.text": "Drag a video in. The program reads the key facts, you say what’s in it and how good it should look – it measures the rest itself.",
+  "haupt.text":
+    "Drag a video in. The program reads the key facts, you say what’s in it and how good it should look – it measures the rest itself.",
   "haupt.waehlen": "Choose video",
   "haupt.nichtLesbar": "<b>This file can’t be read.</b><br>",
   "haupt.lese": "Reading “{name}” …",
@@ -109,16 +118,19 @@ TEXTE.en = {
   "sz.titel": "What’s in the video?",
   "sz.ruhig": "Calm picture",
   "sz.ruhig.bsp": "Paging through guides, menus, turn-based strategy, text",
-  "sz.ruhig.tut": "Long gaps between keyframes, text stays sharp. This is where AV1 saves the most – often over 90 %.",
+  "sz.ruhig.tut":
+    "Long gaps between keyframes, text stays sharp. This is where AV1 saves the most – often over 90 %.",
   "sz.retro": "Retro & pixel",
   "sz.retro.bsp": "SNES, Game Boy, emulators, pixel art",
-  "sz.retro.tut": "Hard pixel edges stay crisp, flat colours stay clean. A slightly stricter quality target, because every flaw shows on pixels.",
+  "sz.retro.tut":
+    "Hard pixel edges stay crisp, flat colours stay clean. A slightly stricter quality target, because every flaw shows on pixels.",
   "sz.normal": "Let's Play",
   "sz.normal.bsp": "RPGs, adventures, platformers",
   "sz.normal.tut": "The middle ground for anything with normal motion. Pick this if you’re unsure.",
   "sz.action": "Action",
   "sz.action.bsp": "Shooters, racing, explosions, fast camera",
-  "sz.action.tut": "More lookahead so fast scenes don’t turn to mush. Motion hides small flaws, so the target may be a touch looser.",
+  "sz.action.tut":
+    "More lookahead so fast scenes don’t turn to mush. Motion hides small flaws, so the target may be a touch looser.",
   "sz.kamera": "Camera",
   "sz.kamera.bsp": "Facecam, phone video, real-world footage",
   "sz.kamera.tut": "For real image noise: more bits for calm areas such as skin and walls.",
@@ -144,7 +156,8 @@ TEXTE.en = {
   "fmt.neu": "Re-encode",
   "fmt.kopie": "Copy unchanged",
   "fmt.kopie.text": "No second conversion: quality and size stay as in the original.",
-  "fmt.neu.text": "If re-encoding doesn’t make it smaller, the program copies the picture by itself.",
+  "fmt.neu.text":
+    "If re-encoding doesn’t make it smaller, the program copies the picture by itself.",
 
   "pr.original": "Original ({x})",
   "pr.szWert": "Scenario value ({w})",
@@ -209,7 +222,8 @@ TEXTE.en = {
   "ton.erstMikro": "First choose “Microphone (me)” for one track.",
   "ton.vornMit": "Voice is now up front – on average {n} dB above the rest.",
   "ton.vorn": "Voice is now up front.",
-  "ton.nichtGemessen": "Not measured yet. “Measure levels” listens to every track once in full and shows how loud it is where.",
+  "ton.nichtGemessen":
+    "Not measured yet. “Measure levels” listens to every track once in full and shows how loud it is where.",
   "ton.beiBedarf": "Adjust the volume if needed – “Measure levels” shows the curve.",
   "ton.rechne": "Calculating …",
   "ton.gut": "✓ Voice clearly audible",
@@ -218,7 +232,8 @@ TEXTE.en = {
   "ton.abstand": "While talking {a} dB above the rest on average, {k} dB at the tightest spots",
   "ton.abstandTipp": " – “Voice up front” sets this right",
   "ton.kaumSprache": "There’s hardly any speech on the microphone track.",
-  "ton.welche": "Which track is your microphone? Then “Voice up front” can reliably keep it on top.",
+  "ton.welche":
+    "Which track is your microphone? Then “Voice up front” can reliably keep it on top.",
   "ton.gesamt": "Overall ≈ {l}",
   "ton.laut": " (loud)",
   "ton.leise": " (rather quiet; −14 to −16 is usual)",
@@ -246,7 +261,8 @@ TEXTE.en = {
   "ton.aac192": "AAC 192 kbit/s – very good",
   "ton.aac160": "AAC 160 kbit/s – good for speech",
   "ton.flac": "FLAC – lossless (large)",
-  "ton.neuGerechnet": "With changed volume the audio is re-encoded – at least as good as the original.",
+  "ton.neuGerechnet":
+    "With changed volume the audio is re-encoded – at least as good as the original.",
   "ton.unveraendert": "Unchanged if Bunny understands the format.",
   "ton.mehrere": "Multiple tracks",
   "ton.mitClips": "Always one track with intro/outro.",
@@ -273,14 +289,15 @@ TEXTE.en = {
   "clip.andere": "other file …",
   "clip.einmal": "Choose it once – the program remembers the file.",
   "clip.waehlen": "Choose {name} file …",
-  "clip.mischen": "With intro/outro the audio is mixed into one track so it joins the clips seamlessly.",
+  "clip.mischen":
+    "With intro/outro the audio is mixed into one track so it joins the clips seamlessly.",
   "clip.dialog": "Choose {name}",
   "clip.gemerkt": "{name} remembered and switched on for this video.",
   "clip.weg": "The {name} file is gone: {p}",
 
-  "videos": "Videos",
+  videos: "Videos",
 
-  "alleDateien": "All files",
+  alleDateien: "All files",
 
   "vs.titel": "Preview and comparison",
   "vs.unter": "Encode a short piece exactly like the final file and hold it against the original.",
@@ -292,7 +309,8 @@ TEXTE.en = {
   "vs.erst": "Only once the test or encoding is done",
   "vs.neu": "Render again",
   "vs.rechnen": "Render preview",
-  "vs.ohneProbe": "No test yet: rendered with value {q}. After “Run test” the preview shows exactly what goes into the final file.",
+  "vs.ohneProbe":
+    "No test yet: rendered with value {q}. After “Run test” the preview shows exactly what goes into the final file.",
   "vs.alt": "Setting or position changed – “Render again” shows the new state.",
   "vs.groesse": "New: <b>{g}</b> for {s} s · {m} Mbit/s",
   "vs.vmaf": "VMAF <b>{v}</b> against the original",
@@ -352,7 +370,8 @@ TEXTE.en = {
   "le.dauer": "Takes {d}",
   "le.verfehlt": "Target not quite reached – the source is already weaker.",
   "le.gespeichert": "saved",
-  "le.keine": "No estimate yet. “Run test” measures on a few short clips how small it gets (a few minutes, a bit longer for 4K).",
+  "le.keine":
+    "No estimate yet. “Run test” measures on a few short clips how small it gets (a few minutes, a bit longer for 4K).",
   "le.fest": "Fixed value – “Run test” estimates the size.",
   "le.ersparnis": "Savings",
   "le.vorher": "Before",
@@ -363,19 +382,24 @@ TEXTE.en = {
   "le.kodieren": "Encode",
 
   "ein.titel": "One-time setup",
-  "ein.text1": "Zarvik works with <b>ffmpeg</b>, the standard tool for video. It isn’t on this computer yet.",
-  "ein.text2": "One click downloads a free, ready-made ffmpeg build for Linux (about 200 MB) into the program’s own folder. After that everything works without the internet.",
+  "ein.text1":
+    "Zarvik works with <b>ffmpeg</b>, the standard tool for video. It isn’t on this computer yet.",
+  "ein.text2":
+    "One click downloads a free, ready-made ffmpeg build for Linux (about 200 MB) into the program’s own folder. After that everything works without the internet.",
   "ein.laden": "Download ffmpeg",
   "ein.suchen": "Search again",
-  "ein.selbst": "Already have ffmpeg? Put ffmpeg and ffprobe into <code>{o}/ffmpeg/bin</code> and click “Search again”.",
+  "ein.selbst":
+    "Already have ffmpeg? Put ffmpeg and ffprobe into <code>{o}/ffmpeg/bin</code> and click “Search again”.",
 
   "ab.probeAbgebrochen": "Test cancelled.",
-  "ab.nichtKleiner": "{name}: not smaller when re-encoded ({neu} instead of {alt}) – the picture is copied unchanged.",
+  "ab.nichtKleiner":
+    "{name}: not smaller when re-encoded ({neu} instead of {alt}) – the picture is copied unchanged.",
   "ab.fertig": "Done: {name} → {g}",
   "ab.abgebrochen": "Cancelled – the partial file has been deleted.",
   "ab.probenHalt": "Tests stopped.",
   "ab.probenFertig": "Tests done.",
-  "ab.probenFertigMit": "Tests done – for {n} re-encoding isn’t worth it, so the picture is copied there.",
+  "ab.probenFertigMit":
+    "Tests done – for {n} re-encoding isn’t worth it, so the picture is copied there.",
   "ab.schlangeHalt": "Queue stopped.",
   "ab.vlc": "VLC not found – opened in the default player.",
   "ab.wohin": "Where should the finished videos go?",
@@ -389,14 +413,16 @@ TEXTE.en = {
   "ab.lade": "Downloading {g} …",
   "ab.keinVideo": "That doesn’t look like a video.",
   "ab.eingerichtet": "ffmpeg is set up.",
-  "ab.schliessen": "Encoding is in progress. Closing cancels it and deletes the partial file. Close anyway?",
+  "ab.schliessen":
+    "Encoding is in progress. Closing cancels it and deletes the partial file. Close anyway?",
 
   "stufe.sparsam": "Compact",
   "stufe.sparsam.tut": "Smallest file. Slightly softer if you look very closely.",
   "stufe.ausgewogen": "Balanced",
   "stufe.ausgewogen.tut": "No difference from the original in normal viewing.",
   "stufe.makellos": "Flawless",
-  "stufe.makellos.tut": "Hard to tell apart even in a still frame. Good if it will still be edited.",
+  "stufe.makellos.tut":
+    "Hard to tell apart even in a still frame. Good if it will still be edited.",
   "stufe.archiv": "Archive",
   "stufe.archiv.tut": "Almost like the original. For raw footage you want to keep.",
 

@@ -1,5 +1,15 @@
 // The audio panel: the tracks, their roles and gains, the report and the loudness curves.
 
+import { info } from "./blase.js";
+import { clipsAn } from "./clips.js";
+import { aendern, laeuftJob } from "./einstellungen.js";
+import { esc, fehlerText, meldung, zahl } from "./format.js";
+import { TON_ENDUNG } from "./protokoll.js";
+import { tx } from "./sprache.js";
+import { gewaehlt, tonBericht, tonMessen } from "./ton.js";
+import { zeichneHaupt } from "./zeichnen.js";
+import { S, aktiv, rufe } from "./zustand.js";
+
 const ROLLEN = ["mikro", "stimmen", "spiel", "musik", "sonst"];
 
 // The gain entry of track `nr`, if there is one.
@@ -18,13 +28,13 @@ function pegelSetzen(e, nr, feld, wert) {
   eintrag[feld] = wert;
 }
 
-function hatMikro(job) {
+export function hatMikro(job) {
   const spuren = gewaehlt(job);
   return job.e.ton.pegel.some((p) => p.rolle === "mikro" && spuren.includes(p.nr));
 }
 
 // No gain was touched yet.
-function unberuehrt(job) {
+export function unberuehrt(job) {
   return job.e.ton.pegel.every((p) => !p.db);
 }
 
@@ -33,12 +43,12 @@ function ganz(x) {
   return zahl(x, 0).replace("-", "−");
 }
 
-function lufs(x) {
+export function lufs(x) {
   return ganz(x) + " LUFS";
 }
 
 // "+2,5 dB", "−3,0 dB", "±0,0 dB".
-function dbText(db) {
+export function dbText(db) {
   const zeichen = db > 0 ? "+" : db < 0 ? "−" : "±";
   return zeichen + zahl(Math.abs(db), 1) + " dB";
 }
@@ -50,7 +60,7 @@ function messungVon(job, nr) {
 // "Voice up front": the suggested gains, mixed into one track when there are several. Without a
 // measurement it measures first; the measurement's end decides whether the suggestion follows.
 // `still`: no toast, and a failure is passed on to the measurement that asked.
-async function stimmeVorn(job, still) {
+export async function stimmeVorn(job, still) {
   if (!job.mess) {
     tonMessen(job);
     return;
@@ -91,7 +101,7 @@ async function stimmeVorn(job, still) {
 }
 
 // The report box: the verdict and what it rests on, or what to do first.
-function berichtHtml(job) {
+export function berichtHtml(job) {
   const mehrere = gewaehlt(job).length > 1;
   const leer = (text) => `<div class="tonbericht leer">${esc(text)}</div>`;
   if (!job.mess) return leer(tx(mehrere ? "ton.nichtGemessen" : "ton.beiBedarf"));
@@ -106,7 +116,8 @@ function urteilVon(job, b, mehrere) {
   let urteil = "gut";
   const teile = [];
   if (b.abstand !== null) {
-    if (!(b.abstand >= 9.5 && b.abstandKnapp >= 5.5)) urteil = b.abstand >= 6 ? "knapp" : "schlecht";
+    if (!(b.abstand >= 9.5 && b.abstandKnapp >= 5.5))
+      urteil = b.abstand >= 6 ? "knapp" : "schlecht";
     const kopf = { gut: "ton.gut", knapp: "ton.knapp", schlecht: "ton.leiseStimme" }[urteil];
     teile.push(`<b>${esc(tx(kopf))}</b>`);
     const abstand = tx("ton.abstand", { a: ganz(b.abstand), k: ganz(b.abstandKnapp) });
@@ -125,13 +136,13 @@ function urteilVon(job, b, mehrere) {
 }
 
 // The report box on the page anew, when the job is the one shown.
-function berichtErsetzen(job) {
+export function berichtErsetzen(job) {
   const box = job.id === S.aktiv ? document.querySelector("#haupt .tonbericht") : null;
   if (box) box.outerHTML = berichtHtml(job);
 }
 
 // The audio section of the job view.
-function zeichneTon(job) {
+export function zeichneTon(job) {
   const spuren = job.info.ton ?? [];
   const titel = `<h2>${esc(tx("ton.titel"))}</h2>`;
   if (spuren.length === 0)
@@ -167,8 +178,8 @@ function tonKopf(job, titel) {
 
 const KANAELE = { 1: "Mono", 2: "Stereo", 6: "5.1" };
 
-function option(wert, gewaehlt, text) {
-  return `<option value="${esc(wert)}"${gewaehlt ? " selected" : ""}>${esc(text)}</option>`;
+function option(wert, an, text) {
+  return `<option value="${esc(wert)}"${an ? " selected" : ""}>${esc(text)}</option>`;
 }
 
 // The track's name, and below it its codec, channels and measured loudness after the gain.
@@ -256,7 +267,7 @@ function kurvenY(v) {
 }
 
 // Every track's loudness curve on its canvas, sharp at the display's pixel ratio.
-function kurvenZeichnen(job) {
+export function kurvenZeichnen(job) {
   const leinwaende = [...document.querySelectorAll("#haupt canvas[data-kurve]")];
   if (leinwaende.length === 0) return;
   const farben = kurvenFarben(leinwaende[0]);
@@ -337,7 +348,7 @@ function kurveFuellen(job, g, w, nr, sekunden, farben) {
 }
 
 // A window of another size gives the curves another width.
-function kurvenNachGroesse() {
+export function kurvenNachGroesse() {
   const job = aktiv();
   if (job?.info) kurvenZeichnen(job);
 }
@@ -398,13 +409,16 @@ function tonModusWaehlen(el, job) {
 }
 
 // Actions, inputs and changes of the audio panel, merged into the handler tables.
-const TON_TATEN = {
+export const TON_TATEN = {
   messen: { mitJob: true, tun: (job) => tonMessen(job) },
-  messenstopp: { mitJob: true, tun: (job) => rufe("abbrechen", { id: job.id + "-t" }).catch(() => {}) },
+  messenstopp: {
+    mitJob: true,
+    tun: (job) => rufe("abbrechen", { id: job.id + TON_ENDUNG }).catch(() => {}),
+  },
   stimmevorn: { mitJob: true, tun: (job) => stimmeVorn(job, false) },
 };
-const TON_EINGABEN = [{ attr: "db", tun: pegelZiehen }];
-const TON_AENDERUNGEN = [
+export const TON_EINGABEN = [{ attr: "db", tun: pegelZiehen }];
+export const TON_AENDERUNGEN = [
   { attr: "db", tun: pegelLoslassen },
   { attr: "spur", tun: (el, job) => spurenWaehlen(job) },
   { attr: "rolle", tun: rolleWaehlen },

@@ -1,9 +1,17 @@
 // Carrying one job's settings over to the others, and undoing that.
 
+import { NUR_FUER_EINE_DATEI, laeuftJob, planen } from "./einstellungen.js";
+import { meldung } from "./format.js";
+import { limitsPruefen } from "./schlange.js";
+import { tx, videos } from "./sprache.js";
+import { pegelNeu, tonBericht } from "./ton.js";
+import { zeichne } from "./zeichnen.js";
+import { S } from "./zustand.js";
+
 // Copies the settings and level of `quelle` ({e, stufe, info}, a job or a waiting record) onto
 // `ziel`. Trim and picture copy stay the target's own; what the target's file cannot have is
 // cleared.
-function vorlageAnwenden(ziel, quelle) {
+export function vorlageAnwenden(ziel, quelle) {
   const e = structuredClone(quelle.e);
   for (const schluessel of NUR_FUER_EINE_DATEI) e[schluessel] = ziel.e[schluessel];
   if (ziel.info) anDateiAnpassen(e, ziel, quelle.info);
@@ -36,7 +44,7 @@ function fuerAlleAus(job) {
 
 // The source's settings onto every other job that may change; a job still being read takes them
 // when its analysis arrives. Keeps what each had for the undo.
-function fuerAlle(quelle) {
+export function fuerAlle(quelle) {
   const alt = [];
   let ausgelassen = 0;
   for (const job of S.jobs) {
@@ -62,7 +70,7 @@ function fuerAlle(quelle) {
 
 // Gives every job that is still in the queue and not running what it had before the last
 // apply-to-all. A job that was read meanwhile keeps the gain entries its analysis made.
-function fuerAlleZurueck() {
+export function fuerAlleZurueck() {
   if (!S.rueckgaengig) return;
   for (const { job, e, stufe } of S.rueckgaengig.alt) {
     if (!S.jobs.includes(job) || laeuftJob(job)) continue;

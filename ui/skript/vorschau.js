@@ -1,6 +1,15 @@
 // The preview panel of a job: the stretch picked on a timeline of still frames, its render by the
 // core and the result line. The player that compares the pieces is spieler.js.
 
+import { info } from "./blase.js";
+import { laeuftJob, qBereich } from "./einstellungen.js";
+import { esc, fehlerText, groesse, meldung, zahl, zeit } from "./format.js";
+import { ABGEBROCHEN, VORSCHAU_ENDUNG } from "./protokoll.js";
+import { P, spielerLeeren } from "./spieler.js";
+import { tx } from "./sprache.js";
+import { zeichneHaupt, zeichneHauptWennAktiv } from "./zeichnen.js";
+import { S, aktiv, rufe } from "./zustand.js";
+
 // The lengths offered, in seconds.
 const DAUERN = [5, 10, 20, 30];
 
@@ -15,7 +24,7 @@ function vsBereich(job) {
 // The job's preview state, made on first use with a window of up to ten seconds centred at 40 %
 // of the range. The stretch is brought back into the range every time, since a changed trim
 // moves the range under it.
-function vsStart(job) {
+export function vsStart(job) {
   const { F, spanne } = vsBereich(job);
   if (!job.vs) {
     const dauer = Math.min(10, spanne);
@@ -55,11 +64,11 @@ function vsSchluessel(job) {
   return JSON.stringify([job.e, vsQ(job), job.vs.ab.toFixed(2), job.vs.dauer]);
 }
 
-function vsAktuell(job) {
+export function vsAktuell(job) {
   return !!job.vs.ergebnis && job.vs.ergebnis.schluessel === vsSchluessel(job);
 }
 
-function zeichneVorschau(job) {
+export function zeichneVorschau(job) {
   const vs = vsStart(job);
   const ohneProbe =
     job.e.qualitaet.art === "ziel" && !job.ergebnis
@@ -83,7 +92,10 @@ function stelleText(vs) {
 function zeitleisteHtml(job) {
   const { F, T } = vsBereich(job);
   const vs = job.vs;
-  const kacheln = Array.from({ length: 10 }, (_, n) => `<span class="kachel">${kachelBild(vs.bilder[n])}</span>`);
+  const kacheln = Array.from(
+    { length: 10 },
+    (_, n) => `<span class="kachel">${kachelBild(vs.bilder[n])}</span>`,
+  );
   return (
     `<div class="zeitleiste" data-zeitleiste tabindex="0" role="slider"` +
     ` aria-label="${esc(tx("vs.stelleAria"))}" aria-valuemin="${Math.floor(F)}"` +
@@ -107,7 +119,7 @@ function fensterStil(job) {
   return `left: ${links.toFixed(3)}%; width: ${breite.toFixed(3)}%`;
 }
 
-function dauerWahl(job) {
+export function dauerWahl(job) {
   const { spanne } = vsBereich(job);
   const knoepfe = DAUERN.map(
     (d) =>
@@ -151,7 +163,7 @@ function vsInfo(job) {
 
 // The ten timeline frames, once per range, all at once. A frame that arrives for a range the
 // job no longer has is dropped, so it never takes a tile of the current range.
-function vsBilder(job) {
+export function vsBilder(job) {
   const vs = job.vs;
   if (!vs) return;
   const { F, T, spanne } = vsBereich(job);
@@ -171,7 +183,8 @@ async function vsBildHolen(job, fuer, n, sek) {
   }
   if (job.vs?.bilderFuer !== fuer) return; // the job's preview state may be gone by now
   job.vs.bilder[n] = bild;
-  const kachel = job.id === S.aktiv ? document.querySelectorAll("[data-zeitleiste] .kachel")[n] : null;
+  const kachel =
+    job.id === S.aktiv ? document.querySelectorAll("[data-zeitleiste] .kachel")[n] : null;
   if (kachel) kachel.innerHTML = kachelBild(bild);
 }
 
@@ -189,11 +202,18 @@ async function vsRechnen(job) {
   if (P.job === job.id) spielerLeeren();
   zeichneHauptWennAktiv(job);
   try {
-    const r = await rufe("vorschau", { id: job.id + "-v", info: job.info, e: job.e, q: vsQ(job), ab: a0, dauer: d0 });
+    const r = await rufe("vorschau", {
+      id: job.id + VORSCHAU_ENDUNG,
+      info: job.info,
+      e: job.e,
+      q: vsQ(job),
+      ab: a0,
+      dauer: d0,
+    });
     vs.ergebnis = { ...r, schluessel: verschobenerSchluessel(vs, schluessel, r, a0, d0) };
   } catch (f) {
     const text = fehlerText(f);
-    if (text !== "abgebrochen") vs.fehler = tx("vs.fehler", { e: text });
+    if (text !== ABGEBROCHEN) vs.fehler = tx("vs.fehler", { e: text });
   }
   vs.laeuft = false;
   if (S.jobs.includes(job)) zeichneHauptWennAktiv(job);
@@ -210,7 +230,7 @@ function verschobenerSchluessel(vs, schluessel, r, a0, d0) {
 }
 
 // Moving the stretch: never renders, only makes a shown result stale.
-function vsDauerSetzen(job, dauer) {
+export function vsDauerSetzen(job, dauer) {
   if (!job.vs || !DAUERN.includes(dauer) || dauer > vsBereich(job).spanne) return;
   job.vs.dauer = dauer;
   vsBegrenzen(job);
@@ -226,7 +246,7 @@ function vsVerschieben(job, um) {
 
 let vsZiehen = null; // the timeline while its window is dragged
 
-function zeitleisteDruck(ereignis) {
+export function zeitleisteDruck(ereignis) {
   const leiste = ereignis.target.closest?.("[data-zeitleiste]");
   const job = aktiv();
   if (!leiste || !job?.vs || ereignis.button !== 0) return;
@@ -235,12 +255,12 @@ function zeitleisteDruck(ereignis) {
   zeitleisteFolgen(job, ereignis.clientX);
 }
 
-function zeitleisteBewegung(ereignis) {
+export function zeitleisteBewegung(ereignis) {
   const job = aktiv();
   if (vsZiehen && job?.vs) zeitleisteFolgen(job, ereignis.clientX);
 }
 
-function zeitleisteLos() {
+export function zeitleisteLos() {
   if (!vsZiehen) return;
   vsZiehen = null;
   zeichneHaupt();
@@ -262,7 +282,7 @@ function zeitleisteFolgen(job, x) {
 }
 
 // ← and → on the focused timeline: a second, with Shift ten. Whether the key was taken.
-function zeitleisteTaste(ereignis) {
+export function zeitleisteTaste(ereignis) {
   const job = aktiv();
   if (!job?.vs || !ereignis.target.closest?.("[data-zeitleiste]")) return false;
   if (ereignis.key !== "ArrowLeft" && ereignis.key !== "ArrowRight") return false;
@@ -278,7 +298,10 @@ async function inVlc(job, welches) {
   if (!r) return;
   P.neu.pause();
   try {
-    const wie = await rufe("abspielen", { pfad: welches === "neu" ? r.neu : r.original, vlc: true });
+    const wie = await rufe("abspielen", {
+      pfad: welches === "neu" ? r.neu : r.original,
+      vlc: true,
+    });
     if (wie !== "vlc") meldung(tx("ab.vlc"));
   } catch (f) {
     meldung(fehlerText(f), true);
@@ -286,9 +309,12 @@ async function inVlc(job, welches) {
 }
 
 // The preview's actions, merged into the handler table.
-const SPIELER_TATEN = {
+export const SPIELER_TATEN = {
   vorschau: { mitJob: true, tun: (job) => vsRechnen(job) },
-  vsstopp: { mitJob: true, tun: (job) => rufe("abbrechen", { id: job.id + "-v" }).catch(() => {}) },
+  vsstopp: {
+    mitJob: true,
+    tun: (job) => rufe("abbrechen", { id: job.id + VORSCHAU_ENDUNG }).catch(() => {}),
+  },
   "vlc-neu": { mitJob: true, tun: (job) => inVlc(job, "neu") },
   "vlc-orig": { mitJob: true, tun: (job) => inVlc(job, "orig") },
 };

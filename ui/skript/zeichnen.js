@@ -1,14 +1,30 @@
 // Drawing: each function rebuilds one region of the page from markup text. Every value that
 // comes from a file, the user or the core goes through `esc` on its way into markup.
 
-function zeichne() {
+import { brauchtProbe } from "./ablauf.js";
+import { formatAbschnitt, qualitaetAbschnitt, szenarioAbschnitt } from "./ansicht.js";
+import { info } from "./blase.js";
+import { zeichneClips } from "./clips.js";
+import { einrichten } from "./einrichten.js";
+import { laeuftJob } from "./einstellungen.js";
+import { esc, groesse, zahl, zeit } from "./format.js";
+import { hinweise } from "./hinweise.js";
+import { zeichneLeiste } from "./leiste.js";
+import { zeichneProfi } from "./profi.js";
+import { spielerEinsetzen } from "./spieler.js";
+import { tx } from "./sprache.js";
+import { kurvenZeichnen, zeichneTon } from "./tonfeld.js";
+import { vsBilder, zeichneVorschau } from "./vorschau.js";
+import { S, aktiv } from "./zustand.js";
+
+export function zeichne() {
   zeichneListe();
   zeichneHaupt();
   zeichneLeiste();
 }
 
 // The whole page when the job is the selected one, else only the queue list.
-function zeichneHauptWennAktiv(job) {
+export function zeichneHauptWennAktiv(job) {
   if (job.id === S.aktiv) zeichne();
   else zeichneListe();
 }
@@ -46,18 +62,18 @@ function ersparnisKlammer(job) {
 }
 
 // The saving in whole per cent, or null without a source size to compare with.
-function ersparnis(nachher, vorher) {
+export function ersparnis(nachher, vorher) {
   if (!(vorher > 0) || typeof nachher !== "number") return null;
   return Math.round(100 - (nachher / vorher) * 100);
 }
 
 // A saving written with its sign: "−12" smaller (U+2212), "+5" larger.
-function mitVorzeichen(s) {
+export function mitVorzeichen(s) {
   return s >= 0 ? "−" + s : "+" + -s;
 }
 
 // The estimate line of a ready job.
-function schaetzung(job) {
+export function schaetzung(job) {
   const g = groesse(job.ergebnis?.bytes);
   if (job.e.bildKopieren) return tx("sch.kopie", { g: groesse(job.info.groesse) });
   if (!job.ergebnis) return "";
@@ -69,19 +85,19 @@ function schaetzung(job) {
 }
 
 // The queue line as markup; an estimate shows in green when it pays off, else in red.
-function zustandHtml(job) {
+export function zustandHtml(job) {
   const text = esc(jobZustand(job));
   if (job.status !== "bereit" || !job.ergebnis || job.e.bildKopieren || !job.info) return text;
   return `<span class="${job.ergebnis.lohntNicht ? "schlecht" : "gut"}">${text}</span>`;
 }
 
-function fortschrittsAnteil(job) {
+export function fortschrittsAnteil(job) {
   if (job.status === "kodiert") return job.fort?.anteil ?? 0;
   if (job.status === "sucht") return job.stand?.anteil ?? 0;
   return 0;
 }
 
-function balkenHtml(anteil) {
+export function balkenHtml(anteil) {
   return `<span class="balken"><span style="width: ${(anteil * 100).toFixed(1)}%"></span></span>`;
 }
 
@@ -102,7 +118,7 @@ function jobEintrag(job) {
   );
 }
 
-function zeichneListe() {
+export function zeichneListe() {
   document.getElementById("liste").innerHTML = S.jobs.map(jobEintrag).join("");
   document.querySelector(".schlange").classList.toggle("ist-leer", S.jobs.length === 0);
   const bereit = S.jobs.filter((j) => j.status === "bereit").length;
@@ -117,7 +133,7 @@ function zeichneListe() {
 }
 
 // The main area; it keeps its scroll position across a redraw.
-function zeichneHaupt() {
+export function zeichneHaupt() {
   const haupt = document.getElementById("haupt");
   const oben = haupt.scrollTop;
   haupt.innerHTML = hauptHtml();
@@ -140,7 +156,8 @@ function hauptHtml() {
   const job = aktiv();
   if (!job) return leereAnsicht();
   if (job.info) return jobAnsicht(job);
-  if (job.status === "fehler") return `<p class="mitte">${tx("haupt.nichtLesbar")}${esc(job.fehler)}</p>`;
+  if (job.status === "fehler")
+    return `<p class="mitte">${tx("haupt.nichtLesbar")}${esc(job.fehler)}</p>`;
   return `<p class="mitte">${tx("haupt.lese", { name: esc(job.name) })}</p>`;
 }
 
@@ -154,7 +171,9 @@ function leereAnsicht() {
 // The job view: the video's head, the apply-to-all box, the result or error, the hints, the
 // settings, the audio, the clips and the preview, and in the expert view the expert panel.
 function jobAnsicht(job) {
-  const ziel = job.plan ? `<p class="ziel">${esc(tx("kopf.ziel", { p: job.plan.zielpfad }))}</p>` : "";
+  const ziel = job.plan
+    ? `<p class="ziel">${esc(tx("kopf.ziel", { p: job.plan.zielpfad }))}</p>`
+    : "";
   const chips = kopfChips(job.info)
     .map((chip) => `<span class="chip">${chip}</span>`)
     .join("");
@@ -175,22 +194,24 @@ function jobAnsicht(job) {
 }
 
 // The facts of the video as markup chips: size, rate, length, codec, file size, bitrate, audio.
-function kopfChips(info) {
-  const ton = info.ton ?? [];
+function kopfChips(analyse) {
+  const ton = analyse.ton ?? [];
   const tonText =
     ton.length > 1
       ? tx("kopf.tonspuren", { n: ton.length })
       : ton.length === 1
         ? tx("kopf.tonspur", { n: 1 })
         : tx("kopf.keinTon");
-  const codec = esc(String(info.vcodec).toUpperCase() + " · " + tx("kopf.bit", { n: info.bittiefe }));
+  const codec = esc(
+    String(analyse.vcodec).toUpperCase() + " · " + tx("kopf.bit", { n: analyse.bittiefe }),
+  );
   return [
-    `<b>${info.breite}×${info.hoehe}</b>`,
-    esc(zahl(info.fps, 2) + " fps" + (info.vfr ? tx("kopf.schwankend") : "")),
-    esc(zeit(info.dauer)),
-    codec + (info.hdr ? " · HDR" : ""),
-    `<b>${esc(groesse(info.groesse))}</b>`,
-    ...(info.kbps > 0 ? [esc(zahl(info.kbps / 1000) + " Mbit/s")] : []),
+    `<b>${analyse.breite}×${analyse.hoehe}</b>`,
+    esc(zahl(analyse.fps, 2) + " fps" + (analyse.vfr ? tx("kopf.schwankend") : "")),
+    esc(zeit(analyse.dauer)),
+    codec + (analyse.hdr ? " · HDR" : ""),
+    `<b>${esc(groesse(analyse.groesse))}</b>`,
+    ...(analyse.kbps > 0 ? [esc(zahl(analyse.kbps / 1000) + " Mbit/s")] : []),
     esc(tonText),
   ];
 }
@@ -199,12 +220,14 @@ function kopfChips(info) {
 function streifenHtml(job) {
   return [0, 1, 2]
     .map((platz) =>
-      job.bilder[platz] ? `<img src="${esc(job.bilder[platz])}" alt="">` : `<span class="platz"></span>`,
+      job.bilder[platz]
+        ? `<img src="${esc(job.bilder[platz])}" alt="">`
+        : `<span class="platz"></span>`,
     )
     .join("");
 }
 
-function zeichneStreifen(job) {
+export function zeichneStreifen(job) {
   const streifen = document.querySelector("#haupt .streifen");
   if (streifen) streifen.innerHTML = streifenHtml(job);
 }
@@ -230,7 +253,10 @@ function fuerAlleBox(job) {
 function ergebnisBox(job) {
   if (job.status === "fertig" && job.fertig) {
     const s = ersparnis(job.fertig.bytes, job.info.groesse);
-    const fertig = tx("erg.fertig", { neu: groesse(job.fertig.bytes), alt: groesse(job.info.groesse) });
+    const fertig = tx("erg.fertig", {
+      neu: groesse(job.fertig.bytes),
+      alt: groesse(job.info.groesse),
+    });
     return (
       `<div class="ergebnis">${s === null ? "" : `<span class="gross">${mitVorzeichen(s)} %</span>`}` +
       `<p><b>${esc(fertig)}</b></p><p class="pfad">${esc(job.fertig.pfad)}</p>` +
@@ -246,8 +272,7 @@ function ergebnisBox(job) {
 }
 
 // The view switch shows the view in use.
-function modusMarkieren() {
+export function modusMarkieren() {
   for (const knopf of document.querySelectorAll(".modus [data-modus]"))
     knopf.setAttribute("aria-checked", String(knopf.dataset.modus === S.modus));
 }
-

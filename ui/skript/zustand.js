@@ -1,6 +1,8 @@
 // The page's state: the queue, the view and what runs. One object for the whole page.
 
-const S = {
+import { standard } from "./einstellungen.js";
+
+export const S = {
   umg: null, // the last reply of `umgebung`
   modus: "einfach", // "einfach" or "profi"
   jobs: [], // the queue, `Auftrag` records in the order of adding
@@ -11,28 +13,34 @@ const S = {
   laedt: false, // the ffmpeg download runs
 };
 
+// The way to the native core. Every command of the page goes through `kernruf.rufe`, so that a
+// test can put a recorder in front of it and sees each call as the page makes it.
+export const kernruf = {
+  rufe: (name, args) => huelle.invoke(name, args ?? {}),
+};
+
 // The native core's command `name` with `args`; rejects with the error text.
-function rufe(name, args) {
-  return huelle.invoke(name, args ?? {});
+export function rufe(name, args) {
+  return kernruf.rufe(name, args);
 }
 
-function aktiv() {
+export function aktiv() {
   return S.jobs.find((j) => j.id === S.aktiv);
 }
 
 // What the tools can do; without tools every capability counts as absent.
-function kann() {
+export function kann() {
   return S.umg?.werkzeug?.kann ?? {};
 }
 
-function jobVon(id) {
+export function jobVon(id) {
   return S.jobs.find((j) => j.id === id);
 }
 
 let jobZaehler = 0;
 
 // A new job record for the video at `pfad`, with the settings of a new job.
-function neuerAuftrag(pfad) {
+export function neuerAuftrag(pfad) {
   const { e, stufe } = standard();
   return {
     id: "j" + Date.now().toString(36) + jobZaehler++,

@@ -37,8 +37,8 @@ TEST(Fenster, WithoutFfmpegTheSetupShowsAndSearchAgainFindsToolsPutInPlace) {
 
   // Searching again before anything is there keeps the panel.
   lauf.ausfuehren(
-      "window.gesucht = 0; const echt = window.rufe;"
-      "window.rufe = (n, a) => echt(n, a).finally(() => n === 'umgebung' && gesucht++);"
+      "window.gesucht = 0; const echt = zarvik.kernruf.rufe;"
+      "zarvik.kernruf.rufe = (n, a) => echt(n, a).finally(() => n === 'umgebung' && gesucht++);"
       "document.querySelector('[data-tun=\"neupruefen\"]').click(); return 0;");
   ASSERT_TRUE(lauf.warten_bis("gesucht === 1"));
   EXPECT_EQ(lauf.ausfuehren("return document.querySelector('#haupt h1').textContent"),
@@ -48,8 +48,8 @@ TEST(Fenster, WithoutFfmpegTheSetupShowsAndSearchAgainFindsToolsPutInPlace) {
   pruefung::begrenztes_werkzeug(bin, "ffmpeg", 120, pruefung::kodierer_speicher_mb());
   pruefung::begrenztes_werkzeug(bin, "ffprobe", 60, 1024);
   lauf.ausfuehren("document.querySelector('[data-tun=\"neupruefen\"]').click(); return 0;");
-  ASSERT_TRUE(lauf.warten_bis("S.umg && S.umg.werkzeug"));
-  EXPECT_EQ(lauf.ausfuehren("return S.umg.werkzeug.ffmpeg"), (bin / "ffmpeg").string());
+  ASSERT_TRUE(lauf.warten_bis("zarvik.S.umg && zarvik.S.umg.werkzeug"));
+  EXPECT_EQ(lauf.ausfuehren("return zarvik.S.umg.werkzeug.ffmpeg"), (bin / "ffmpeg").string());
   EXPECT_EQ(lauf.ausfuehren("return document.querySelector('#haupt h1').textContent"),
             "Videos kleiner machen, ohne dass man es sieht.");
   // No NVIDIA card here: processor only.

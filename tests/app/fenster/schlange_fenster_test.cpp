@@ -55,14 +55,14 @@ fs::path video_machen(const fs::path& pfad, int sekunden, const std::string& gro
 // slowest, so that it is still running when the test acts; resolves once all are planned anew.
 std::string schnell(const fs::path& aus, const std::string& langsam = "") {
   return "const fertig = arguments[arguments.length - 1];"
-         "for (const j of S.jobs) Object.assign(j.e, {codec: 'h264', geraet: 'cpu', "
+         "for (const j of zarvik.S.jobs) Object.assign(j.e, {codec: 'h264', geraet: 'cpu', "
          "gruendlichkeit: 1, qualitaet: {art: 'fest', wert: 30}, ordner: " +
          js(aus.string()) +
          "});"
-         "for (const j of S.jobs.filter((j) => j.name === " +
+         "for (const j of zarvik.S.jobs.filter((j) => j.name === " +
          js(langsam) +
          ")) Object.assign(j.e, {codec: 'hevc', gruendlichkeit: 7});"
-         "Promise.all(S.jobs.map(planen)).then(() => (zeichne(), fertig(0)));";
+         "Promise.all(zarvik.S.jobs.map(zarvik.planen)).then(() => (zarvik.zeichne(), fertig(0)));";
 }
 
 Json fragen(const Json& protokoll) {
@@ -129,7 +129,7 @@ void hauptweg(const Sprachfall& f) {
   Fensterlauf lauf(o / "daten", {"--lang", f.lang}, werkzeuge(o / "bin"));
   ASSERT_TRUE(lauf.verbinden());
   ASSERT_TRUE(lauf.seite_bereit());
-  ASSERT_TRUE(lauf.warten_bis("S.umg && S.umg.werkzeug"));
+  ASSERT_TRUE(lauf.warten_bis("zarvik.S.umg && zarvik.S.umg.werkzeug"));
   lauf.ausfuehren(toasts_mitschreiben);
 
   // The open dialog: two videos, then Cancel.
@@ -137,7 +137,7 @@ void hauptweg(const Sprachfall& f) {
       lauf.dienst("dialog.vorgeben", {{"dialog", "oeffnen"}, {"pfade", {a.string(), b.string()}}}),
       nullptr);
   ASSERT_EQ(lauf.klicken("#hinzu"), "");
-  ASSERT_TRUE(lauf.warten_bis("S.jobs.length === 2"));
+  ASSERT_TRUE(lauf.warten_bis("zarvik.S.jobs.length === 2"));
   EXPECT_EQ(lauf.dienst("dialog.vorgeben", {{"dialog", "oeffnen"}}), nullptr);
   ASSERT_EQ(lauf.klicken("#hinzu"), "");
   const Json protokoll = lauf.dienst("dialog.protokoll");
@@ -145,28 +145,28 @@ void hauptweg(const Sprachfall& f) {
   EXPECT_EQ(protokoll[0]["dialog"], "oeffnen");
   EXPECT_EQ(protokoll[0]["titel"], f.waehlen);
   EXPECT_EQ(protokoll[0]["mehrere"], true);
-  EXPECT_EQ(
-      protokoll[0]["filter"],
-      Json::array({{{"name", "Videos"}, {"endungen", lauf.ausfuehren("return VIDEO_ENDUNGEN")}},
-                   {{"name", f.alle_dateien}, {"endungen", {"*"}}}}));
+  EXPECT_EQ(protokoll[0]["filter"],
+            Json::array({{{"name", "Videos"},
+                          {"endungen", lauf.ausfuehren("return zarvik.VIDEO_ENDUNGEN")}},
+                         {{"name", f.alle_dateien}, {"endungen", {"*"}}}}));
   EXPECT_EQ(protokoll[1]["vorgegeben"], true);
 
   // A drop takes the videos by their ending in any case; a text file alone is refused.
   EXPECT_EQ(lauf.ablegen({lang, gross, notiz}), nullptr);
-  ASSERT_TRUE(lauf.warten_bis("S.jobs.length === 4"));
-  EXPECT_EQ(lauf.ausfuehren("return S.jobs.map((j) => j.name)"),
+  ASSERT_TRUE(lauf.warten_bis("zarvik.S.jobs.length === 4"));
+  EXPECT_EQ(lauf.ausfuehren("return zarvik.S.jobs.map((j) => j.name)"),
             Json::array({"a.mkv", "b.mp4", "lang.mkv", "CLIP.MP4"}));
   EXPECT_EQ(lauf.ablegen({notiz}), nullptr);
   ASSERT_TRUE(lauf.warten_bis("toasts.includes(" + js(f.kein_video) +
                               ") && document.getElementById('meldung').classList.contains('rot')"));
-  ASSERT_TRUE(lauf.warten_bis("S.jobs.every((j) => j.status === 'bereit' && j.plan)"));
-  const Json ids = lauf.ausfuehren("return S.jobs.map((j) => j.id)");
+  ASSERT_TRUE(lauf.warten_bis("zarvik.S.jobs.every((j) => j.status === 'bereit' && j.plan)"));
+  const Json ids = lauf.ausfuehren("return zarvik.S.jobs.map((j) => j.id)");
 
   // The hints of the two-track video, and the fix of one.
   ASSERT_EQ(lauf.klicken("#liste [data-job=\"" + ids[0].get<std::string>() + "\"] .job-name"), "");
   EXPECT_EQ(lauf.ausfuehren(texte("#haupt .hinweis")), Json::array({f.spuren, f.vmaf}));
   ASSERT_EQ(lauf.klicken("#haupt .hinweis [data-tun=\"mischen\"]"), "");
-  ASSERT_TRUE(lauf.warten_bis("S.jobs[0].e.ton.mischen === true"));
+  ASSERT_TRUE(lauf.warten_bis("zarvik.S.jobs[0].e.ton.mischen === true"));
   EXPECT_EQ(lauf.ausfuehren(texte("#haupt .hinweis")), Json::array({f.vmaf}));
 
   EXPECT_EQ(lauf.ausfuehren(schnell(aus, "lang.mkv"), true), 0);
@@ -174,7 +174,7 @@ void hauptweg(const Sprachfall& f) {
 
   // The estimate, its queue line and its curve in the expert panel.
   ASSERT_EQ(lauf.klicken("#leiste [data-tun=\"probe\"]"), "");
-  ASSERT_TRUE(lauf.warten_bis("S.jobs[0].ergebnis && S.jobs[0].status === 'bereit'"));
+  ASSERT_TRUE(lauf.warten_bis("zarvik.S.jobs[0].ergebnis && zarvik.S.jobs[0].status === 'bereit'"));
   EXPECT_EQ(lauf.ausfuehren("return new RegExp(" + js(f.geschaetzt) +
                             ").test(document.querySelector('.job-zustand').textContent)"),
             true)
@@ -191,7 +191,7 @@ void hauptweg(const Sprachfall& f) {
   EXPECT_EQ(lauf.ausfuehren(texte("#leiste .haupt")), Json::array({f.kodieren}));
   EXPECT_EQ(lauf.ausfuehren(texte("#leiste .zeile > span:first-child")).at(0), f.vorher);
   ASSERT_EQ(lauf.klicken("#leiste [data-tun=\"kodieren\"]"), "");
-  ASSERT_TRUE(lauf.warten_bis("S.jobs[0].status === 'fertig'"));
+  ASSERT_TRUE(lauf.warten_bis("zarvik.S.jobs[0].status === 'fertig'"));
   const Json fertig = lauf.ausfuehren("const toast = " + js(std::string(f.fertig) + "a.mkv → ") +
                                       R"(;
       const text = (s) => document.querySelector(s).textContent;
@@ -213,12 +213,14 @@ void hauptweg(const Sprachfall& f) {
   // The batch over the other three, stopped during the slow one: the last one stays ready.
   EXPECT_EQ(lauf.ausfuehren(texte("#alle")), Json::array({f.alle_drei}));
   ASSERT_EQ(lauf.klicken("#alle"), "");
-  ASSERT_TRUE(lauf.warten_bis(
-      "S.jobs[2].status === 'kodiert' && S.jobs[2].fort && S.jobs[2].fort.anteil > 0"));
-  EXPECT_EQ(lauf.ausfuehren("return [S.aktiv, S.jobs[1].status]"), Json::array({ids[2], "fertig"}));
+  ASSERT_TRUE(
+      lauf.warten_bis("zarvik.S.jobs[2].status === 'kodiert' && zarvik.S.jobs[2].fort && "
+                      "zarvik.S.jobs[2].fort.anteil > 0"));
+  EXPECT_EQ(lauf.ausfuehren("return [zarvik.S.aktiv, zarvik.S.jobs[1].status]"),
+            Json::array({ids[2], "fertig"}));
   ASSERT_EQ(lauf.klicken("#leiste [data-tun=\"abbrechen\"]"), "");
-  ASSERT_TRUE(lauf.warten_bis("!S.laeuft && toasts.includes(" + js(f.angehalten) + ")"));
-  EXPECT_EQ(lauf.ausfuehren("return S.jobs.map((j) => j.status)"),
+  ASSERT_TRUE(lauf.warten_bis("!zarvik.S.laeuft && toasts.includes(" + js(f.angehalten) + ")"));
+  EXPECT_EQ(lauf.ausfuehren("return zarvik.S.jobs.map((j) => j.status)"),
             Json::array({"fertig", "fertig", "abgebrochen", "bereit"}));
   EXPECT_EQ(lauf.ausfuehren(texte(".job-zustand")).at(2), f.abgebrochen);
   const std::vector<std::string> geschrieben = test::ordner_inhalt(aus);
@@ -261,19 +263,19 @@ TEST(FensterSchlange, WhileEncodingClosingAsksCancelKeepsItRunningAndOkEndsWitho
   Fensterlauf lauf(o / "daten", {"--lang", "de"}, werkzeuge(o / "bin"));
   ASSERT_TRUE(lauf.verbinden());
   ASSERT_TRUE(lauf.seite_bereit());
-  ASSERT_TRUE(lauf.warten_bis("S.umg && S.umg.werkzeug"));
+  ASSERT_TRUE(lauf.warten_bis("zarvik.S.umg && zarvik.S.umg.werkzeug"));
   EXPECT_EQ(lauf.ablegen({lang}), nullptr);
-  ASSERT_TRUE(lauf.warten_bis("S.jobs.length === 1 && S.jobs[0].plan"));
+  ASSERT_TRUE(lauf.warten_bis("zarvik.S.jobs.length === 1 && zarvik.S.jobs[0].plan"));
   EXPECT_EQ(lauf.ausfuehren(schnell(aus, "lang.mkv"), true), 0);
   ASSERT_EQ(lauf.klicken("#leiste [data-tun=\"kodieren\"]"), "");
-  ASSERT_TRUE(lauf.warten_bis("S.jobs[0].fort && S.jobs[0].fort.anteil > 0"));
+  ASSERT_TRUE(lauf.warten_bis("zarvik.S.jobs[0].fort && zarvik.S.jobs[0].fort.anteil > 0"));
 
   // The real question over the window: the page goes on showing the progress while it is open,
   // and closing it is Cancel.
   ASSERT_TRUE(test::fenster_schliessen(lauf.pid()));
   ASSERT_TRUE(warten_auf_fenster(lauf, 2));
-  const Json anteil = lauf.ausfuehren("return S.jobs[0].fort.anteil");
-  ASSERT_TRUE(lauf.warten_bis("S.jobs[0].fort.anteil > " + anteil.dump()));
+  const Json anteil = lauf.ausfuehren("return zarvik.S.jobs[0].fort.anteil");
+  ASSERT_TRUE(lauf.warten_bis("zarvik.S.jobs[0].fort.anteil > " + anteil.dump()));
   ASSERT_TRUE(test::oberstes_schliessen(lauf.pid()));
   ASSERT_TRUE(warten_auf_fenster(lauf, 1));
   const Json gefragt = fragen(lauf.dienst("dialog.protokoll"));
@@ -282,13 +284,14 @@ TEST(FensterSchlange, WhileEncodingClosingAsksCancelKeepsItRunningAndOkEndsWitho
             "Es wird gerade kodiert. Beim Schließen bricht das ab und die halbe Datei wird "
             "gelöscht. Trotzdem schließen?");
   EXPECT_EQ(gefragt[0]["vorgegeben"], false);
-  EXPECT_EQ(lauf.ausfuehren("return [S.jobs[0].status, S.laeuft]"), Json::array({"kodiert", true}));
+  EXPECT_EQ(lauf.ausfuehren("return [zarvik.S.jobs[0].status, zarvik.S.laeuft]"),
+            Json::array({"kodiert", true}));
 
   // Cancel once more, now answered by the test: the encode goes on.
   ASSERT_TRUE(fragt_beim_schliessen(lauf));
-  const Json danach = lauf.ausfuehren("return S.jobs[0].fort.anteil");
-  ASSERT_TRUE(lauf.warten_bis("S.jobs[0].fort.anteil > " + danach.dump()));
-  EXPECT_EQ(lauf.ausfuehren("return S.jobs[0].status"), "kodiert");
+  const Json danach = lauf.ausfuehren("return zarvik.S.jobs[0].fort.anteil");
+  ASSERT_TRUE(lauf.warten_bis("zarvik.S.jobs[0].fort.anteil > " + danach.dump()));
+  EXPECT_EQ(lauf.ausfuehren("return zarvik.S.jobs[0].status"), "kodiert");
   EXPECT_EQ(test::ordner_inhalt(aus), std::vector<std::string>{"lang (Zarvik HEVC).mp4.teil"});
 
   // OK: the encode is cancelled, its partial file deleted, and the program ends.
@@ -306,29 +309,29 @@ TEST(FensterSchlange, WhileOnlyAPreviewAndALoudnessMeasurementRunClosingDoesNotA
   Fensterlauf lauf(o / "daten", {"--lang", "de"}, werkzeuge(o / "bin"));
   ASSERT_TRUE(lauf.verbinden());
   ASSERT_TRUE(lauf.seite_bereit());
-  ASSERT_TRUE(lauf.warten_bis("S.umg && S.umg.werkzeug"));
+  ASSERT_TRUE(lauf.warten_bis("zarvik.S.umg && zarvik.S.umg.werkzeug"));
   EXPECT_EQ(lauf.ablegen({zwei}), nullptr);
-  ASSERT_TRUE(lauf.warten_bis("S.jobs.length === 1 && S.jobs[0].info"));
+  ASSERT_TRUE(lauf.warten_bis("zarvik.S.jobs.length === 1 && zarvik.S.jobs[0].info"));
   // What runs when the page hears the request, noted by a handler after the page's own, which
   // holds the window open so the test can read it.
   lauf.ausfuehren(R"(
-      const j = S.jobs[0];
+      const j = zarvik.S.jobs[0];
       window.vorschau = "laeuft";
-      rufe("vorschau", { id: j.id + "-v", info: j.info, e: { ...j.e, codec: "hevc", gruendlichkeit: 7 },
+      zarvik.rufe("vorschau", { id: j.id + "-v", info: j.info, e: { ...j.e, codec: "hevc", gruendlichkeit: 7 },
                          q: 40, ab: 0, dauer: 100 })
         .then(() => (vorschau = "fertig"), (f) => (vorschau = String(f)));
       window.bilderOffen = 0;
       for (const f of [0.2, 0.4, 0.6, 0.8]) {
         bilderOffen++;
-        rufe("standbild", { pfad: j.pfad, sek: j.info.dauer * f }).finally(() => bilderOffen--);
+        zarvik.rufe("standbild", { pfad: j.pfad, sek: j.info.dauer * f }).finally(() => bilderOffen--);
       }
       window.beimZu = [];
       window.loslassen = huelle.fenster.beimSchliessen((anfrage) => {
-        beimZu.push({ ton: j.tonMessung, vorschau, laeuft: S.laeuft });
+        beimZu.push({ ton: j.tonMessung, vorschau, laeuft: zarvik.S.laeuft });
         anfrage.abhalten();
       });
       return 0;)");
-  ASSERT_TRUE(lauf.warten_bis("S.jobs[0].tonMessung === 'laeuft'"));
+  ASSERT_TRUE(lauf.warten_bis("zarvik.S.jobs[0].tonMessung === 'laeuft'"));
   EXPECT_EQ(lauf.dienst("dialog.vorgeben", {{"dialog", "frage"}, {"ok", false}}), nullptr);
   ASSERT_TRUE(test::fenster_schliessen(lauf.pid()));
   ASSERT_TRUE(lauf.warten_bis("beimZu.length === 1"));

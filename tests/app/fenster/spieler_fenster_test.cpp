@@ -1,6 +1,7 @@
 // The preview player in the real window under Xvfb: a stretch rendered through the page plays in
-// both videos through WebKitGTK's media player, the two stay in step and seek together, F and
-// Escape take the window to full screen and back, and nothing outside the preview folder loads.
+// both videos through WebKitGTK's media player, the two stay in step and seek together, the
+// player's seeking keys land where they say, F and Escape take the window to full screen and back,
+// and nothing outside the preview folder loads.
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,16 @@ using test::Ordner;
 // A key pressed on the page as the document gets it.
 std::string taste(const std::string& name) {
   return "document.body.dispatchEvent(new KeyboardEvent('keydown', {key: " + js(name) +
-         ", bubbles: true, cancelable: true})); return P.gross;";
+         ", bubbles: true, cancelable: true})); return zarvik.P.gross;";
+}
+
+// Pauses the upper video at `ab` seconds with nothing focused, once its seek there is done: true.
+std::string angehalten_bei(double ab) {
+  return "const fertig = arguments[arguments.length - 1];"
+         "document.activeElement?.blur(); const neu = zarvik.P.neu; neu.pause();"
+         "neu.addEventListener('seeked', () => fertig(true), {once: true});"
+         "neu.currentTime = " +
+         Json(ab).dump() + ";";
 }
 
 // Loads the address of `pfad` into a fresh video: "geladen" or "fehler".
@@ -44,7 +54,8 @@ double abstand(Fensterlauf& lauf) {
   std::vector<double> werte;
   for (int i = 0; i < 7; ++i) {
     werte.push_back(
-        lauf.ausfuehren("return Math.abs(P.neu.currentTime - P.orig.currentTime)").get<double>());
+        lauf.ausfuehren("return Math.abs(zarvik.P.neu.currentTime - zarvik.P.orig.currentTime)")
+            .get<double>());
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
   }
   std::sort(werte.begin(), werte.end());
@@ -62,62 +73,93 @@ TEST(SpielerFenster, ARenderedStretchPlaysInStepSeeksAndGoesFullScreenAndBack) {
   Fensterlauf lauf(o / "daten", {"--lang", "de"}, test::werkzeuge(o / "bin", 120));
   ASSERT_TRUE(lauf.verbinden());
   ASSERT_TRUE(lauf.seite_bereit());
-  ASSERT_TRUE(lauf.warten_bis("S.umg && S.umg.werkzeug"));
+  ASSERT_TRUE(lauf.warten_bis("zarvik.S.umg && zarvik.S.umg.werkzeug"));
 
   // The queue's road: added, read and planned; HEVC, so the player shows the display copy.
-  lauf.ausfuehren("hinzufuegen([" + js(quelle) + "]); return 0;");
-  ASSERT_TRUE(lauf.warten_bis("S.jobs[0] && S.jobs[0].plan"));
+  lauf.ausfuehren("zarvik.hinzufuegen([" + js(quelle) + "]); return 0;");
+  ASSERT_TRUE(lauf.warten_bis("zarvik.S.jobs[0] && zarvik.S.jobs[0].plan"));
   lauf.ausfuehren(
-      "Object.assign(S.jobs[0].e, {codec: 'hevc', geraet: 'cpu', gruendlichkeit: 1,"
+      "Object.assign(zarvik.S.jobs[0].e, {codec: 'hevc', geraet: 'cpu', gruendlichkeit: 1,"
       " qualitaet: {art: 'fest', wert: 40}});"
-      "zeichne(); document.querySelector('[data-tun=\"vorschau\"]').click(); return 0;");
-  ASSERT_TRUE(lauf.warten_bis("S.jobs[0].vs.ergebnis && !S.jobs[0].vs.laeuft"));
-  const Json ergebnis = lauf.ausfuehren("return S.jobs[0].vs.ergebnis");
+      "zarvik.zeichne(); document.querySelector('[data-tun=\"vorschau\"]').click(); return 0;");
+  ASSERT_TRUE(lauf.warten_bis("zarvik.S.jobs[0].vs.ergebnis && !zarvik.S.jobs[0].vs.laeuft"));
+  const Json ergebnis = lauf.ausfuehren("return zarvik.S.jobs[0].vs.ergebnis");
   EXPECT_TRUE(ergebnis["neuAnzeige"].get<std::string>().ends_with("-anzeige.mp4")) << ergebnis;
   EXPECT_EQ(lauf.ausfuehren("return document.querySelector('.vs-fehler') === null"), true);
 
-  ASSERT_TRUE(lauf.warten_bis(
-      "!P.neu.paused && !P.orig.paused && P.neu.currentTime > 0.3 && P.orig.currentTime > 0.3"));
+  ASSERT_TRUE(
+      lauf.warten_bis("!zarvik.P.neu.paused && !zarvik.P.orig.paused && zarvik.P.neu.currentTime > "
+                      "0.3 && zarvik.P.orig.currentTime > 0.3"));
   // Both play on, two seconds further.
-  ASSERT_TRUE(lauf.warten_bis("P.neu.currentTime > 2.3 && P.orig.currentTime > 2.3"));
-  EXPECT_EQ(lauf.ausfuehren("return [P.neu.paused, P.orig.paused]"), Json::array({false, false}));
+  ASSERT_TRUE(lauf.warten_bis("zarvik.P.neu.currentTime > 2.3 && zarvik.P.orig.currentTime > 2.3"));
+  EXPECT_EQ(lauf.ausfuehren("return [zarvik.P.neu.paused, zarvik.P.orig.paused]"),
+            Json::array({false, false}));
   EXPECT_LT(abstand(lauf), 0.1);
 
   // A seek of the upper video takes the lower one along.
   const Json gesprungen = lauf.ausfuehren(
       "const fertig = arguments[arguments.length - 1];"
-      "P.neu.addEventListener('seeked', () => fertig(P.neu.currentTime), {once: true});"
-      "P.neu.currentTime = 6;",
+      "zarvik.P.neu.addEventListener('seeked', () => fertig(zarvik.P.neu.currentTime),"
+      " {once: true});"
+      "zarvik.P.neu.currentTime = 6;",
       true);
   ASSERT_TRUE(gesprungen.is_number()) << gesprungen;
   EXPECT_GE(gesprungen.get<double>(), 6.0);
   EXPECT_LT(gesprungen.get<double>(), 6.5);
   // The lower one lands a little later and catches up by its rate.
   EXPECT_TRUE(
-      lauf.warten_bis("!P.orig.paused && P.orig.currentTime > 6 &&"
-                      " Math.abs(P.neu.currentTime - P.orig.currentTime) < 0.1"));
+      lauf.warten_bis("!zarvik.P.orig.paused && zarvik.P.orig.currentTime > 6 &&"
+                      " Math.abs(zarvik.P.neu.currentTime - zarvik.P.orig.currentTime) < 0.1"));
 
   // At the end both begin again and play on together: the first time shown after the end lies
   // near the start.
   const Json wieder = lauf.ausfuehren(
       "const fertig = arguments[arguments.length - 1];"
-      "P.neu.addEventListener('ended', () => {"
-      "  const zeit = () => { if (P.neu.currentTime < 1) {"
-      "    P.neu.removeEventListener('timeupdate', zeit); fertig(P.neu.currentTime); } };"
-      "  P.neu.addEventListener('timeupdate', zeit); }, {once: true});",
+      "zarvik.P.neu.addEventListener('ended', () => {"
+      "  const zeit = () => { if (zarvik.P.neu.currentTime < 1) {"
+      "    zarvik.P.neu.removeEventListener('timeupdate', zeit);"
+      "    fertig(zarvik.P.neu.currentTime); } };"
+      "  zarvik.P.neu.addEventListener('timeupdate', zeit); }, {once: true});",
       true);
   ASSERT_TRUE(wieder.is_number()) << wieder;
   EXPECT_TRUE(
-      lauf.warten_bis("!P.neu.paused && !P.orig.paused && P.neu.currentTime > 0.5 &&"
-                      " P.orig.currentTime > 0.5"));
-  EXPECT_TRUE(lauf.warten_bis("Math.abs(P.neu.currentTime - P.orig.currentTime) < 0.1"));
+      lauf.warten_bis("!zarvik.P.neu.paused && !zarvik.P.orig.paused && "
+                      "zarvik.P.neu.currentTime > 0.5 && zarvik.P.orig.currentTime > 0.5"));
+  EXPECT_TRUE(
+      lauf.warten_bis("Math.abs(zarvik.P.neu.currentTime - zarvik.P.orig.currentTime) < 0.1"));
+
+  // The seeking keys, pressed as a user does with nothing focused, each on the piece paused at a
+  // start of its own: each lands where its key says (a frame is 1/fps, a digit that many tenths).
+  const double fps = lauf.ausfuehren("return zarvik.S.jobs[0].plan.fps").get<double>();
+  const double dauer = lauf.ausfuehren("return zarvik.P.neu.duration").get<double>();
+  ASSERT_GT(dauer, 9.0);
+  struct Sprung {
+    const char* taste;  // WebDriver's key: "\uE012" ←, "\uE014" →, "\uE011" Home
+    double ab;
+    double ziel;
+  };
+  const Sprung spruenge[] = {
+      {"\uE012", 5, 4}, {"\uE014", 5, 6},      {"j", 7, 2},           {"l", 2, 7},
+      {"\uE011", 5, 0}, {",", 5, 5 - 1 / fps}, {".", 5, 5 + 1 / fps}, {"7", 0.5, dauer * 0.7},
+  };
+  for (const Sprung& s : spruenge) {
+    ASSERT_EQ(lauf.ausfuehren(angehalten_bei(s.ab), true), true) << s.taste;
+    EXPECT_EQ(lauf.taste(s.taste), "") << s.taste;
+    EXPECT_TRUE(
+        lauf.warten_bis("zarvik.P.neu.paused && !zarvik.P.neu.seeking && "
+                        "Math.abs(zarvik.P.neu.currentTime - " +
+                        Json(s.ziel).dump() + ") < 0.005"))
+        << s.taste << " from " << s.ab << ": "
+        << lauf.ausfuehren("return zarvik.P.neu.currentTime");
+  }
+  lauf.ausfuehren("zarvik.P.neu.play(); return 0;");
 
   // F and Escape: two calls of the shell's full screen, in and out again.
   EXPECT_EQ(lauf.ausfuehren(taste("f")), "voll");
   EXPECT_TRUE(lauf.warten_bis("innerWidth === 1920 && innerHeight === 1080"));
   EXPECT_EQ(lauf.ausfuehren(taste("Escape")), nullptr);
   EXPECT_TRUE(lauf.warten_bis("innerWidth === 1320 && innerHeight === 880"));
-  EXPECT_EQ(lauf.ausfuehren("return P.el.classList.contains('gross')"), false);
+  EXPECT_EQ(lauf.ausfuehren("return zarvik.P.el.classList.contains('gross')"), false);
 
   // Only the preview folder is served: not the source, not a way out of the folder.
   const fs::path vorschau = fs::path(ergebnis["neu"].get<std::string>()).parent_path();

@@ -34,7 +34,7 @@ using test::toasts_mitschreiben;
 
 // Every job's scenario, level, codec, thoroughness and audio, one text each.
 constexpr const char* einstellungen_aller =
-    "return S.jobs.map((j) => [j.e.szenario, j.stufe, j.e.codec, j.e.gruendlichkeit, "
+    "return zarvik.S.jobs.map((j) => [j.e.szenario, j.stufe, j.e.codec, j.e.gruendlichkeit, "
     "j.e.ton.modus + j.e.ton.kbps].join(' '))";
 
 // WebDriver's code points of keys.
@@ -102,8 +102,8 @@ class Reise {
     foto("01-einrichten");
     werkzeuge_hinlegen();
     ASSERT_EQ(lauf_->klicken("#haupt [data-tun=\"neupruefen\"]"), "");
-    ASSERT_TRUE(lauf_->warten_bis("S.umg && S.umg.werkzeug"));
-    EXPECT_EQ(lauf_->ausfuehren("return S.umg.werkzeug.ffmpeg"), (bin_ / "ffmpeg").string());
+    ASSERT_TRUE(lauf_->warten_bis("zarvik.S.umg && zarvik.S.umg.werkzeug"));
+    EXPECT_EQ(lauf_->ausfuehren("return zarvik.S.umg.werkzeug.ffmpeg"), (bin_ / "ffmpeg").string());
     EXPECT_EQ(lauf_->ausfuehren("return document.getElementById('status').textContent"),
               f_.nur_cpu);
     ASSERT_EQ(lauf_->klicken("#status"), "");
@@ -123,15 +123,16 @@ class Reise {
                              {"pfade", {drei_.string(), markup_.string(), hdr_.string()}}}),
               nullptr);
     ASSERT_EQ(lauf_->klicken("#hinzu"), "");
-    ASSERT_TRUE(lauf_->warten_bis("S.jobs.length === 3"));
+    ASSERT_TRUE(lauf_->warten_bis("zarvik.S.jobs.length === 3"));
     EXPECT_EQ(lauf_->ablegen({urlaub_}), nullptr);
-    ASSERT_TRUE(lauf_->warten_bis("S.jobs.length === 4"));
-    EXPECT_EQ(lauf_->ausfuehren("return S.jobs.map((j) => j.name)"),
+    ASSERT_TRUE(lauf_->warten_bis("zarvik.S.jobs.length === 4"));
+    EXPECT_EQ(lauf_->ausfuehren("return zarvik.S.jobs.map((j) => j.name)"),
               Json::array({"drei.mkv", markup_.filename().string(), "hdr.mkv", "urlaub.mp4"}));
-    ASSERT_TRUE(lauf_->warten_bis(
-        "S.jobs.every((j) => j.status === 'bereit' && j.plan && j.bilder.filter(Boolean).length "
-        "=== 3) && S.jobs[0].mess"));
-    EXPECT_EQ(lauf_->ausfuehren("return S.jobs.map((j) => !!j.mess)"),
+    ASSERT_TRUE(
+        lauf_->warten_bis("zarvik.S.jobs.every((j) => j.status === 'bereit' && j.plan && "
+                          "j.bilder.filter(Boolean).length "
+                          "=== 3) && zarvik.S.jobs[0].mess"));
+    EXPECT_EQ(lauf_->ausfuehren("return zarvik.S.jobs.map((j) => !!j.mess)"),
               Json::array({true, false, false, false}));
     EXPECT_EQ(lauf_->ausfuehren(einstellungen_aller),
               Json::array(
@@ -163,7 +164,8 @@ class Reise {
     ASSERT_NO_FATAL_FAILURE(auswaehlen("#haupt select[data-ton-modus]", "aac160"));
     ASSERT_EQ(lauf_->klicken("[data-modus=\"profi\"]"), "");
     ASSERT_EQ(lauf_->tippen("#haupt input[data-regler=\"gruendlichkeit\"]", taste_pos1), "");
-    ASSERT_TRUE(lauf_->warten_bis("S.jobs[0].e.gruendlichkeit === 1 && S.jobs[0].plan"));
+    ASSERT_TRUE(
+        lauf_->warten_bis("zarvik.S.jobs[0].e.gruendlichkeit === 1 && zarvik.S.jobs[0].plan"));
     EXPECT_EQ(lauf_->ausfuehren(
                   "const an = (s) => document.querySelector('#haupt ' + s);"
                   "return [an('.karte.ist-an').dataset.wert, an('.stufe.ist-an').dataset.stufe,"
@@ -182,25 +184,26 @@ class Reise {
                      "normal ausgewogen av1 7 original256", "normal ausgewogen av1 7 original256"});
     EXPECT_EQ(lauf_->ausfuehren(einstellungen_aller), alt);
     ASSERT_EQ(lauf_->klicken("#haupt [data-tun=\"fueralle\"]"), "");
-    ASSERT_TRUE(lauf_->warten_bis("S.jobs.every((j) => j.e.codec === 'h264')"));
+    ASSERT_TRUE(lauf_->warten_bis("zarvik.S.jobs.every((j) => j.e.codec === 'h264')"));
     EXPECT_EQ(lauf_->ausfuehren(einstellungen_aller), neu);
     foto("03-fuer-alle");
     ASSERT_EQ(lauf_->klicken("#haupt [data-tun=\"fueralle-zurueck\"]"), "");
-    ASSERT_TRUE(lauf_->warten_bis("S.jobs.filter((j) => j.e.codec === 'h264').length === 1"));
+    ASSERT_TRUE(
+        lauf_->warten_bis("zarvik.S.jobs.filter((j) => j.e.codec === 'h264').length === 1"));
     EXPECT_EQ(lauf_->ausfuehren(einstellungen_aller), alt);
     ASSERT_EQ(lauf_->klicken("#haupt [data-tun=\"fueralle\"]"), "");
-    ASSERT_TRUE(lauf_->warten_bis("S.jobs.every((j) => j.e.codec === 'h264')"));
+    ASSERT_TRUE(lauf_->warten_bis("zarvik.S.jobs.every((j) => j.e.codec === 'h264')"));
     EXPECT_EQ(lauf_->ausfuehren(einstellungen_aller), neu);
     ASSERT_TRUE(
-        lauf_->warten_bis("S.jobs.every((j) => j.plan && (j.info.ton.length === 0 || "
+        lauf_->warten_bis("zarvik.S.jobs.every((j) => j.plan && (j.info.ton.length === 0 || "
                           "JSON.stringify(j.plan.ton.args).includes('aac')))"))
-        << lauf_->ausfuehren("return S.jobs.map((j) => j.plan.ton.args)");
+        << lauf_->ausfuehren("return zarvik.S.jobs.map((j) => j.plan.ton.args)");
 
     // The HDR video into a normal picture, by its hint's button.
     waehlen(2);
     ASSERT_EQ(lauf_->klicken("#haupt .hinweis [data-tun=\"sdr\"]"), "");
-    ASSERT_TRUE(lauf_->warten_bis("S.jobs[2].e.hdrZuSdr === true"));
-    EXPECT_EQ(lauf_->ausfuehren("return S.jobs.map((j) => j.e.hdrZuSdr)"),
+    ASSERT_TRUE(lauf_->warten_bis("zarvik.S.jobs[2].e.hdrZuSdr === true"));
+    EXPECT_EQ(lauf_->ausfuehren("return zarvik.S.jobs.map((j) => j.e.hdrZuSdr)"),
               Json::array({false, false, true, false}));
   }
 
@@ -209,10 +212,11 @@ class Reise {
   void schaetzen() {
     waehlen(3);
     ASSERT_EQ(lauf_->klicken("#leiste [data-tun=\"probe\"]"), "");
-    ASSERT_TRUE(lauf_->warten_bis("S.jobs[3].status === 'sucht'"));
-    ASSERT_TRUE(lauf_->warten_bis("S.jobs[3].status === 'bereit' && S.jobs[3].ergebnis"))
-        << lauf_->ausfuehren("return [S.jobs[3].status, S.jobs[3].fehler]");
-    const Json r = lauf_->ausfuehren("return S.jobs[3].ergebnis");
+    ASSERT_TRUE(lauf_->warten_bis("zarvik.S.jobs[3].status === 'sucht'"));
+    ASSERT_TRUE(
+        lauf_->warten_bis("zarvik.S.jobs[3].status === 'bereit' && zarvik.S.jobs[3].ergebnis"))
+        << lauf_->ausfuehren("return [zarvik.S.jobs[3].status, zarvik.S.jobs[3].fehler]");
+    const Json r = lauf_->ausfuehren("return zarvik.S.jobs[3].ergebnis");
     if (mit_vmaf_) {
       EXPECT_EQ(r["ziel"], 93.0) << r;
       EXPECT_GT(r["vmaf"].get<double>(), 0) << r;
@@ -221,11 +225,11 @@ class Reise {
               "return document.querySelector('#leiste .detail').textContent.includes('VMAF')"),
           true);
     }
-    EXPECT_EQ(lauf_->ausfuehren(
-                  "const text = (s) => document.querySelector(s).textContent;"
-                  "return [text('#leiste .zeile:nth-child(2) b') !== '?',"
-                  "text('#leiste .ersparnis') !== '–',"
-                  "text('#liste .job:nth-child(4) .job-zustand') === schaetzung(S.jobs[3])]"),
+    EXPECT_EQ(lauf_->ausfuehren("const text = (s) => document.querySelector(s).textContent;"
+                                "return [text('#leiste .zeile:nth-child(2) b') !== '?',"
+                                "text('#leiste .ersparnis') !== '–',"
+                                "text('#liste .job:nth-child(4) .job-zustand') === "
+                                "zarvik.schaetzung(zarvik.S.jobs[3])]"),
               Json::array({true, true, true}));
     ASSERT_EQ(lauf_->klicken("[data-modus=\"profi\"]"), "");
     EXPECT_EQ(lauf_->ausfuehren("return [...document.querySelectorAll('#haupt .messung h3, "
@@ -240,15 +244,16 @@ class Reise {
   void vorschau() {
     waehlen(0);
     ASSERT_EQ(lauf_->klicken("#haupt [data-tun=\"vorschau\"]"), "");
-    ASSERT_TRUE(lauf_->warten_bis("S.jobs[0].vs.ergebnis && !S.jobs[0].vs.laeuft"))
-        << lauf_->ausfuehren("return S.jobs[0].vs");
+    ASSERT_TRUE(lauf_->warten_bis("zarvik.S.jobs[0].vs.ergebnis && !zarvik.S.jobs[0].vs.laeuft"))
+        << lauf_->ausfuehren("return zarvik.S.jobs[0].vs");
     EXPECT_EQ(lauf_->ausfuehren("return document.querySelector('#haupt .vs-fehler') === null"),
               true);
     ASSERT_TRUE(
-        lauf_->warten_bis("!P.neu.paused && P.neu.currentTime > 0.3 && "
-                          "P.orig.currentTime > 0.3"));
+        lauf_->warten_bis("!zarvik.P.neu.paused && zarvik.P.neu.currentTime > 0.3 && "
+                          "zarvik.P.orig.currentTime > 0.3"));
     const std::string sichtbar =
-        "return [P.zeige, P.modus, P.neu.style.visibility, P.linie.hidden]";
+        "return [zarvik.P.zeige, zarvik.P.modus, zarvik.P.neu.style.visibility, "
+        "zarvik.P.linie.hidden]";
     ASSERT_EQ(lauf_->klicken("#haupt [data-sp=\"zeige\"][data-wert=\"orig\"]"), "");
     EXPECT_EQ(lauf_->ausfuehren(sichtbar), Json::array({"orig", "schalten", "hidden", true}));
     ASSERT_EQ(lauf_->klicken("#haupt [data-sp=\"zeige\"][data-wert=\"neu\"]"), "");
@@ -256,30 +261,30 @@ class Reise {
     ASSERT_EQ(lauf_->klicken("#haupt [data-sp=\"modus\"][data-wert=\"schieber\"]"), "");
     EXPECT_EQ(lauf_->ausfuehren(sichtbar), Json::array({"neu", "schieber", "visible", false}));
     ASSERT_EQ(lauf_->ziehen("#haupt .sp-buehne", 0.5, 0.25), "");
-    EXPECT_EQ(lauf_->ausfuehren("return P.schieber > 20 && P.schieber < 30 && "
-                                "P.neu.style.clipPath.startsWith('inset(0px 0px 0px 2')"),
+    EXPECT_EQ(lauf_->ausfuehren("return zarvik.P.schieber > 20 && zarvik.P.schieber < 30 && "
+                                "zarvik.P.neu.style.clipPath.startsWith('inset(0px 0px 0px 2')"),
               true)
-        << lauf_->ausfuehren("return [P.schieber, P.neu.style.clipPath]");
+        << lauf_->ausfuehren("return [zarvik.P.schieber, zarvik.P.neu.style.clipPath]");
     foto("05-vergleich");
     // Quieter by one step of the keyboard, in the player the mouse was just in.
     ASSERT_EQ(lauf_->taste(taste_runter), "");
-    EXPECT_TRUE(lauf_->warten_bis("Math.abs(P.laut - 0.7) < 1e-9"))
-        << lauf_->ausfuehren("return P.laut");
+    EXPECT_TRUE(lauf_->warten_bis("Math.abs(zarvik.P.laut - 0.7) < 1e-9"))
+        << lauf_->ausfuehren("return zarvik.P.laut");
     ASSERT_EQ(lauf_->klicken("#haupt [data-sp=\"fenster\"]"), "");
     EXPECT_TRUE(
-        lauf_->warten_bis("P.gross === 'fenster' && document.body.classList.contains("
-                          "'spieler-gross') && P.buehne.getBoundingClientRect().width > "
+        lauf_->warten_bis("zarvik.P.gross === 'fenster' && document.body.classList.contains("
+                          "'spieler-gross') && zarvik.P.buehne.getBoundingClientRect().width > "
                           "innerWidth * 0.8"));
     foto("05-gross");
     ASSERT_EQ(lauf_->taste(taste_escape), "");
     EXPECT_TRUE(
-        lauf_->warten_bis("P.gross === null && !document.body.classList.contains("
+        lauf_->warten_bis("zarvik.P.gross === null && !document.body.classList.contains("
                           "'spieler-gross')"));
     ASSERT_EQ(lauf_->klicken("#haupt [data-sp=\"modus\"][data-wert=\"schalten\"]"), "");
     // Paused before going on, as a user done with comparing: the web view's media player under a
     // loaded Xvfb is the least steady part, and the rest of the day needs no playing video.
     ASSERT_EQ(lauf_->klicken("#haupt [data-sp=\"spielen\"]"), "");
-    EXPECT_TRUE(lauf_->warten_bis("P.neu.paused && P.orig.paused"));
+    EXPECT_TRUE(lauf_->warten_bis("zarvik.P.neu.paused && zarvik.P.orig.paused"));
   }
 
   // 6. The job with three tracks: its first track is the microphone, "voice in front" balances
@@ -288,17 +293,18 @@ class Reise {
     waehlen(0);
     ASSERT_NO_FATAL_FAILURE(auswaehlen("#haupt select[data-rolle=\"0\"]", "mikro"));
     ASSERT_TRUE(
-        lauf_->warten_bis("S.jobs[0].e.ton.pegel.some((p) => p.nr === 0 && p.rolle === "
+        lauf_->warten_bis("zarvik.S.jobs[0].e.ton.pegel.some((p) => p.nr === 0 && p.rolle === "
                           "'mikro')"));
     ASSERT_EQ(lauf_->klicken("#haupt [data-tun=\"stimmevorn\"]"), "");
     ASSERT_TRUE(
-        lauf_->warten_bis("S.jobs[0].e.ton.mischen && S.jobs[0].bericht && "
+        lauf_->warten_bis("zarvik.S.jobs[0].e.ton.mischen && zarvik.S.jobs[0].bericht && "
                           "document.querySelector('#haupt .tonbericht.ist-gut')"))
         << lauf_->ausfuehren("return document.querySelector('#haupt .tonbericht').outerHTML");
     EXPECT_EQ(
         lauf_->ausfuehren("return document.querySelector('#haupt .tonbericht b').textContent"),
         f_.ton_gut);
-    EXPECT_EQ(lauf_->ausfuehren("return S.jobs[0].e.ton.pegel.some((p) => p.db !== 0)"), true);
+    EXPECT_EQ(lauf_->ausfuehren("return zarvik.S.jobs[0].e.ton.pegel.some((p) => p.db !== 0)"),
+              true);
     foto("06-stimme-vorn");
   }
 
@@ -309,22 +315,22 @@ class Reise {
     ASSERT_EQ(lauf_->klicken("[data-modus=\"profi\"]"), "");
     // Each field typed into and confirmed with Enter, which takes the text.
     ASSERT_NO_FATAL_FAILURE(eintragen("#haupt input[data-zeit=\"start\"]", "0:02"));
-    ASSERT_TRUE(lauf_->warten_bis("S.jobs[1].e.start === 2"));
+    ASSERT_TRUE(lauf_->warten_bis("zarvik.S.jobs[1].e.start === 2"));
     ASSERT_NO_FATAL_FAILURE(eintragen("#haupt input[data-zeit=\"ende\"]", "0:14"));
-    ASSERT_TRUE(lauf_->warten_bis("S.jobs[1].e.ende === 14"));
+    ASSERT_TRUE(lauf_->warten_bis("zarvik.S.jobs[1].e.ende === 14"));
     ASSERT_NO_FATAL_FAILURE(eintragen("#haupt input[data-zusatz]", "Abend"));
-    ASSERT_TRUE(lauf_->warten_bis("S.jobs[1].e.zusatz === 'Abend'"));
+    ASSERT_TRUE(lauf_->warten_bis("zarvik.S.jobs[1].e.zusatz === 'Abend'"));
     EXPECT_EQ(lauf_->dienst("dialog.vorgeben", {{"dialog", "ordner"}, {"pfade", {aus_.string()}}}),
               nullptr);
     ASSERT_EQ(lauf_->klicken("#haupt [data-tun=\"ordner\"]"), "");
-    ASSERT_TRUE(
-        lauf_->warten_bis("S.jobs[1].plan.zielpfad.startsWith(" + js(aus_.string() + "/") + ")"));
+    ASSERT_TRUE(lauf_->warten_bis("zarvik.S.jobs[1].plan.zielpfad.startsWith(" +
+                                  js(aus_.string() + "/") + ")"));
     ASSERT_EQ(lauf_->klicken("#haupt .befehl-block summary"), "");
     const Json gezeigt =
         lauf_->ausfuehren("return document.querySelector('#haupt pre.befehl').textContent");
     const Json geplant = lauf_->ausfuehren(
-        "const fertig = arguments[arguments.length - 1]; const j = S.jobs[1];"
-        "rufe('planen', {info: j.info, e: j.e}).then((p) => fertig(p.befehl), String);",
+        "const fertig = arguments[arguments.length - 1]; const j = zarvik.S.jobs[1];"
+        "zarvik.rufe('planen', {info: j.info, e: j.e}).then((p) => fertig(p.befehl), String);",
         true);
     EXPECT_EQ(gezeigt, geplant);
     const std::string befehl = gezeigt.get<std::string>();
@@ -342,8 +348,8 @@ class Reise {
     test::datei_schreiben(bremse_, "");
     ASSERT_EQ(lauf_->klicken("#alle"), "");
     ASSERT_TRUE(
-        lauf_->warten_bis("S.jobs[1].status === 'kodiert' && S.jobs[1].fort && "
-                          "S.jobs[1].fort.anteil > 0"));
+        lauf_->warten_bis("zarvik.S.jobs[1].status === 'kodiert' && zarvik.S.jobs[1].fort && "
+                          "zarvik.S.jobs[1].fort.anteil > 0"));
     waehlen(1);
     EXPECT_EQ(lauf_->ausfuehren("return new RegExp(" + js(f_.kodiert) +
                                 ").test(document.querySelector('#liste .job:nth-child(2) "
@@ -357,21 +363,22 @@ class Reise {
     foto("08-kodiert");
     fs::remove(bremse_);
     ASSERT_EQ(lauf_->klicken("#leiste [data-tun=\"abbrechen\"]"), "");
-    ASSERT_TRUE(lauf_->warten_bis("!S.laeuft && S.jobs[1].status === 'abgebrochen'"));
-    EXPECT_EQ(lauf_->ausfuehren("return S.jobs.map((j) => j.status)"),
+    ASSERT_TRUE(lauf_->warten_bis("!zarvik.S.laeuft && zarvik.S.jobs[1].status === 'abgebrochen'"));
+    EXPECT_EQ(lauf_->ausfuehren("return zarvik.S.jobs.map((j) => j.status)"),
               Json::array({"fertig", "abgebrochen", "bereit", "bereit"}));
     EXPECT_EQ(ausgaben(), std::vector<std::string>{"drei (Zarvik H.264).mp4"});
 
     ASSERT_EQ(lauf_->klicken("#leiste [data-tun=\"kodieren\"]"), "");
-    ASSERT_TRUE(lauf_->warten_bis("!S.laeuft && S.jobs[1].status === 'fertig'"))
-        << lauf_->ausfuehren("return [S.jobs[1].status, S.jobs[1].fehler]");
+    ASSERT_TRUE(lauf_->warten_bis("!zarvik.S.laeuft && zarvik.S.jobs[1].status === 'fertig'"))
+        << lauf_->ausfuehren("return [zarvik.S.jobs[1].status, zarvik.S.jobs[1].fehler]");
     ASSERT_EQ(lauf_->klicken("#alle"), "");
-    ASSERT_TRUE(lauf_->warten_bis("!S.laeuft && S.jobs.every((j) => j.status === 'fertig')"))
-        << lauf_->ausfuehren("return S.jobs.map((j) => [j.status, j.fehler])");
+    ASSERT_TRUE(
+        lauf_->warten_bis("!zarvik.S.laeuft && zarvik.S.jobs.every((j) => j.status === 'fertig')"))
+        << lauf_->ausfuehren("return zarvik.S.jobs.map((j) => [j.status, j.fehler])");
     foto("08-fertig");
 
     const Json jobs = lauf_->ausfuehren(
-        "return S.jobs.map((j) => ({pfad: j.pfad, fertig: j.fertig, plan: j.plan, dauer: "
+        "return zarvik.S.jobs.map((j) => ({pfad: j.pfad, fertig: j.fertig, plan: j.plan, dauer: "
         "(j.e.ende ?? j.info.dauer) - (j.e.start ?? 0)}))");
     const Json zeilen = lauf_->ausfuehren(texte(".job-zustand"));
     ASSERT_EQ(jobs.size(), 4u);
@@ -413,7 +420,7 @@ class Reise {
   // the tools are back.
   void neu_starten() {
     waehlen(0);
-    const std::string datei = lauf_->ausfuehren("return S.jobs[0].fertig.pfad");
+    const std::string datei = lauf_->ausfuehren("return zarvik.S.jobs[0].fertig.pfad");
     ASSERT_EQ(lauf_->klicken("#leiste [data-tun=\"zeigen\"]"), "");
     for (int i = 0; i < 100 && dateimanager_->gezeigt().empty(); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -423,25 +430,25 @@ class Reise {
         lauf_->dienst("dialog.vorgeben", {{"dialog", "oeffnen"}, {"pfade", {intro_.string()}}}),
         nullptr);
     ASSERT_EQ(lauf_->klicken("#haupt [data-tun=\"clip-intro\"]"), "");
-    ASSERT_TRUE(lauf_->warten_bis("S.jobs[0].e.intro && S.jobs[0].plan"));
+    ASSERT_TRUE(lauf_->warten_bis("zarvik.S.jobs[0].e.intro && zarvik.S.jobs[0].plan"));
     ASSERT_EQ(lauf_->klicken("#haupt input[data-clip=\"intro\"]"), "");
-    ASSERT_TRUE(lauf_->warten_bis("S.jobs[0].e.intro === null"));
+    ASSERT_TRUE(lauf_->warten_bis("zarvik.S.jobs[0].e.intro === null"));
     ASSERT_EQ(lauf_->klicken("[data-modus=\"profi\"]"), "");
     EXPECT_EQ(lauf_->schliessen(), 0);
     EXPECT_EQ(test::prozesse_mit(o_.pfad()), std::vector<std::string>{});
 
     starten({"--lang", f_.anders, "--theme", "dark"});
-    ASSERT_TRUE(lauf_->warten_bis("S.umg && S.umg.werkzeug"));
-    EXPECT_EQ(lauf_->ausfuehren("return [document.documentElement.dataset.theme, SPRACHE,"
+    ASSERT_TRUE(lauf_->warten_bis("zarvik.S.umg && zarvik.S.umg.werkzeug"));
+    EXPECT_EQ(lauf_->ausfuehren("return [document.documentElement.dataset.theme, zarvik.SPRACHE,"
                                 "document.querySelector('#haupt h1').textContent,"
                                 "document.querySelector('[data-modus=\"profi\"]')"
                                 ".getAttribute('aria-checked')]"),
               Json::array({"dark", f_.anders, f_.titel_anders, "true"}));
-    EXPECT_EQ(lauf_->ausfuehren("return [Math.abs(P.laut - 0.7) < 1e-9, "
-                                "P.el.querySelector('[data-sp-laut]').value]"),
+    EXPECT_EQ(lauf_->ausfuehren("return [Math.abs(zarvik.P.laut - 0.7) < 1e-9, "
+                                "zarvik.P.el.querySelector('[data-sp-laut]').value]"),
               Json::array({true, "0.7"}));
     EXPECT_EQ(lauf_->ablegen({markup_}), nullptr);
-    ASSERT_TRUE(lauf_->warten_bis("S.jobs.length === 1 && S.jobs[0].plan"));
+    ASSERT_TRUE(lauf_->warten_bis("zarvik.S.jobs.length === 1 && zarvik.S.jobs[0].plan"));
     EXPECT_EQ(lauf_->ausfuehren(einstellungen_aller), Json::array({"ruhig sparsam h264 1 aac160"}));
     foto("09-neustart");
   }
@@ -451,13 +458,13 @@ class Reise {
   void schliessen_beim_kodieren() {
     test::datei_schreiben(bremse_, "");
     ASSERT_EQ(lauf_->klicken("#leiste [data-tun=\"kodieren\"]"), "");
-    ASSERT_TRUE(lauf_->warten_bis("S.jobs[0].fort && S.jobs[0].fort.anteil > 0"));
+    ASSERT_TRUE(lauf_->warten_bis("zarvik.S.jobs[0].fort && zarvik.S.jobs[0].fort.anteil > 0"));
     EXPECT_EQ(lauf_->dienst("dialog.vorgeben", {{"dialog", "frage"}, {"ok", false}}), nullptr);
     ASSERT_TRUE(test::fenster_schliessen(lauf_->pid()));
     ASSERT_TRUE(warten_auf_frage(1));
-    const Json anteil = lauf_->ausfuehren("return S.jobs[0].fort.anteil");
-    ASSERT_TRUE(lauf_->warten_bis("S.jobs[0].fort.anteil > " + anteil.dump()));
-    EXPECT_EQ(lauf_->ausfuehren("return [S.jobs[0].status, S.laeuft]"),
+    const Json anteil = lauf_->ausfuehren("return zarvik.S.jobs[0].fort.anteil");
+    ASSERT_TRUE(lauf_->warten_bis("zarvik.S.jobs[0].fort.anteil > " + anteil.dump()));
+    EXPECT_EQ(lauf_->ausfuehren("return [zarvik.S.jobs[0].status, zarvik.S.laeuft]"),
               Json::array({"kodiert", true}));
     foto("10-weiter");
 
@@ -513,9 +520,9 @@ class Reise {
 
   // Selects the job by a click on its name in the queue.
   void waehlen(int nr) {
-    const std::string id = lauf_->ausfuehren("return S.jobs[" + std::to_string(nr) + "].id");
+    const std::string id = lauf_->ausfuehren("return zarvik.S.jobs[" + std::to_string(nr) + "].id");
     ASSERT_EQ(lauf_->klicken("#liste [data-job=\"" + id + "\"] .job-name"), "");
-    ASSERT_TRUE(lauf_->warten_bis("S.aktiv === " + js(id)));
+    ASSERT_TRUE(lauf_->warten_bis("zarvik.S.aktiv === " + js(id)));
   }
 
   bool warten_auf_frage(std::size_t anzahl) {
