@@ -23,10 +23,20 @@ std::optional<std::uint64_t> zahl(std::string_view text) {
   return wert;
 }
 
+// The field's own leading and trailing blanks are no part of its value; inside it none is allowed.
 std::string_view ohne_blanks(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
   return text;
+}
+
+// Range units are case-insensitive.
+bool einheit_bytes(std::string_view einheit) {
+  constexpr std::string_view bytes = "bytes";
+  if (einheit.size() != bytes.size()) return false;
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    if ((einheit[i] | 0x20) != bytes[i]) return false;
+  return true;
 }
 
 Bytebereich teil(std::uint64_t von, std::uint64_t bis) {
@@ -36,10 +46,10 @@ Bytebereich teil(std::uint64_t von, std::uint64_t bis) {
 }  // namespace
 
 Bytebereich bytebereich_lesen(std::string_view kopf, std::uint64_t groesse) {
-  constexpr std::string_view einheit = "bytes=";
   kopf = ohne_blanks(kopf);
-  if (!kopf.starts_with(einheit)) return {};
-  const std::string_view angabe = ohne_blanks(kopf.substr(einheit.size()));
+  const std::size_t gleich = kopf.find('=');
+  if (gleich == std::string_view::npos || !einheit_bytes(kopf.substr(0, gleich))) return {};
+  const std::string_view angabe = kopf.substr(gleich + 1);
   const std::size_t strich = angabe.find('-');
   if (strich == std::string_view::npos || angabe.find(',') != std::string_view::npos) return {};
   const std::string_view links = angabe.substr(0, strich);
