@@ -1,7 +1,6 @@
 #include "app/dienste/anfragekopf.h"
 
-#include <algorithm>
-#include <cctype>
+#include "kern/text.h"
 
 namespace zarvik {
 
@@ -15,12 +14,6 @@ std::string_view ohne_blanks(std::string_view text) {
   return text;
 }
 
-bool gleicher_name(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
-    return std::tolower(x) == std::tolower(y);
-  });
-}
-
 // One header line split at its first colon, the value without the blanks around it.
 std::optional<std::pair<std::string_view, std::string_view>> feld(std::string_view zeile) {
   const std::size_t doppelpunkt = zeile.find(':');
@@ -29,7 +22,7 @@ std::optional<std::pair<std::string_view, std::string_view>> feld(std::string_vi
 }
 
 // The head's lines without their line ends, the request line first, up to the blank line.
-std::vector<std::string_view> zeilen(std::string_view kopf) {
+std::vector<std::string_view> kopfzeilen(std::string_view kopf) {
   std::vector<std::string_view> liste;
   for (std::size_t anfang = 0;;) {
     const std::size_t ende = kopf.find(zeilenende, anfang);
@@ -49,7 +42,7 @@ std::optional<std::size_t> kopf_laenge(std::string_view gelesen) {
 }
 
 std::optional<httplib::Request> kopf_lesen(std::string_view kopf) {
-  const auto liste = zeilen(kopf);
+  const auto liste = kopfzeilen(kopf);
   if (liste.empty()) return std::nullopt;
   const std::string_view zeile = liste.front();
   const std::size_t erstes = zeile.find(' ');
@@ -81,7 +74,7 @@ std::vector<std::string> bereiche_herausnehmen(std::string& kopf) {
     const std::size_t ende = kopf.find(zeilenende, anfang);
     const std::string_view zeile(kopf.data() + anfang, ende - anfang);
     const auto f = feld(zeile);
-    if (f && gleicher_name(f->first, "Range")) {
+    if (f && ascii_klein(f->first) == "range") {
       werte.emplace_back(f->second);
       kopf.erase(anfang, ende + zeilenende.size() - anfang);
       ende_des_kopfs -= ende + zeilenende.size() - anfang;

@@ -5,6 +5,8 @@
 #include <optional>
 #include <system_error>
 
+#include "kern/text.h"
+
 namespace zarvik {
 
 namespace {
@@ -30,15 +32,6 @@ std::string_view ohne_blanks(std::string_view text) {
   return text;
 }
 
-// Range units are case-insensitive.
-bool einheit_bytes(std::string_view einheit) {
-  constexpr std::string_view bytes = "bytes";
-  if (einheit.size() != bytes.size()) return false;
-  for (std::size_t i = 0; i < bytes.size(); ++i)
-    if ((einheit[i] | 0x20) != bytes[i]) return false;
-  return true;
-}
-
 Bytebereich teil(std::uint64_t von, std::uint64_t bis) {
   return {Bytebereich::Art::teil, von, bis};
 }
@@ -48,7 +41,8 @@ Bytebereich teil(std::uint64_t von, std::uint64_t bis) {
 Bytebereich bytebereich_lesen(std::string_view kopf, std::uint64_t groesse) {
   kopf = ohne_blanks(kopf);
   const std::size_t gleich = kopf.find('=');
-  if (gleich == std::string_view::npos || !einheit_bytes(kopf.substr(0, gleich))) return {};
+  // Range units are case-insensitive.
+  if (gleich == std::string_view::npos || ascii_klein(kopf.substr(0, gleich)) != "bytes") return {};
   const std::string_view angabe = kopf.substr(gleich + 1);
   const std::size_t strich = angabe.find('-');
   if (strich == std::string_view::npos || angabe.find(',') != std::string_view::npos) return {};

@@ -49,8 +49,7 @@ Vorraum::~Vorraum() {
     std::lock_guard sperre(mutex_);
     ende_ = true;
   }
-  const std::uint64_t eins = 1;
-  static_cast<void>(::write(wecker_, &eins, sizeof(eins)));
+  wecken();
   faden_.join();
   for (const int fd : neu_) ::close(fd);
   ::close(wecker_);
@@ -65,6 +64,10 @@ void Vorraum::aufnehmen(int fd) {
     }
     neu_.push_back(fd);
   }
+  wecken();
+}
+
+void Vorraum::wecken() const {
   const std::uint64_t eins = 1;
   static_cast<void>(::write(wecker_, &eins, sizeof(eins)));
 }

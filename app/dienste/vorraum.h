@@ -40,6 +40,7 @@ class Vorraum {
  private:
   struct Wartend;
   void laufen();
+  void wecken() const;
 
   Regeln regeln_;
   Weiter weiter_;
