@@ -57,6 +57,11 @@ inline constexpr Textpaar eintrag_zu_gross{"{} im Download ist größer als 512 
 inline constexpr Textpaar pruefsummen_nicht_geladen{"Prüfsummenliste nicht geladen",
                                                     "Checksum list not loaded"};
 inline constexpr Textpaar pruefsummen_zu_lang{"länger als 1 MiB", "longer than 1 MiB"};
+// The limits of the download: its size in MiB; the bytes in KiB that must come within seconds.
+inline constexpr Textpaar download_zu_gross{"Der Download ist größer als {} MiB.",
+                                            "The download is larger than {} MiB."};
+inline constexpr Textpaar download_stockt{"der Server schickte weniger als {} KiB in {} s",
+                                          "the server sent less than {} KiB in {} s"};
 inline constexpr Textpaar pruefsumme_fehlt{"Die Prüfsummenliste nennt {} nicht.",
                                            "The checksum list does not name {}."};
 inline constexpr Textpaar pruefsumme_falsch{

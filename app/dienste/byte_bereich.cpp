@@ -5,6 +5,8 @@
 #include <optional>
 #include <system_error>
 
+#include "kern/text.h"
+
 namespace zarvik {
 
 namespace {
@@ -23,6 +25,7 @@ std::optional<std::uint64_t> zahl(std::string_view text) {
   return wert;
 }
 
+// The field's own leading and trailing blanks are no part of its value; inside it none is allowed.
 std::string_view ohne_blanks(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
@@ -36,10 +39,11 @@ Bytebereich teil(std::uint64_t von, std::uint64_t bis) {
 }  // namespace
 
 Bytebereich bytebereich_lesen(std::string_view kopf, std::uint64_t groesse) {
-  constexpr std::string_view einheit = "bytes=";
   kopf = ohne_blanks(kopf);
-  if (!kopf.starts_with(einheit)) return {};
-  const std::string_view angabe = ohne_blanks(kopf.substr(einheit.size()));
+  const std::size_t gleich = kopf.find('=');
+  // Range units are case-insensitive.
+  if (gleich == std::string_view::npos || ascii_klein(kopf.substr(0, gleich)) != "bytes") return {};
+  const std::string_view angabe = kopf.substr(gleich + 1);
   const std::size_t strich = angabe.find('-');
   if (strich == std::string_view::npos || angabe.find(',') != std::string_view::npos) return {};
   const std::string_view links = angabe.substr(0, strich);

@@ -18,9 +18,10 @@ struct Bytebereich {
   std::uint64_t bis = 0;
 };
 
-// "bytes=A-B", "bytes=A-" and "bytes=-N" as in HTTP; an end past the content is cut to it. A
-// header that is empty, of another unit, malformed or asks for several ranges is ignored (the
-// whole content), as HTTP allows.
+// "bytes=A-B", "bytes=A-" and "bytes=-N" as in HTTP (the unit in any case, no blank inside);
+// an end past the content is cut to it. A header that is empty, of another unit, malformed
+// (B before A, a sign, a blank) or asks for several ranges is ignored (the whole content), as
+// HTTP allows.
 Bytebereich bytebereich_lesen(std::string_view kopf, std::uint64_t groesse);
 
 }  // namespace zarvik

@@ -57,8 +57,6 @@ httplib::ContentProvider leser(std::shared_ptr<Offen> datei, std::uint64_t anfan
 }  // namespace
 
 void datei_ausliefern(const httplib::Request& anfrage, httplib::Response& antwort) {
-  // The library would cut the range out of our answer once more; this answer does it itself.
-  const_cast<httplib::Request&>(anfrage).ranges.clear();
   const auto pfad =
       anfrage.has_param("pfad") ? vorschau_datei(anfrage.get_param_value("pfad")) : std::nullopt;
   if (!pfad) return nicht_gefunden(antwort);

@@ -1,7 +1,8 @@
 #pragma once
 // Serves one local file to the page over HTTP: only what the local-file scope lets through
 // (`vorschau_datei`), with its MIME type and with byte ranges, so a player can seek and loop.
-// The window's file server and the test host's GET /datei answer through this one function.
+// The window's file server and the test host's GET /datei answer through this one function;
+// both keep Range from the library (verbindungen.h), so this answer alone reads it.
 
 #include <httplib.h>
 

@@ -6,8 +6,13 @@
 
 namespace zarvik {
 
-Dateiserver::Dateiserver() : schluessel_(schluessel_erzeugen()) {
-  server_.set_tcp_nodelay(true);
+Dateiserver::Dateiserver()
+    : schluessel_(schluessel_erzeugen()),
+      server_(
+          [this](const httplib::Request& kopf) {
+            return schluessel_mitgebracht(kopf, schluessel_);
+          },
+          "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n") {
   server_.set_pre_routing_handler(
       [this](const httplib::Request& anfrage, httplib::Response& antwort) {
         if (anfrage.path == "/datei" && schluessel_mitgebracht(anfrage, schluessel_))
@@ -16,7 +21,7 @@ Dateiserver::Dateiserver() : schluessel_(schluessel_erzeugen()) {
         return httplib::Server::HandlerResponse::Handled;
       });
   server_.Get("/datei", datei_ausliefern);
-  const int port = server_.bind_to_any_port("127.0.0.1");
+  const int port = server_.binden(0);
   if (port <= 0) return;
   ursprung_ = "http://127.0.0.1:" + ganzzahl_text(port);
   faden_ = std::thread([this] { server_.listen_after_bind(); });

@@ -2,12 +2,13 @@
 // The window's server for local files: WebKitGTK's media player cannot load a video from the
 // page's own scheme, but plays and seeks one from http://127.0.0.1. So the window serves the
 // files of the local-file scope on 127.0.0.1 at a free port, each address carrying a secret made
-// fresh for this run; nothing else is served.
-
-#include <httplib.h>
+// fresh for this run; nothing else is served. Other users' connections without the secret hold
+// no thread of it (verbindungen.h).
 
 #include <string>
 #include <thread>
+
+#include "app/dienste/verbindungen.h"
 
 namespace zarvik {
 
@@ -26,7 +27,7 @@ class Dateiserver {
  private:
   std::string schluessel_;
   std::string ursprung_;
-  httplib::Server server_;
+  Schluesselserver server_;
   std::thread faden_;
 };
 

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <system_error>
 
@@ -17,6 +18,7 @@
 #include "kern/plattform/datei.h"
 #include "kern/plattform/prozess.h"
 #include "kern/texte.h"
+#include "kern/zahlen.h"
 
 namespace zarvik {
 
@@ -49,6 +51,7 @@ Fehler abruf_fehler(const Abruffehler& f) {
     case Abrufstelle::anfrage:
       return Fehler{text_waehlen(texte::download_fehlgeschlagen) + ": " + f.text};
     case Abrufstelle::koerper:
+    case Abrufstelle::stillstand:
       return Fehler{text_waehlen(texte::download_abgebrochen) + ": " + f.text};
     case Abrufstelle::empfaenger:
       break;
@@ -71,25 +74,33 @@ class Pruefsummenliste final : public Empfaenger {
   std::string text_;
 };
 
-// The archive file as the body arrives: written through, hashed on the way, progress reported.
+// The archive file as the body arrives: a file of this download's own, written through, hashed
+// on the way, progress reported, refused beyond its limit, and deleted with the object.
 class Archivdatei final : public Empfaenger {
  public:
-  Archivdatei(Anwendung& app, fs::path pfad) : app_(app), pfad_(std::move(pfad)) {}
+  Archivdatei(Anwendung& app, fs::path ordner, std::uint64_t hoechstens)
+      : app_(app), ordner_(std::move(ordner)), hoechstens_(hoechstens) {}
   ~Archivdatei() override {
     if (fd_ >= 0) ::close(fd_);
+    std::error_code egal;
+    if (!pfad_.empty()) fs::remove(pfad_, egal);
   }
   Archivdatei(const Archivdatei&) = delete;
   Archivdatei& operator=(const Archivdatei&) = delete;
 
   Ergebnis<void> beginnen(std::uint64_t gesamt) override {
     gesamt_ = gesamt;
-    // An earlier download's leftover is emptied; a link in its place is not followed.
-    fd_ = ::open(pfad_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (gesamt > hoechstens_) return zu_gross();
+    std::string vorlage = (ordner_ / archivvorlage).string();
+    const int endung = static_cast<int>(archivvorlage.size() - archivvorlage.rfind('X') - 1);
+    fd_ = ::mkostemps(vorlage.data(), endung, O_CLOEXEC);
     if (fd_ < 0) return plattform::systemfehler(errno);
+    pfad_ = vorlage;
     return {};
   }
 
   Ergebnis<void> aufnehmen(std::string_view stueck) override {
+    if (stueck.size() > hoechstens_ - bytes_) return zu_gross();
     if (const int f = plattform::alles_schreiben(fd_, stueck); f != 0)
       return plattform::systemfehler(f);
     summe_.dazu(stueck);
@@ -115,7 +126,14 @@ class Archivdatei final : public Empfaenger {
   std::string pruefsumme() { return summe_.hex(); }
 
  private:
+  Fehler zu_gross() const {
+    return Fehler{
+        einsetzen(text_waehlen(texte::download_zu_gross), {ganzzahl_text(hoechstens_ >> 20)})};
+  }
+
   Anwendung& app_;
+  fs::path ordner_;
+  std::uint64_t hoechstens_;
   fs::path pfad_;
   int fd_ = -1;
   Sha256 summe_;
@@ -127,8 +145,8 @@ class Archivdatei final : public Empfaenger {
 Ergebnis<std::string> erwartete_pruefsumme(const Ladequelle& quelle,
                                            const std::function<bool()>& weiter) {
   Pruefsummenliste liste;
-  if (const auto f =
-          https_abrufen({nebenan(quelle.adresse, pruefsummen_name), quelle.ca, weiter}, liste))
+  if (const auto f = https_abrufen(
+          {nebenan(quelle.adresse, pruefsummen_name), quelle.ca, weiter, quelle.stillstand}, liste))
     return Fehler{text_waehlen(texte::pruefsummen_nicht_geladen) + ": " + f->text};
   const std::string_view name = dateiname(quelle.adresse);
   auto summe = pruefsumme_suchen(liste.text(), name);
@@ -151,8 +169,8 @@ Ergebnis<void> ffmpeg_herunterladen(Anwendung& app, const fs::path& ziel) {
   const auto erwartet = erwartete_pruefsumme(quelle, weiter);
   if (!erwartet) return Fehler{erwartet.fehler()};
 
-  Archivdatei archiv(app, ziel / archivname);
-  if (const auto f = https_abrufen({quelle.adresse, quelle.ca, weiter}, archiv))
+  Archivdatei archiv(app, ziel, quelle.hoechstens);
+  if (const auto f = https_abrufen({quelle.adresse, quelle.ca, weiter, quelle.stillstand}, archiv))
     return abruf_fehler(*f);
   if (auto geschlossen = archiv.schliessen(); !geschlossen) return geschlossen;
   if (archiv.pruefsumme() != erwartet.wert()) return Fehler{text_waehlen(texte::pruefsumme_falsch)};
@@ -160,7 +178,6 @@ Ergebnis<void> ffmpeg_herunterladen(Anwendung& app, const fs::path& ziel) {
   archiv.melden("packt aus");
   auto paar = werkzeuge_auspacken(archiv.pfad(), ziel);
   if (!paar) return Fehler{paar.fehler()};
-  fs::remove(archiv.pfad(), fehler);  // a leftover is replaced by the next download
   return paar.wert().einsetzen();
 }
 

@@ -8,6 +8,8 @@
 #include "app/src/identitaet.h"
 #include "app/version.h"
 #include "kern/text.h"
+#include "kern/texte.h"
+#include "kern/zahlen.h"
 #include "kern/zahlen_lesen.h"
 
 namespace zarvik {
@@ -19,12 +21,37 @@ constexpr long puffergroesse = 1L << 20;
 constexpr long hoechstens_weiterleitungen = 5;
 constexpr long verbinden_sekunden = 30;
 
+using Uhr = std::chrono::steady_clock;
+
+// Watches the bytes that arrived: each time `bytes` more have come a new span begins, and a span
+// longer than `frist` is a stall.
+class Stillstandswache {
+ public:
+  explicit Stillstandswache(Stillstand grenze) : grenze_(grenze) {}
+
+  bool steht(std::uint64_t angekommen, Uhr::time_point jetzt) {
+    if (angekommen < basis_) basis_ = angekommen;  // a redirect's answer starts its count again
+    if (angekommen - basis_ >= grenze_.bytes) {
+      basis_ = angekommen;
+      seit_ = jetzt;
+    }
+    return jetzt - seit_ >= grenze_.frist;
+  }
+
+ private:
+  Stillstand grenze_;
+  std::uint64_t basis_ = 0;
+  Uhr::time_point seit_ = Uhr::now();
+};
+
 // One transfer as the callbacks see it.
 struct Uebertragung {
-  Uebertragung(const Abruf& a, Empfaenger& e) : abruf(a), empfaenger(e) {}
+  Uebertragung(const Abruf& a, Empfaenger& e) : abruf(a), empfaenger(e), wache(a.stillstand) {}
 
   const Abruf& abruf;
   Empfaenger& empfaenger;
+  Stillstandswache wache;
+  bool stockt = false;
   std::uint64_t gesamt = 0;  // of the answer whose headers came last
   bool begonnen = false;
   std::optional<std::string> abgelehnt;  // the receiver's text
@@ -72,9 +99,16 @@ std::size_t koerper(char* daten, std::size_t groesse, std::size_t anzahl, void* 
   return stueck.size();
 }
 
-int fortschritt(void* nutzer, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  const auto& u = *static_cast<Uebertragung*>(nutzer);
-  return u.abruf.weiter() ? 0 : 1;
+int fortschritt(void* nutzer, curl_off_t, curl_off_t angekommen, curl_off_t, curl_off_t) {
+  auto& u = *static_cast<Uebertragung*>(nutzer);
+  if (!u.abruf.weiter()) return 1;
+  u.stockt = u.wache.steht(static_cast<std::uint64_t>(angekommen), Uhr::now());
+  return u.stockt ? 1 : 0;
+}
+
+std::string stillstand_text(const Stillstand& grenze) {
+  return einsetzen(text_waehlen(texte::download_stockt),
+                   {ganzzahl_text(grenze.bytes / 1024), ganzzahl_text(grenze.frist.count())});
 }
 
 using Griff = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
@@ -125,6 +159,7 @@ std::optional<Abruffehler> https_abrufen(const Abruf& abruf, Empfaenger& empfaen
   const CURLcode code = curl_easy_perform(h.get());
   if (u.ausnahme) std::rethrow_exception(u.ausnahme);
   if (u.abgelehnt) return Abruffehler{Abrufstelle::empfaenger, *u.abgelehnt};
+  if (u.stockt) return Abruffehler{Abrufstelle::stillstand, stillstand_text(abruf.stillstand)};
   if (code != CURLE_OK) {
     const std::string text = fehlertext[0] != '\0' ? fehlertext : curl_easy_strerror(code);
     return Abruffehler{u.begonnen ? Abrufstelle::koerper : Abrufstelle::anfrage, text};

@@ -3,6 +3,7 @@
 // HTTPS only, also for every redirect (at most 5); the server is checked against the system's
 // certificate authorities or, when one is given, against that file alone.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -22,11 +23,20 @@ class Empfaenger {
   virtual Ergebnis<void> aufnehmen(std::string_view stueck) = 0;
 };
 
+// A fetch that brings fewer than `bytes` within `frist`, at any time from its start, has stalled
+// and ends. No real download is that slow (2 KiB/s), while a server that stops sending is given
+// up on well before anyone would wait for it.
+struct Stillstand {
+  std::uint64_t bytes = 64 * 1024;
+  std::chrono::seconds frist{30};
+};
+
 struct Abruf {
   std::string adresse;
   std::optional<std::filesystem::path> ca;  // none: the system's certificate authorities
   // Asked about once a second while the fetch runs; false ends it as a failed read.
   std::function<bool()> weiter = [] { return true; };
+  Stillstand stillstand = {};
 };
 
 // Where a fetch failed.
@@ -34,6 +44,7 @@ enum class Abrufstelle {
   anfrage,     // before the body: no connection, certificate, redirects, a status of 400 or more
   koerper,     // while the body was read
   empfaenger,  // the receiver refused a piece: `text` is its own
+  stillstand,  // too few bytes for too long, before or in the body: `text` says so
 };
 
 struct Abruffehler {

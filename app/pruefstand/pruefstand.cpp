@@ -85,9 +85,19 @@ Ergebnis<Ladequelle> ladequelle_lesen(const std::vector<std::string>& argumente)
 
 Pruefstand::Pruefstand(std::vector<std::string> argumente, Ladequelle quelle)
     : schluessel_(schluessel_erzeugen()),
-      app_(std::move(argumente), [this](const std::string& name, const std::string& nutzlast) {
-        strom_.senden(name, nutzlast);
-      }) {
+      app_(std::move(argumente),
+           [this](const std::string& name, const std::string& nutzlast) {
+             strom_.senden(name, nutzlast);
+           }),
+      // The cookie counts only for the page files, as `pruefen` says once the head is whole.
+      server_(
+          [this](const httplib::Request& kopf) {
+            return schluessel_mitgebracht(kopf, schluessel_) ||
+                   schluessel_im_keks(kopf, schluessel_keks_name(port_), schluessel_);
+          },
+          "HTTP/1.1 403 Forbidden\r\nContent-Type: text/plain; charset=utf-8\r\n"
+          "Content-Length: 9\r\nConnection: close\r\n\r\nforbidden") {
+  server_.set_payload_max_length(koerper_hoechstens);
   app_.ladequelle_setzen(std::move(quelle));
   wege_anlegen();
 }

@@ -32,14 +32,16 @@
 #include <thread>
 #include <vector>
 
+#include "app/dienste/verbindungen.h"
 #include "app/pruefstand/attrappe.h"
 #include "app/pruefstand/ereignisstrom.h"
 #include "app/pruefstand/fensterfaden.h"
-#include "app/pruefstand/verbindungen.h"
 #include "app/src/anwendung.h"
 #include "kern/ergebnis.h"
 
 namespace zarvik {
+
+inline constexpr std::size_t koerper_hoechstens = 4 * 1024 * 1024;  // bytes of a request body
 
 class Pruefstand {
  public:
@@ -77,7 +79,7 @@ class Pruefstand {
   Attrappe attrappe_;
   Anwendung app_;
   Fensterfaden fenster_;
-  Pruefserver server_;
+  Schluesselserver server_;
   std::once_flag ende_begonnen_;
   std::thread ende_;
 };

@@ -1,11 +1,13 @@
 // The shell services' rules that the window and the test host share, and the window's own pure
-// parts: byte ranges, the link rule, MIME types, the shell operations' arguments, the drop
-// payload, the dialog patterns and answers, the web view's languages and the icon sizes.
+// parts: byte ranges, request heads as the loopback servers read them, the link rule, MIME types,
+// the shell operations' arguments, the drop payload, the dialog patterns and answers, the web
+// view's languages and the icon sizes.
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
+#include "app/dienste/anfragekopf.h"
 #include "app/dienste/byte_bereich.h"
 #include "app/dienste/huellendienste.h"
 #include "app/dienste/verweis.h"
@@ -42,15 +44,25 @@ TEST(Bytebereich, RangesAgainstAThousandBytes) {
       {"bytes=-0", A::unerfuellbar},
       {"bytes=0-99999999999999999999", A::teil, 0, 999},
       {"bytes=99999999999999999999-", A::unerfuellbar},
-      {" bytes= 5-9 ", A::teil, 5, 9},
-      {"bytes=5-1", A::ganz},  // malformed ranges are ignored, as HTTP allows
+      {" bytes=5-9\t", A::teil, 5, 9},  // the field's own blanks
+      {"Bytes=0-5", A::teil, 0, 5},     // units are case-insensitive
+      {"bytes=5-1", A::ganz},           // malformed ranges are ignored, as HTTP allows
+      {"bytes=10-5", A::ganz},
+      {"bytes= 5-9", A::ganz},
+      {"bytes=5 -9", A::ganz},
+      {"bytes=5- 9", A::ganz},
+      {"bytes =5-9", A::ganz},
+      {"bytes=abc", A::ganz},
+      {"bytes=", A::ganz},
+      {"bytes", A::ganz},
+      {"=0-5", A::ganz},
       {"bytes=0-1,5-6", A::ganz},
       {"bytes=-", A::ganz},
       {"bytes=a-", A::ganz},
       {"bytes=+5-", A::ganz},
       {"bytes=5", A::ganz},
       {"items=0-5", A::ganz},
-      {"Bytes=0-5", A::ganz},
+      {"bytes=0x10-", A::ganz},
   };
   for (const Fall& f : faelle) {
     const Bytebereich b = bytebereich_lesen(f.kopf, 1000);
@@ -63,6 +75,50 @@ TEST(Bytebereich, RangesAgainstAThousandBytes) {
   EXPECT_EQ(bytebereich_lesen("bytes=0-", 0).art, A::unerfuellbar);
   EXPECT_EQ(bytebereich_lesen("bytes=-5", 0).art, A::unerfuellbar);
   EXPECT_EQ(bytebereich_lesen("", 0).art, A::ganz);
+}
+
+TEST(Anfragekopf, AHeadEndsAtItsBlankLine) {
+  const std::pair<std::string_view, std::optional<std::size_t>> faelle[] = {
+      {"GET / HTTP/1.1\r\n\r\n", 18},
+      {"GET / HTTP/1.1\r\nHost: x\r\n\r\nKoerper", 27},
+      {"GET / HTTP/1.1\r\nHost: x\r\n", std::nullopt},
+      {"GET / HTTP/1.1\n\n", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& [gelesen, laenge] : faelle) EXPECT_EQ(kopf_laenge(gelesen), laenge) << gelesen;
+}
+
+TEST(Anfragekopf, ReadAsTheLibraryReadsIt) {
+  const auto kopf = kopf_lesen(
+      "GET /da%74ei?pfad=%2Fa%20b&schluessel=k HTTP/1.1\r\nHost: x\r\n"
+      "authorization:  Bearer k \r\nOhne-Doppelpunkt\r\nCookie: a=1; b=2\r\n\r\n");
+  ASSERT_TRUE(kopf);
+  EXPECT_EQ(kopf->method, "GET");
+  EXPECT_EQ(kopf->path, "/datei");
+  EXPECT_EQ(kopf->version, "HTTP/1.1");
+  EXPECT_EQ(kopf->get_param_value("pfad"), "/a b");
+  EXPECT_EQ(kopf->get_param_value("schluessel"), "k");
+  EXPECT_EQ(kopf->get_header_value("Authorization"), "Bearer k");
+  EXPECT_EQ(kopf->get_header_value("Cookie"), "a=1; b=2");
+  EXPECT_EQ(kopf->headers.size(), 3u);
+  for (const char* kaputt : {"GET /\r\n\r\n", "GET  / HTTP/1.1\r\n\r\n", " / HTTP/1.1\r\n\r\n",
+                             "GET / HTTP/1.1 x\r\n\r\n", "\r\n\r\n"})
+    EXPECT_FALSE(kopf_lesen(kaputt)) << kaputt;
+}
+
+TEST(Anfragekopf, RangeLinesAreTakenOutOfTheHeadAlone) {
+  std::string kopf =
+      "GET /datei HTTP/1.1\r\nrange: bytes=10-5\r\nHost: x\r\nRANGE:  bytes=0- \r\n"
+      "X-Range: bleibt\r\n\r\nRange: im Koerper\r\n";
+  EXPECT_EQ(bereiche_herausnehmen(kopf), (std::vector<std::string>{"bytes=10-5", "bytes=0-"}));
+  EXPECT_EQ(kopf, "GET /datei HTTP/1.1\r\nHost: x\r\nX-Range: bleibt\r\n\r\nRange: im Koerper\r\n");
+  std::string ohne = "GET / HTTP/1.1\r\nHost: x\r\n\r\n";
+  EXPECT_TRUE(bereiche_herausnehmen(ohne).empty());
+  EXPECT_EQ(ohne, "GET / HTTP/1.1\r\nHost: x\r\n\r\n");
+  // A head that is not whole yet is left as it is.
+  std::string halb = "GET / HTTP/1.1\r\nRange: bytes=0-\r\n";
+  EXPECT_TRUE(bereiche_herausnehmen(halb).empty());
+  EXPECT_EQ(halb, "GET / HTTP/1.1\r\nRange: bytes=0-\r\n");
 }
 
 TEST(Verweis, OnlyTheFourSchemesInAnyCase) {

@@ -86,13 +86,13 @@ std::string weiterleitungen(Ladeserver& s, int anzahl, const std::string& archiv
   return pfad(anzahl) + std::string(archiv_name);
 }
 
-// What becomes of the archive file.
+// How far the archive file came before it was deleted.
 enum class Rest {
-  keins,        // never made: the list or the request failed
-  teil,         // stays as far as it arrived
-  abgelehnt,    // stays whole: its checksum was wrong, nothing was unpacked
-  unbrauchbar,  // stays whole: checked, but the unpacking failed
-  geloescht,    // unpacked and deleted
+  keins,        // never made: the list or the request failed, or its length was over the limit
+  teil,         // it arrived in part
+  abgelehnt,    // whole, but its checksum was wrong, nothing was unpacked
+  unbrauchbar,  // whole and checked, but the unpacking failed
+  geloescht,    // unpacked
 };
 enum class Laenge { genau, keine, kodiert };  // what `gesamt` reports
 
@@ -106,7 +106,11 @@ struct Fall {
   std::string ffmpeg = neues_ffmpeg;  // what a successful download installs
   bool englisch = false;
   bool vertraut = true;  // the download trusts the test's certificate authority
+  std::uint64_t hoechstens = groesstes_archiv;
+  Stillstand stillstand = {};
 };
+
+constexpr Stillstand nach_einer_sekunde{64 * 1024, std::chrono::seconds(1)};
 
 using Liefern = std::function<std::string(Ladeserver&, const std::string&)>;
 
@@ -214,6 +218,20 @@ std::vector<Fall> faelle() {
          return "/fall/" + std::string(archiv_name);
        },
        "Prüfsummenliste nicht geladen: länger als 1 MiB", Rest::keins},
+      {"an endless body", [] { return test::zufallsbytes(64 * 1024); },
+       geliefert(Angebot::Art::endlos), "Der Download ist größer als 8 MiB.", Rest::teil,
+       Laenge::keine, neues_ffmpeg, false, true, 8 * mib},
+      {"an endless body, in English", [] { return test::zufallsbytes(64 * 1024); },
+       geliefert(Angebot::Art::endlos), "The download is larger than 8 MiB.", Rest::teil,
+       Laenge::keine, neues_ffmpeg, true, true, 8 * mib},
+      {"a length over the limit", gross, normal, "Der Download ist größer als 4 MiB.", Rest::keins,
+       Laenge::genau, neues_ffmpeg, false, true, 4 * mib},
+      {"a body that stalls after 1000 bytes", gross, geliefert(Angebot::Art::stockt),
+       "Download abgebrochen: der Server schickte weniger als 64 KiB in 1 s", Rest::teil,
+       Laenge::genau, neues_ffmpeg, false, true, groesstes_archiv, nach_einer_sekunde},
+      {"a body that stalls after 1000 bytes, in English", gross, geliefert(Angebot::Art::stockt),
+       "Download interrupted: the server sent less than 64 KiB in 1 s", Rest::teil, Laenge::genau,
+       neues_ffmpeg, true, true, groesstes_archiv, nach_einer_sekunde},
       {"a body cut off mid-stream", gross, geliefert(Angebot::Art::abgeschnitten),
        "Download abgebrochen: …", Rest::teil},
       {"a body cut off mid-stream, in English", gross, geliefert(Angebot::Art::abgeschnitten),
@@ -304,7 +322,8 @@ void fall_pruefen(const Fall& f) {
   const std::string archiv = f.archiv();
   test::Huellendouble huelle;
   huelle.app.ladequelle_setzen({server.adresse(f.liefern(server, archiv)),
-                                f.vertraut ? std::optional(test::zertifikate().ca) : std::nullopt});
+                                f.vertraut ? std::optional(test::zertifikate().ca) : std::nullopt,
+                                f.hoechstens, f.stillstand});
   englisch_setzen(f.englisch);
 
   const auto e = huelle.rufen("ffmpeg_laden", Json::object());
@@ -328,19 +347,9 @@ void fall_pruefen(const Fall& f) {
   }
   EXPECT_EQ(rechte(bin / "ffmpeg"), 0755u);
   EXPECT_EQ(rechte(bin / "ffprobe"), 0755u);
-  // No temporary file is left, and nothing lands beside the target folder.
-  const bool bleibt = f.rest != Rest::keins && f.rest != Rest::geloescht;
-  const std::vector<std::string> mit_archiv = {"ffmpeg", "ffmpeg-download.tar.xz", "ffprobe"};
-  const std::vector<std::string> ohne_archiv = {"ffmpeg", "ffprobe"};
-  EXPECT_EQ(test::ordner_inhalt(bin), bleibt ? mit_archiv : ohne_archiv);
-  if (bleibt) {
-    const std::string rest = test::datei_lesen(bin / "ffmpeg-download.tar.xz");
-    if (f.rest == Rest::teil) {
-      EXPECT_TRUE(!rest.empty() && rest.size() < archiv.size() && archiv.starts_with(rest));
-    } else {
-      EXPECT_EQ(rest, archiv);
-    }
-  }
+  // Neither the archive nor any other temporary file is left, whatever the way out, and nothing
+  // lands beside the target folder.
+  EXPECT_EQ(test::ordner_inhalt(bin), (std::vector<std::string>{"ffmpeg", "ffprobe"}));
   EXPECT_EQ(test::ordner_inhalt(o / "daten"),
             std::vector<std::string>{"de.talvorinsketmarude.zarvik"});
   EXPECT_EQ(test::ordner_inhalt(arbeitsordner), std::vector<std::string>{"ffmpeg"});
@@ -394,6 +403,44 @@ TEST_F(FfmpegLaden, AStalledDownloadEndsWhenTheWindowIsDestroyed) {
   EXPECT_TRUE(e.rueckgabe.fehler().starts_with("Download abgebrochen: ")) << e.rueckgabe.fehler();
   EXPECT_EQ(test::datei_lesen(bin / "ffmpeg"), altes_ffmpeg);
   EXPECT_EQ(test::datei_lesen(bin / "ffprobe"), altes_ffprobe);
+  EXPECT_EQ(test::ordner_inhalt(bin), (std::vector<std::string>{"ffmpeg", "ffprobe"}));
+}
+
+TEST_F(FfmpegLaden, EightDownloadsAtOnceEachHaveTheirOwnArchive) {
+  pruefung::Wachhund wachhund(240);
+  test::Ordner o;
+  test::Umgebungswert daten("XDG_DATA_HOME", (o / "daten").string());
+  Ladeserver server;
+  test::Huellendouble huelle;
+  huelle.app.ladequelle_setzen(
+      {server.adresse(anbieten(server, "/fall/", gross())), test::zertifikate().ca});
+  constexpr std::size_t anzahl = 8;
+  std::mutex m;
+  std::condition_variable cv;
+  std::vector<Rueckgabe> antworten;
+  // All dispatched before any has answered, as eight clicks in a row would be.
+  for (std::size_t i = 0; i < anzahl; ++i) {
+    Aufruf aufruf{"ffmpeg_laden", Json::object(), Antwort([&](Rueckgabe r) {
+                    std::lock_guard sperre(m);
+                    antworten.push_back(std::move(r));
+                    cv.notify_all();
+                  })};
+    ASSERT_TRUE(aufruf_verteilen(huelle.app, aufruf));
+  }
+  {
+    std::unique_lock sperre(m);
+    ASSERT_TRUE(
+        cv.wait_for(sperre, std::chrono::seconds(200), [&] { return antworten.size() == anzahl; }));
+  }
+  huelle.app.hintergrund().abwarten();
+  for (const Rueckgabe& r : antworten) {
+    ASSERT_TRUE(r.ok()) << r.fehler();
+    EXPECT_EQ(r.wert(), "null");
+  }
+  const fs::path bin = o / "daten/de.talvorinsketmarude.zarvik/ffmpeg/bin";
+  EXPECT_EQ(test::ordner_inhalt(bin), (std::vector<std::string>{"ffmpeg", "ffprobe"}));
+  EXPECT_EQ(test::datei_lesen(bin / "ffmpeg"), grosses_ffmpeg());
+  EXPECT_EQ(test::datei_lesen(bin / "ffprobe"), neues_ffprobe);
 }
 
 TEST(Download, TheAnnouncedLengthIsReadFromContentLengthAlone) {

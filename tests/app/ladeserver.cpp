@@ -183,20 +183,29 @@ void Ladeserver::antworten(const httplib::Request& anfrage, httplib::Response& a
             return senke.write(inhalt->data() + stand, std::min(stueck, inhalt->size() - stand));
           });
       break;
+    case Angebot::Art::endlos:
+      antwort.set_chunked_content_provider(a.typ, [inhalt](std::size_t, httplib::DataSink& senke) {
+        return senke.write(inhalt->data(), inhalt->size());
+      });
+      break;
     case Angebot::Art::abgeschnitten:
     case Angebot::Art::haengt:
-      antwort.set_content_provider(inhalt->size(), a.typ,
-                                   [this, inhalt, haelfte, haengt = a.art == Angebot::Art::haengt](
-                                       std::size_t stand, std::size_t, httplib::DataSink& senke) {
-                                     if (stand < haelfte)
-                                       return senke.write(inhalt->data() + stand,
-                                                          std::min(stueck, haelfte - stand));
-                                     if (haengt) {
-                                       std::unique_lock sperre(mutex_);
-                                       ende_cv_.wait(sperre, [this] { return ende_; });
-                                     }
-                                     return false;  // ends the connection
-                                   });
+    case Angebot::Art::stockt:
+      antwort.set_content_provider(
+          inhalt->size(), a.typ,
+          [this, inhalt,
+           bis = a.art == Angebot::Art::stockt ? std::min<std::size_t>(1000, inhalt->size())
+                                               : haelfte,
+           haengt = a.art != Angebot::Art::abgeschnitten](std::size_t stand, std::size_t,
+                                                          httplib::DataSink& senke) {
+            if (stand < bis)
+              return senke.write(inhalt->data() + stand, std::min(stueck, bis - stand));
+            if (haengt) {
+              std::unique_lock sperre(mutex_);
+              ende_cv_.wait(sperre, [this] { return ende_; });
+            }
+            return false;  // ends the connection
+          });
       break;
     case Angebot::Art::weiterleitung:
       antwort.set_redirect(*inhalt);

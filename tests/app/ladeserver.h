@@ -32,6 +32,8 @@ struct Angebot {
     ohne_laenge,    // chunked, no length announced
     abgeschnitten,  // a Content-Length, then the connection ends after half of the body
     haengt,         // half of the body, then nothing more until the server ends
+    stockt,         // a Content-Length, the first 1000 bytes, then nothing until the server ends
+    endlos,         // chunked, `inhalt` again and again until the client goes
     weiterleitung,  // 302 to `inhalt`
   };
   std::string inhalt;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include "bereichsfaelle.h"
 #include "ereignisleser.h"
 #include "hilfen.h"
 #include "pruefstandprozess.h"
@@ -111,35 +112,10 @@ TEST_F(Dateien, TheKeyIsNeededAndTheCookieDoesNotCount) {
   EXPECT_EQ(c.Get((pfad + "&schluessel=" + schluessel).c_str())->status, 200);
 }
 
-TEST_F(Dateien, RangesLetAPlayerSeek) {
-  struct Fall {
-    const char* bereich;  // nullptr: none asked for
-    int status;
-    std::string inhaltsbereich;
-    std::size_t von = 0;
-    std::size_t laenge = 0;
-  };
-  const Fall faelle[] = {
-      {nullptr, 200, "", 0, 1000},
-      {"bytes=0-", 206, "bytes 0-999/1000", 0, 1000},
-      {"bytes=100-199", 206, "bytes 100-199/1000", 100, 100},
-      {"bytes=-100", 206, "bytes 900-999/1000", 900, 100},
-      {"bytes=990-5000", 206, "bytes 990-999/1000", 990, 10},
-      {"bytes=1000-", 416, "bytes */1000"},
-      {"bytes=2000-3000", 416, "bytes */1000"},
-  };
+TEST_F(Dateien, RangesLetAPlayerSeekAndOddOnesGetWhatHttpSays) {
   const std::string abfrage = "?pfad=" + prozentkodiert((vorschau / "neu-1.mp4").string());
-  for (const Fall& f : faelle) {
-    httplib::Headers kopf;
-    if (f.bereich != nullptr) kopf.emplace("Range", f.bereich);
-    auto r = holen(abfrage, kopf);
-    const std::string name = f.bereich != nullptr ? f.bereich : "(none)";
-    ASSERT_TRUE(r) << name;
-    EXPECT_EQ(r->status, f.status) << name;
-    EXPECT_EQ(r->get_header_value("Content-Range"), f.inhaltsbereich) << name;
-    EXPECT_EQ(r->body, inhalt.substr(f.von, f.laenge)) << name;
-    EXPECT_EQ(r->get_header_value("Content-Length"), std::to_string(f.laenge)) << name;
-  }
+  test::bereiche_pruefen([&](const httplib::Headers& kopf) { return holen(abfrage, kopf); },
+                         inhalt);
   // HEAD tells the size without the bytes.
   auto kopf = client().Head(("/datei" + abfrage + "&schluessel=" + schluessel).c_str());
   ASSERT_TRUE(kopf);

@@ -1,6 +1,6 @@
 // The test host's connections under odd and hostile callers: bodies over the limit, floods of idle
-// connections, requests that never finish, and replies on kept-alive connections; the event
-// stream outlasts every one of those time limits.
+// and slow connections without the key, requests that never finish, and replies on kept-alive
+// connections; the event stream outlasts every one of those time limits.
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -23,64 +23,17 @@
 #include "app/src/ereignisse.h"
 #include "hilfen.h"
 #include "pruefstandprozess.h"
+#include "steckverbindung.h"
+#include "tests/hilfen/fixturen.h"
 
 namespace zarvik {
 namespace {
 
 namespace fs = std::filesystem;
 using std::chrono::steady_clock;
+using test::Belagerung;
 using test::Pruefstandprozess;
-
-// A plain TCP connection to the host, closed at the end.
-class Steckverbindung {
- public:
-  explicit Steckverbindung(int port) : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-    sockaddr_in ziel{};
-    ziel.sin_family = AF_INET;
-    ziel.sin_port = htons(static_cast<std::uint16_t>(port));
-    ziel.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    verbunden_ = fd_ >= 0 && ::connect(fd_, reinterpret_cast<sockaddr*>(&ziel), sizeof(ziel)) == 0;
-  }
-  ~Steckverbindung() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Steckverbindung(const Steckverbindung&) = delete;
-  Steckverbindung& operator=(const Steckverbindung&) = delete;
-
-  bool verbunden() const { return verbunden_; }
-  int fd() const { return fd_; }
-  bool senden(const std::string& text) const {
-    return ::send(fd_, text.data(), text.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(text.size());
-  }
-  // Everything that arrives within `sekunden`; stops early once the host closes its end.
-  std::string lesen_bis_zu(int sekunden, bool* geschlossen = nullptr) const {
-    std::string gelesen;
-    const auto ende = steady_clock::now() + std::chrono::seconds(sekunden);
-    while (steady_clock::now() < ende) {
-      pollfd p{fd_, POLLIN, 0};
-      if (::poll(&p, 1, 100) <= 0) continue;
-      char puffer[4096];
-      const ssize_t n = ::recv(fd_, puffer, sizeof(puffer), 0);
-      if (n <= 0) {
-        if (geschlossen) *geschlossen = true;
-        break;
-      }
-      gelesen.append(puffer, static_cast<std::size_t>(n));
-    }
-    return gelesen;
-  }
-
- private:
-  int fd_;
-  bool verbunden_ = false;
-};
-
-std::size_t faeden_von(pid_t pid) {
-  const fs::path ordner = "/proc/" + std::to_string(pid) + "/task";
-  std::error_code f;
-  return static_cast<std::size_t>(
-      std::distance(fs::directory_iterator(ordner, f), fs::directory_iterator()));
-}
+using test::Steckverbindung;
 
 // ThreadSanitizer's shadow memory grows with every byte the host touches, held or not.
 #ifdef __SANITIZE_THREAD__
@@ -158,34 +111,46 @@ TEST_F(Pruefstandprozess, BodiesOverTheLimitAreRefusedWithoutBeingHeld) {
   EXPECT_EQ(stueckweise->status, 411);
 }
 
-TEST_F(Pruefstandprozess, IdleConnectionsHoldABoundedNumberOfThreadsAndReleaseThem) {
-  // Both ends of 3,000 connections need descriptors; the host inherits the raised limit.
+// Raises the soft limit of open files to at least `anzahl`; false when the hard limit is lower.
+bool offene_dateien_erlauben(rlim_t anzahl) {
   rlimit offen{};
-  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &offen), 0);
-  ASSERT_GE(offen.rlim_max, 3200u) << "the hard limit of open files is too low for this test";
-  offen.rlim_cur = std::max<rlim_t>(offen.rlim_cur, 3200);
-  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &offen), 0);
+  if (::getrlimit(RLIMIT_NOFILE, &offen) != 0 || offen.rlim_max < anzahl) return false;
+  offen.rlim_cur = std::max(offen.rlim_cur, anzahl);
+  return ::setrlimit(RLIMIT_NOFILE, &offen) == 0;
+}
+
+TEST_F(Pruefstandprozess, IdleAndSlowConnectionsWithoutTheKeyHoldNoThreadAndDelayNoCall) {
+  pruefung::Wachhund wachhund(240);
+  // Both ends of 3,300 connections need descriptors, and the host keeps its own half of its limit
+  // for everything else; it inherits the raised limit.
+  ASSERT_TRUE(offene_dateien_erlauben(8192)) << "the hard limit of open files is too low";
   starten();
+  // Before the first call nothing of a connection is open; after it, its end may still be closing.
+  const std::size_t offen_vorher = test::offene_dateien_von(host->pid());
   ASSERT_EQ(rufen("vorgaben", "{}")->status, 200);
-  const std::size_t vorher = faeden_von(host->pid());
+  const std::size_t faeden_vorher = test::faeden_von(host->pid());
+  const std::size_t offen_nach_ruf = test::offene_dateien_von(host->pid());
   {
-    std::vector<std::unique_ptr<Steckverbindung>> leer;
-    for (int i = 0; i < 3000; ++i) {
-      leer.push_back(std::make_unique<Steckverbindung>(port));
-      ASSERT_TRUE(leer.back()->verbunden()) << i;
-    }
-    // Every thread the host may have is taken by an idle connection; it makes no more.
-    ASSERT_TRUE(warten_bis(60, [&] {
-      return faeden_von(host->pid()) >= vorher + verbindungsfaeden_hoechstens - 1;
-    })) << faeden_von(host->pid());
-    for (int i = 0; i < 20; ++i) {
-      EXPECT_LE(faeden_von(host->pid()), vorher + verbindungsfaeden_hoechstens);
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    Belagerung belagerung(port, 3000, 300);
+    ASSERT_TRUE(belagerung.alle_verbunden());
+    // The host has taken every one of them.
+    ASSERT_TRUE(warten_bis(120, [&] {
+      return test::offene_dateien_von(host->pid()) >= offen_vorher + belagerung.anzahl();
+    })) << test::offene_dateien_von(host->pid());
+
+    const auto r = rufen("vorgaben", "{}");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 200);
+    // All of them were still open, held by the host, when the call was answered, and none took a
+    // thread.
+    EXPECT_EQ(belagerung.beendete(), 0u);
+    EXPECT_GE(test::offene_dateien_von(host->pid()), offen_vorher + belagerung.anzahl());
+    EXPECT_LT(test::faeden_von(host->pid()), faeden_vorher + 10);
   }
-  // Closed by their callers, the connections give their threads back.
-  EXPECT_TRUE(warten_bis(60, [&] { return faeden_von(host->pid()) <= vorher; }))
-      << faeden_von(host->pid()) << " threads, " << vorher << " before";
+  // Closed by their callers, they leave nothing behind.
+  EXPECT_TRUE(
+      warten_bis(60, [&] { return test::offene_dateien_von(host->pid()) <= offen_nach_ruf; }))
+      << test::offene_dateien_von(host->pid()) << " open, " << offen_nach_ruf << " before";
   auto r = rufen("vorgaben", "{}");
   ASSERT_TRUE(r);
   EXPECT_EQ(r->status, 200);

@@ -1,7 +1,10 @@
 #pragma once
-// The test host's connections: a bounded set of threads that end when idle, and a server whose
-// connections have time limits on every read and write and on each whole request, and send
-// without waiting for the peer's delayed ACK.
+// The connections of the loopback servers (the window's file server, the test host). A connection
+// gets a thread only once it has sent a whole request head that shows the key; until then it waits
+// in the antechamber (vorraum.h), so idle or slow connections of someone without the key hold no
+// thread and a key holder's request is served at once. A keyed connection has time limits on every
+// read and write and on each whole request, has each head read before the library reads it (so the
+// library never sees Range: anfragekopf.h), and sends without waiting for the peer's delayed ACK.
 
 #include <httplib.h>
 
@@ -12,14 +15,15 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
 namespace zarvik {
 
-// Limits of the test host's connections.
+// Limits of the connections.
 inline constexpr std::size_t verbindungsfaeden_hoechstens = 256;
-inline constexpr std::size_t koerper_hoechstens = 4 * 1024 * 1024;  // bytes of a request body
+inline constexpr auto kopf_frist = std::chrono::seconds(10);     // connecting to a whole keyed head
 inline constexpr auto anfrage_frist = std::chrono::seconds(10);  // a whole request, head and body
 inline constexpr auto leerlauf_frist = std::chrono::seconds(5);  // waiting for the next request
 inline constexpr auto lese_schreib_frist = std::chrono::seconds(5);  // one read or write
@@ -52,15 +56,27 @@ class Verbindungsfaeden : public httplib::TaskQueue {
   bool ende_ = false;
 };
 
-class Pruefserver : public httplib::Server {
+class Schluesselserver : public httplib::Server {
  public:
-  Pruefserver();
+  // Whether a request head shows the key; the routes check it again exactly.
+  using Pfoertner = std::function<bool(const httplib::Request& kopf)>;
+
+  // `abweisung`: the whole answer (status line, headers, body) to a head without the key.
+  Schluesselserver(Pfoertner pfoertner, std::string abweisung);
 
   // Listens on 127.0.0.1 at `port` (0: any free port); the port, or -1.
   int binden(int port);
 
  private:
+  class Annahme;
+
   bool process_and_close_socket(socket_t verbindung) override;
+  // A keyed connection's requests, on a thread of its own.
+  void bedienen(socket_t verbindung, std::string gelesen);
+
+  Pfoertner pfoertner_;
+  std::string abweisung_;
+  Annahme* annahme_ = nullptr;  // while listening; only the accepting thread uses it
 };
 
 }  // namespace zarvik

@@ -1,9 +1,10 @@
-#include "app/pruefstand/verbindungen.h"
+#include "app/dienste/verbindungen.h"
 
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -12,6 +13,10 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <memory>
+
+#include "app/dienste/anfragekopf.h"
+#include "app/dienste/vorraum.h"
 
 namespace zarvik {
 
@@ -47,13 +52,30 @@ void adresse_von(socket_t fd, bool eigene, std::string& ip, int& port) {
 
 // One connection as httplib's stream: buffered reads, each read and write with its own time
 // limit, and every read of a request before the request's own deadline, so a client that trickles
-// its request cannot hold the thread.
+// its request cannot hold the thread. It starts with what the antechamber read.
 class Verbindung : public httplib::Stream {
  public:
-  explicit Verbindung(socket_t fd) : fd_(fd) {}
+  Verbindung(socket_t fd, std::string gelesen) : fd_(fd), puffer_(std::move(gelesen)) {}
 
   void anfrage_beginnt() { frist_ = Uhr::now() + anfrage_frist; }
-  bool gepuffert() const { return anfang_ < ende_; }
+  bool gepuffert() const { return anfang_ < puffer_.size(); }
+
+  // Reads until the buffer holds the next request's whole head, within the request's deadline,
+  // and takes its Range lines out; their values, or none when no whole head came.
+  std::optional<std::vector<std::string>> kopf_holen() {
+    puffer_.erase(0, anfang_);
+    anfang_ = 0;
+    while (!kopf_laenge(puffer_)) {
+      if (puffer_.size() > kopf_hoechstens || Uhr::now() >= frist_ ||
+          !bereit(fd_, POLLIN, lesefrist()))
+        return std::nullopt;
+      std::array<char, 4096> stueck;
+      const ssize_t n = empfangen(stueck.data(), stueck.size());
+      if (n <= 0) return std::nullopt;
+      puffer_.append(stueck.data(), static_cast<std::size_t>(n));
+    }
+    return bereiche_herausnehmen(puffer_);
+  }
 
   bool is_readable() const override { return gepuffert() || bereit(fd_, POLLIN, lesefrist()); }
   bool is_writable() const override { return bereit(fd_, POLLOUT, lese_schreib_frist) && offen(); }
@@ -61,13 +83,14 @@ class Verbindung : public httplib::Stream {
   ssize_t read(char* ziel, std::size_t groesse) override {
     if (!gepuffert()) {
       if (Uhr::now() >= frist_ || !bereit(fd_, POLLIN, lesefrist())) return -1;
-      if (groesse >= puffer_.size()) return empfangen(ziel, groesse);
+      if (groesse >= lesestueck) return empfangen(ziel, groesse);
+      puffer_.resize(lesestueck);
       const ssize_t n = empfangen(puffer_.data(), puffer_.size());
-      if (n <= 0) return n;
+      puffer_.resize(static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
       anfang_ = 0;
-      ende_ = static_cast<std::size_t>(n);
+      if (n <= 0) return n;
     }
-    const std::size_t n = std::min(groesse, ende_ - anfang_);
+    const std::size_t n = std::min(groesse, puffer_.size() - anfang_);
     std::memcpy(ziel, puffer_.data() + anfang_, n);
     anfang_ += n;
     return static_cast<ssize_t>(n);
@@ -91,6 +114,8 @@ class Verbindung : public httplib::Stream {
   socket_t socket() const override { return fd_; }
 
  private:
+  static constexpr std::size_t lesestueck = 4096;
+
   milliseconds lesefrist() const {
     const auto rest = std::chrono::duration_cast<milliseconds>(frist_ - Uhr::now());
     return std::min<milliseconds>(rest, lese_schreib_frist);
@@ -113,9 +138,8 @@ class Verbindung : public httplib::Stream {
 
   socket_t fd_;
   Uhr::time_point frist_ = Uhr::now() + anfrage_frist;
-  std::array<char, 4096> puffer_{};
+  std::string puffer_;
   std::size_t anfang_ = 0;
-  std::size_t ende_ = 0;
 };
 
 // Whether the next request begins within the idle limit; checked in short steps so that a stopped
@@ -147,6 +171,14 @@ void sanft_schliessen(socket_t fd) {
     if (n > 0) gelesen += static_cast<std::size_t>(n);
   }
   ::close(fd);
+}
+
+// Half of what the process may open: the rest stays for the keyed connections, the tools' pipes
+// and the files, so the server can always accept.
+std::size_t wartende_hoechstens() {
+  rlimit grenze{};
+  if (::getrlimit(RLIMIT_NOFILE, &grenze) != 0 || grenze.rlim_cur == RLIM_INFINITY) return 4096;
+  return std::max<std::size_t>(64, static_cast<std::size_t>(grenze.rlim_cur / 2));
 }
 
 }  // namespace
@@ -201,14 +233,51 @@ void Verbindungsfaeden::arbeiten() {
   faden_weg_.notify_all();
 }
 
-Pruefserver::Pruefserver() {
-  set_payload_max_length(koerper_hoechstens);
+// httplib makes one task queue per listen and hands it every accepted connection; this one passes
+// the connection on at once, on the accepting thread, to the antechamber, which gives it a thread
+// only once it has shown the key.
+class Schluesselserver::Annahme : public httplib::TaskQueue {
+ public:
+  explicit Annahme(Schluesselserver& server)
+      : server_(server),
+        faeden_(verbindungsfaeden_hoechstens),
+        vorraum_(std::make_unique<Vorraum>(
+            Vorraum::Regeln{server.pfoertner_, server.abweisung_, kopf_frist,
+                            wartende_hoechstens()},
+            [this](int fd, std::string gelesen) {
+              faeden_.enqueue([this, fd, gelesen = std::move(gelesen)]() mutable {
+                server_.bedienen(fd, std::move(gelesen));
+              });
+            })) {}
+  ~Annahme() override { shutdown(); }
+
+  void enqueue(std::function<void()> verbindung) override { verbindung(); }
+  // The waiting connections are closed, the keyed ones run to their end.
+  void shutdown() override {
+    vorraum_.reset();
+    faeden_.shutdown();
+    server_.annahme_ = nullptr;
+  }
+
+  void aufnehmen(socket_t fd) { vorraum_->aufnehmen(fd); }
+
+ private:
+  Schluesselserver& server_;
+  Verbindungsfaeden faeden_;
+  std::unique_ptr<Vorraum> vorraum_;
+};
+
+Schluesselserver::Schluesselserver(Pfoertner pfoertner, std::string abweisung)
+    : pfoertner_(std::move(pfoertner)), abweisung_(std::move(abweisung)) {
   set_read_timeout(lese_schreib_frist);
   set_write_timeout(lese_schreib_frist);
-  new_task_queue = [] { return new Verbindungsfaeden(verbindungsfaeden_hoechstens); };
+  new_task_queue = [this] {
+    annahme_ = new Annahme(*this);
+    return annahme_;
+  };
 }
 
-int Pruefserver::binden(int port) {
+int Schluesselserver::binden(int port) {
   const bool gebunden =
       port == 0 ? (port = bind_to_any_port("127.0.0.1")) > 0 : bind_to_port("127.0.0.1", port);
   if (!gebunden) return -1;
@@ -218,20 +287,30 @@ int Pruefserver::binden(int port) {
   return port;
 }
 
-bool Pruefserver::process_and_close_socket(socket_t fd) {
+bool Schluesselserver::process_and_close_socket(socket_t fd) {
+  annahme_->aufnehmen(fd);
+  return true;
+}
+
+void Schluesselserver::bedienen(socket_t fd, std::string gelesen) {
   // A reply's head and body leave as separate writes; without this the body of every reply on a
   // kept-alive connection waits for the peer's delayed ACK.
   const int ja = 1;
   ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &ja, sizeof(ja));
-  Verbindung verbindung(fd);
+  Verbindung verbindung(fd, std::move(gelesen));
   for (std::size_t rest = keep_alive_max_count_; rest > 0; --rest) {
     if (!anfrage_abwarten(verbindung, svr_sock_)) break;
     verbindung.anfrage_beginnt();
+    const auto bereiche = verbindung.kopf_holen();
+    if (!bereiche) break;
+    // The handler reads Range as it was sent.
+    const auto zurueckgeben = [&bereiche](httplib::Request& anfrage) {
+      for (const std::string& b : *bereiche) anfrage.headers.emplace("Range", b);
+    };
     bool geschlossen = false;
-    if (!process_request(verbindung, rest == 1, geschlossen, nullptr) || geschlossen) break;
+    if (!process_request(verbindung, rest == 1, geschlossen, zurueckgeben) || geschlossen) break;
   }
   sanft_schliessen(fd);
-  return true;
 }
 
 }  // namespace zarvik
