@@ -64,6 +64,9 @@ inline constexpr Textpaar pruefsumme_falsch{
     "veröffentlichte.",
     "The download’s checksum does not match: the file is damaged or not the published one."};
 inline constexpr Textpaar arbeitsordner{"Arbeitsordner", "Working folder"};
+// A loudness log that the measurement should have written.
+inline constexpr Textpaar messdatei_fehlt{"Die Messdatei {} fehlt oder ist nicht lesbar.",
+                                          "The measurement file {} is missing or can’t be read."};
 inline constexpr Textpaar vmaf_ohne_wert{"VMAF-Messung lieferte keinen Wert",
                                          "VMAF measurement returned no value"};
 // Why the machine must not sleep, as the system's list of sleep locks shows it.
