@@ -93,6 +93,15 @@ inline constexpr Textpaar zusatz_ungueltig{
     "The name addition must not contain “/” or a NUL character."};
 inline constexpr Textpaar kein_freier_name{"Kein freier Name für die Ausgabedatei gefunden.",
                                            "No free name found for the output file."};
+// A source cut off or damaged, which ffmpeg reads to its readable end and still calls a success:
+// the lengths written and planned, or where a piece of the source stopped and its stated length.
+inline constexpr Textpaar ausgabe_zu_kurz{
+    "Die Ausgabe ist nur {} s lang statt {} s: Die Quelle ist wohl beschädigt oder abgeschnitten.",
+    "The output is only {} s long instead of {} s: the source is probably damaged or cut off."};
+inline constexpr Textpaar quelle_zu_kurz{
+    "Die Quelle lässt sich ab {} s nicht mehr lesen, angegeben sind {} s: Sie ist wohl beschädigt "
+    "oder abgeschnitten.",
+    "The source can’t be read beyond {} s of the stated {} s: it is probably damaged or cut off."};
 // Values that make no encode.
 inline constexpr Textpaar qualitaet_ausserhalb{"Der Qualitätswert muss zwischen 0 und {} liegen.",
                                                "The quality value must be between 0 and {}."};

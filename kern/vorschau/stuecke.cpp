@@ -7,10 +7,12 @@
 
 #include "kern/befehl/befehl.h"
 #include "kern/befehl/regeln.h"
+#include "kern/lauf/laenge.h"
 #include "kern/plattform/datei.h"
 #include "kern/plattform/prozess.h"
 #include "kern/plattform/uhr.h"
 #include "kern/suche/stufe.h"
+#include "kern/texte.h"
 #include "kern/vorschau/anzeige.h"
 #include "kern/vorschau/argumente_hash.h"
 #include "kern/zahlen.h"
@@ -171,8 +173,15 @@ Ergebnis<VorschauErgebnis> vorschau_rechnen(const Vorschauauftrag& a, LaufGriff&
   const std::vector<std::string> kodierung =
       befehl_bauen(a.info, a.e, a.kann, a.q, s.neu.string(), optionen);
 
-  if (auto lauf = laufen(a.ffmpeg, kodierung, a.dauer, griff, skaliert(melden, 0.0, 0.7)); !lauf)
+  double geschrieben = 0.0;
+  if (auto lauf = laufen(a.ffmpeg, kodierung, a.dauer, griff,
+                         laenge_merken(skaliert(melden, 0.0, 0.7), geschrieben));
+      !lauf)
     return lauf.fehlschlag();
+  // The piece ends early where a cut off or damaged source stops being readable.
+  if (deutlich_kuerzer(geschrieben, a.dauer, ausgabe_fps(a.info, a.e)))
+    return Fehler{einsetzen(text_waehlen(texte::quelle_zu_kurz),
+                            {dezimal(a.ab + geschrieben, 1), dezimal(a.info.dauer, 1)})};
   std::error_code fehler;
   if (!fs::exists(s.original, fehler)) {
     if (auto schnitt = original_schneiden(a, s, griff, melden); !schnitt)
