@@ -95,6 +95,9 @@ describe("tables", () => {
     await kasten(1).uncheck();
     await kasten(2).uncheck();
     assert.deepEqual(await spuren(), [-1]);
+    // the panel is drawn again once the new plan is in
+    await seite.waitForFunction(() => [...document.querySelectorAll(".spur")].every((s) =>
+      s.classList.contains("ist-aus")));
     const stumm = await seite.evaluate(() => ({
       toast: document.getElementById("meldung").textContent,
       rot: document.getElementById("meldung").classList.contains("rot"),
