@@ -102,6 +102,26 @@ inline constexpr Textpaar quelle_zu_kurz{
     "Die Quelle lässt sich ab {} s nicht mehr lesen, angegeben sind {} s: Sie ist wohl beschädigt "
     "oder abgeschnitten.",
     "The source can’t be read beyond {} s of the stated {} s: it is probably damaged or cut off."};
+// Numbers from the page outside their ranges (kern/bereiche.h): the bounds, then the value.
+inline constexpr Textpaar bildrate_ausserhalb{
+    "Eine Bildrate muss 0 (unbekannt) sein oder zwischen {} und {} fps liegen, nicht {}.",
+    "A frame rate must be 0 (unknown) or between {} and {} fps, not {}."};
+inline constexpr Textpaar zeit_ausserhalb{
+    "Eine Zeitangabe muss zwischen {} und {} s liegen, nicht {}.",
+    "A time must be between {} and {} s, not {}."};
+inline constexpr Textpaar bitrate_ausserhalb{
+    "Eine Bitrate muss zwischen {} und {} kbit/s liegen, nicht {}.",
+    "A bit rate must be between {} and {} kbit/s, not {}."};
+inline constexpr Textpaar kanaele_ausserhalb{
+    "Eine Tonspur hat zwischen {} und {} Kanäle, nicht {}.",
+    "An audio track has between {} and {} channels, not {}."};
+inline constexpr Textpaar bildgroesse_ausserhalb{
+    "Eine Bildgröße muss zwischen {} und {} Pixeln liegen, nicht {}.",
+    "A picture size must be between {} and {} pixels, not {}."};
+inline constexpr Textpaar pegel_ausserhalb{"Ein Pegel muss zwischen {} und {} dB liegen, nicht {}.",
+                                           "A level must be between {} and {} dB, not {}."};
+inline constexpr Textpaar anteil_ausserhalb{"Ein Anteil muss zwischen {} und {} liegen, nicht {}.",
+                                            "A share must be between {} and {}, not {}."};
 // Values that make no encode.
 inline constexpr Textpaar qualitaet_ausserhalb{"Der Qualitätswert muss zwischen 0 und {} liegen.",
                                                "The quality value must be between 0 and {}."};
