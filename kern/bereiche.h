@@ -24,7 +24,8 @@ inline constexpr lesen::Bereich ton_kbps{0.0, 1024.0, texte::bitrate_ausserhalb}
 inline constexpr lesen::Bereich spur_kbps{0.0, 100000.0, texte::bitrate_ausserhalb};
 // A source track's channels: ffmpeg's channel layouts hold at most 64.
 inline constexpr lesen::Bereich kanaele{0.0, 64.0, texte::kanaele_ausserhalb};
-// The source picture's width and height, 0 when unknown: no encoder takes more than 65535.
+// The source picture's width and height, 0 when unknown: beyond what H.264 and HEVC encode, and
+// AV1's own limit is 65536.
 inline constexpr lesen::Bereich bildgroesse{0.0, 65535.0, texte::bildgroesse_ausserhalb};
 // Gains and loudness in dB (a track's db, a measurement's LUFS and peaks): the page's gains lie
 // within -40..30 dB, the meter's values within -120..+30.
