@@ -1,5 +1,6 @@
 #include "kern/einstellungen.h"
 
+#include "kern/bereiche.h"
 #include "kern/codec.h"
 #include "kern/felder.h"
 #include "kern/texte.h"
@@ -22,13 +23,14 @@ std::string namenszusatz(const Json& wert) {
 
 constexpr std::array<Feld<SpurPegel>, 3> spur_pegel_felder{{
     feld<&SpurPegel::nr, u32>("nr", S::pflicht),
-    feld<&SpurPegel::db, f32>("db", S::vorgabe),
+    feld<&SpurPegel::db, im_bereich<f32, bereiche::pegel>>("db", S::vorgabe),
     feld<&SpurPegel::rolle, text>("rolle", S::vorgabe),
 }};
 
 constexpr std::array<Feld<Ton>, 5> ton_felder{{
     {"modus", S::pflicht, [](const Json& j, Ton& r) { r.modus = aufzaehlung(j, ton_modus_werte); }},
-    {"kbps", S::pflicht, [](const Json& j, Ton& r) { r.kbps = u32(j); }},
+    {"kbps", S::pflicht,
+     [](const Json& j, Ton& r) { r.kbps = im_bereich<u32, bereiche::ton_kbps>(j); }},
     {"spuren", S::pflicht, [](const Json& j, Ton& r) { r.spuren = liste(j, i32); }},
     {"mischen", S::pflicht, [](const Json& j, Ton& r) { r.mischen = wahrheit(j); }},
     {"pegel", S::vorgabe, [](const Json& j, Ton& r) { r.pegel = spur_pegel_liste(j); }},
@@ -38,7 +40,7 @@ constexpr std::array<Feld<Clip>, 6> clip_felder{{
     feld<&Clip::pfad, pfad>("pfad", S::pflicht),
     feld<&Clip::breite, u32>("breite", S::pflicht),
     feld<&Clip::hoehe, u32>("hoehe", S::pflicht),
-    feld<&Clip::dauer, f64>("dauer", S::pflicht),
+    feld<&Clip::dauer, im_bereich<f64, bereiche::zeit>>("dauer", S::pflicht),
     feld<&Clip::ton, wahrheit>("ton", S::pflicht),
     feld<&Clip::hdr, wahrheit>("hdr", S::vorgabe),
 }};
@@ -51,7 +53,8 @@ constexpr std::array<Feld<E>, 23> einstellungen_felder{{
      [](const Json& j, E& r) { r.szenario = aufzaehlung(j, szenario_werte); }},
     {"qualitaet", S::pflicht, [](const Json& j, E& r) { r.qualitaet = qualitaet(j); }},
     {"hoeheMax", S::optional, [](const Json& j, E& r) { r.hoeheMax = u32(j); }},
-    {"fpsMax", S::optional, [](const Json& j, E& r) { r.fpsMax = f64(j); }},
+    {"fpsMax", S::optional,
+     [](const Json& j, E& r) { r.fpsMax = im_bereich<f64, bereiche::bildrate>(j); }},
     {"zehnBit", S::pflicht, [](const Json& j, E& r) { r.zehnBit = wahrheit(j); }},
     {"gruendlichkeit", S::pflicht, [](const Json& j, E& r) { r.gruendlichkeit = byte(j); }},
     {"keyintSek", S::optional, [](const Json& j, E& r) { r.keyintSek = f32(j); }},
@@ -60,8 +63,9 @@ constexpr std::array<Feld<E>, 23> einstellungen_felder{{
     {"hdrZuSdr", S::pflicht, [](const Json& j, E& r) { r.hdrZuSdr = wahrheit(j); }},
     {"entflechten", S::optional, [](const Json& j, E& r) { r.entflechten = wahrheit(j); }},
     {"ton", S::pflicht, [](const Json& j, E& r) { r.ton = ton(j); }},
-    {"start", S::optional, [](const Json& j, E& r) { r.start = f64(j); }},
-    {"ende", S::optional, [](const Json& j, E& r) { r.ende = f64(j); }},
+    {"start", S::optional,
+     [](const Json& j, E& r) { r.start = im_bereich<f64, bereiche::zeit>(j); }},
+    {"ende", S::optional, [](const Json& j, E& r) { r.ende = im_bereich<f64, bereiche::zeit>(j); }},
     {"behaelter", S::pflicht,
      [](const Json& j, E& r) { r.behaelter = aufzaehlung(j, behaelter_werte); }},
     {"untertitel", S::pflicht, [](const Json& j, E& r) { r.untertitel = wahrheit(j); }},

@@ -1,5 +1,6 @@
 #include "kern/info.h"
 
+#include "kern/bereiche.h"
 #include "kern/felder.h"
 
 namespace zarvik::lesen {
@@ -15,10 +16,10 @@ constexpr std::array<Feld<T>, 9> tonspur_felder{{
     feld<&T::index, u32>("index", S::pflicht),
     feld<&T::nr, u32>("nr", S::pflicht),
     feld<&T::codec, text>("codec", S::pflicht),
-    feld<&T::kanaele, u32>("kanaele", S::pflicht),
+    feld<&T::kanaele, im_bereich<u32, bereiche::kanaele>>("kanaele", S::pflicht),
     feld<&T::layout, text>("layout", S::pflicht),
     feld<&T::abtastrate, u32>("abtastrate", S::pflicht),
-    feld<&T::kbps, u32>("kbps", S::pflicht),
+    feld<&T::kbps, im_bereich<u32, bereiche::spur_kbps>>("kbps", S::pflicht),
     feld<&T::sprache, text>("sprache", S::pflicht),
     feld<&T::titel, text>("titel", S::pflicht),
 }};
@@ -28,10 +29,10 @@ constexpr std::array<Feld<I>, 23> info_felder{{
     feld<&I::pfad, pfad>("pfad", S::pflicht),
     feld<&I::name, pfad>("name", S::pflicht),
     feld<&I::groesse, u64>("groesse", S::pflicht),
-    feld<&I::dauer, f64>("dauer", S::pflicht),
-    feld<&I::breite, u32>("breite", S::pflicht),
-    feld<&I::hoehe, u32>("hoehe", S::pflicht),
-    feld<&I::fps, f64>("fps", S::pflicht),
+    feld<&I::dauer, im_bereich<f64, bereiche::zeit>>("dauer", S::pflicht),
+    feld<&I::breite, im_bereich<u32, bereiche::bildgroesse>>("breite", S::pflicht),
+    feld<&I::hoehe, im_bereich<u32, bereiche::bildgroesse>>("hoehe", S::pflicht),
+    feld<&I::fps, im_bereich<f64, bereiche::bildrate>>("fps", S::pflicht),
     feld<&I::vfr, wahrheit>("vfr", S::pflicht),
     feld<&I::vcodec, text>("vcodec", S::pflicht),
     feld<&I::pixFmt, text>("pixFmt", S::pflicht),

@@ -115,6 +115,13 @@ float f32(const Json& wert) {
   return zu_f32(wert.get<double>());
 }
 
+void bereich_pruefen(const Json& wert, double zahl, const Bereich& b) {
+  if (b.null_erlaubt && zahl == 0.0) return;
+  if (zahl >= b.von && zahl <= b.bis) return;
+  throw LeseFehler(einsetzen(text_waehlen(b.text),
+                             {fps_text(b.von), fps_text(b.bis), wert.dump(-1, ' ', true)}));
+}
+
 bool wahrheit(const Json& wert) {
   if (!wert.is_boolean()) falsche_art(wert, "a boolean");
   return wert.get<bool>();

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "kern/ergebnis.h"
+#include "kern/texte.h"
 
 namespace zarvik {
 
@@ -75,6 +76,25 @@ auto optional(const Json& wert, Leser element) {
   using T = std::invoke_result_t<Leser, const Json&>;
   if (wert.is_null()) return std::optional<T>();
   return std::optional<T>(element(wert));
+}
+
+// The range of a number from the page (kern/bereiche.h holds them all).
+struct Bereich {
+  double von;
+  double bis;
+  const Textpaar& text;       // "{}" for `von`, `bis` and the value found
+  bool null_erlaubt = false;  // 0 counts too: unknown, or none
+};
+
+// Refuses a number outside `b` (not a number included) with the range's text.
+void bereich_pruefen(const Json& wert, double zahl, const Bereich& b);
+
+// A number read by `Leser` (f64, f32, u32, …) that must lie within `B`.
+template <auto Leser, const Bereich& B>
+auto im_bereich(const Json& wert) {
+  const auto zahl = Leser(wert);
+  bereich_pruefen(wert, static_cast<double>(zahl), B);
+  return zahl;
 }
 
 template <class E>

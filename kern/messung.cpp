@@ -1,5 +1,6 @@
 #include "kern/messung.h"
 
+#include "kern/bereiche.h"
 #include "kern/felder.h"
 
 namespace zarvik::lesen {
@@ -12,10 +13,10 @@ using S = felder::Sorte;
 using M = Messung;
 constexpr std::array<Feld<M>, 5> messung_felder{{
     feld<&M::nr, u32>("nr", S::pflicht),
-    feld<&M::integriert, f32>("integriert", S::pflicht),
-    feld<&M::sekunden, liste_von<f32>>("sekunden", S::pflicht),
-    feld<&M::aktiv, f32>("aktiv", S::pflicht),
-    feld<&M::spitze, f32>("spitze", S::vorgabe),
+    feld<&M::integriert, im_bereich<f32, bereiche::pegel>>("integriert", S::pflicht),
+    feld<&M::sekunden, liste_von<im_bereich<f32, bereiche::pegel>>>("sekunden", S::pflicht),
+    feld<&M::aktiv, im_bereich<f32, bereiche::anteil>>("aktiv", S::pflicht),
+    feld<&M::spitze, im_bereich<f32, bereiche::pegel>>("spitze", S::vorgabe),
 }};
 
 }  // namespace

@@ -69,6 +69,9 @@ inline constexpr Textpaar pruefsumme_falsch{
     "veröffentlichte.",
     "The download’s checksum does not match: the file is damaged or not the published one."};
 inline constexpr Textpaar arbeitsordner{"Arbeitsordner", "Working folder"};
+// A loudness log that the measurement should have written.
+inline constexpr Textpaar messdatei_fehlt{"Die Messdatei {} fehlt oder ist nicht lesbar.",
+                                          "The measurement file {} is missing or can’t be read."};
 inline constexpr Textpaar vmaf_ohne_wert{"VMAF-Messung lieferte keinen Wert",
                                          "VMAF measurement returned no value"};
 // Why the machine must not sleep, as the system's list of sleep locks shows it.
@@ -95,6 +98,35 @@ inline constexpr Textpaar zusatz_ungueltig{
     "The name addition must not contain “/” or a NUL character."};
 inline constexpr Textpaar kein_freier_name{"Kein freier Name für die Ausgabedatei gefunden.",
                                            "No free name found for the output file."};
+// A source cut off or damaged, which ffmpeg reads to its readable end and still calls a success:
+// the lengths written and planned, or where a piece of the source stopped and its stated length.
+inline constexpr Textpaar ausgabe_zu_kurz{
+    "Die Ausgabe ist nur {} s lang statt {} s: Die Quelle ist wohl beschädigt oder abgeschnitten.",
+    "The output is only {} s long instead of {} s: the source is probably damaged or cut off."};
+inline constexpr Textpaar quelle_zu_kurz{
+    "Die Quelle lässt sich ab {} s nicht mehr lesen, angegeben sind {} s: Sie ist wohl beschädigt "
+    "oder abgeschnitten.",
+    "The source can’t be read beyond {} s of the stated {} s: it is probably damaged or cut off."};
+// Numbers from the page outside their ranges (kern/bereiche.h): the bounds, then the value.
+inline constexpr Textpaar bildrate_ausserhalb{
+    "Eine Bildrate muss 0 (unbekannt) sein oder zwischen {} und {} fps liegen, nicht {}.",
+    "A frame rate must be 0 (unknown) or between {} and {} fps, not {}."};
+inline constexpr Textpaar zeit_ausserhalb{
+    "Eine Zeitangabe muss zwischen {} und {} s liegen, nicht {}.",
+    "A time must be between {} and {} s, not {}."};
+inline constexpr Textpaar bitrate_ausserhalb{
+    "Eine Bitrate muss zwischen {} und {} kbit/s liegen, nicht {}.",
+    "A bit rate must be between {} and {} kbit/s, not {}."};
+inline constexpr Textpaar kanaele_ausserhalb{
+    "Eine Tonspur hat zwischen {} und {} Kanäle, nicht {}.",
+    "An audio track has between {} and {} channels, not {}."};
+inline constexpr Textpaar bildgroesse_ausserhalb{
+    "Eine Bildgröße muss zwischen {} und {} Pixeln liegen, nicht {}.",
+    "A picture size must be between {} and {} pixels, not {}."};
+inline constexpr Textpaar pegel_ausserhalb{"Ein Pegel muss zwischen {} und {} dB liegen, nicht {}.",
+                                           "A level must be between {} and {} dB, not {}."};
+inline constexpr Textpaar anteil_ausserhalb{"Ein Anteil muss zwischen {} und {} liegen, nicht {}.",
+                                            "A share must be between {} and {}, not {}."};
 // Values that make no encode.
 inline constexpr Textpaar qualitaet_ausserhalb{"Der Qualitätswert muss zwischen 0 und {} liegen.",
                                                "The quality value must be between 0 and {}."};

@@ -10,8 +10,11 @@
 #include "kern/befehl/befehl.h"
 #include "kern/befehl/regeln.h"
 #include "kern/lauf/kodieren_lauf.h"
+#include "kern/lauf/laenge.h"
 #include "kern/plattform/datei.h"
 #include "kern/schreiben.h"
+#include "kern/texte.h"
+#include "kern/zahlen.h"
 #include "kern/zielpfad.h"
 
 namespace zarvik {
@@ -57,15 +60,25 @@ Rueckgabe kodieren(Anwendung& app, const Parameter& parameter) {
   // The list that planen shows, writing the partial file.
   const std::vector<std::string> liste =
       befehl_fuer_auftrag(info, e, werkzeug.wert().kann, q, teil.pfad().string());
-  const auto melden = [&app, &id](const Fortschritt& f) {
-    (void)fortschritt_senden(app, ereignis::fortschritt, id, f);
-  };
-  const auto lauf = kodieren_lauf(werkzeug.wert().ffmpeg, liste, ausgabe_dauer(info, e),
-                                  anmeldung.griff(), melden);
+  double geschrieben = 0.0;
+  const auto melden = laenge_merken(
+      [&app, &id](const Fortschritt& f) {
+        (void)fortschritt_senden(app, ereignis::fortschritt, id, f);
+      },
+      geschrieben);
+  const double geplant = ausgabe_dauer(info, e);
+  const auto lauf =
+      kodieren_lauf(werkzeug.wert().ffmpeg, liste, geplant, anmeldung.griff(), melden);
   anmeldung.abmelden();
   if (!lauf) {
     teil.loeschen();
     return lauf.fehlschlag();
+  }
+  // ffmpeg ends a source that is cut off or damaged where it stops being readable, with 0.
+  if (deutlich_kuerzer(geschrieben, geplant, ausgabe_fps(info, e))) {
+    teil.loeschen();
+    return Fehler{einsetzen(text_waehlen(texte::ausgabe_zu_kurz),
+                            {dezimal(geschrieben, 1), dezimal(geplant, 1)})};
   }
   if (auto eingesetzt = teil.einsetzen(); !eingesetzt) return Fehler{eingesetzt.fehler()};
   return json_text(Ausgabe{teil.ziel(), plattform::dateigroesse(teil.ziel())});

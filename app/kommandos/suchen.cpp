@@ -1,5 +1,8 @@
 #include "app/kommandos/suchen.h"
 
+#include <filesystem>
+#include <optional>
+
 #include "app/kommandos/tabelle.h"
 #include "app/src/anwendung.h"
 #include "app/src/arbeitsordner.h"
@@ -8,6 +11,7 @@
 #include "kern/befehl/regeln.h"
 #include "kern/schreiben.h"
 #include "kern/suche/suche.h"
+#include "kern/texte.h"
 
 namespace zarvik {
 
@@ -27,10 +31,17 @@ Rueckgabe suchen(Anwendung& app, const Parameter& parameter) {
   auto arbeit = arbeitsordner();
   if (!arbeit) return arbeit.fehlschlag();
 
-  // Deleted when the call ends, before the job leaves the registry.
-  const Jobordner ordner(arbeit.wert() / "proben" / id);
+  // This call's own, deleted when the call ends, before the job leaves the registry. A copied
+  // picture is estimated without samples and needs none.
+  std::optional<Jobordner> ordner;
+  if (!e.bildKopieren) {
+    auto neu = Jobordner::anlegen(arbeit.wert() / "proben", id);
+    if (!neu) return Fehler{text_waehlen(texte::arbeitsordner) + ": " + neu.fehler()};
+    ordner.emplace(std::move(neu).wert());
+  }
   Anmeldung& anmeldung = parameter.anmeldung();
-  const Suchauftrag auftrag{info, e, std::move(werkzeug).wert(), ordner.pfad()};
+  const Suchauftrag auftrag{info, e, std::move(werkzeug).wert(),
+                            ordner ? ordner->pfad() : std::filesystem::path()};
   const auto melden = [&app, &id](const Stand& stand) {
     (void)suche_melden(app, ereignis::suche, id, stand);
   };

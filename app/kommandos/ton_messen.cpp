@@ -33,13 +33,15 @@ Rueckgabe ton_messen(Anwendung& app, const Parameter& parameter) {
   if (!arbeit) return Fehler{arbeit.fehler()};
 
   Anmeldung& anmeldung = parameter.anmeldung();
-  auto messung = [&] {
-    const Jobordner ordner(arbeit.wert() / "ton" / id);
+  auto messung = [&]() -> Ergebnis<std::vector<Messung>> {
+    // This call's own, so that another measurement under the same id never empties it.
+    const auto ordner = Jobordner::anlegen(arbeit.wert() / "ton", id);
+    if (!ordner) return Fehler{ordner.fehler()};
     const auto melden = [&app, &id](const Fortschritt& f) {
       (void)fortschritt_senden(app, ereignis::tonmessung, id, f);
     };
-    return lautheit_messen(ordner.pfad(), werkzeug.wert().ffmpeg, info, nummern, anmeldung.griff(),
-                           melden);
+    return lautheit_messen(ordner.wert().pfad(), werkzeug.wert().ffmpeg, info, nummern,
+                           anmeldung.griff(), melden);
   }();
   anmeldung.abmelden();
   if (!messung) return messung.fehlschlag();

@@ -10,6 +10,7 @@
 #include "app/src/eingaben.h"
 #include "app/src/ereignisse.h"
 #include "kern/befehl/regeln.h"
+#include "kern/bereiche.h"
 #include "kern/plattform/kerne.h"
 #include "kern/schreiben.h"
 #include "kern/vorschau/standbild.h"
@@ -90,7 +91,7 @@ Rueckgabe vorschau(Anwendung& app, const Parameter& parameter) {
 
 Rueckgabe standbild(Anwendung& app, const Parameter& parameter) {
   const std::string pfad = parameter.lesen("pfad", lesen::pfad);
-  const double sek = parameter.lesen("sek", lesen::f64);
+  const double sek = parameter.lesen("sek", lesen::im_bereich<lesen::f64, bereiche::zeit>);
   const std::optional<std::uint32_t> breite = parameter.optional("breite", lesen::u32);
   auto werkzeug = werkzeug_holen(app.zustand());
   if (!werkzeug) return Fehler{werkzeug.fehler()};

@@ -89,9 +89,25 @@ void frueheren_ordner_uebernehmen() {
   fs::rename(frueher, jetzt, fehler);
 }
 
+Ergebnis<Jobordner> Jobordner::anlegen(const fs::path& basis, const std::string& id) {
+  const fs::path eltern = basis / id;
+  // Another call's end may remove the id's folder between the two steps: then again.
+  for (int versuch = 0; versuch < 100; ++versuch) {
+    std::error_code fehler;
+    fs::create_directories(eltern, fehler);
+    if (fehler) return Fehler{fehler.message()};
+    std::string vorlage = (eltern / "XXXXXX").string();
+    if (::mkdtemp(vorlage.data()) != nullptr) return Jobordner(fs::path(vorlage));
+    if (errno != ENOENT) return plattform::systemfehler(errno);
+  }
+  return plattform::systemfehler(ENOENT);
+}
+
 Jobordner::~Jobordner() {
+  if (pfad_.empty()) return;
   std::error_code egal;
-  std::filesystem::remove_all(pfad_, egal);
+  fs::remove_all(pfad_, egal);
+  fs::remove(pfad_.parent_path(), egal);  // fails while another call's folder is in it
 }
 
 }  // namespace zarvik

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "kern/ergebnis.h"
@@ -26,19 +27,27 @@ Ergebnis<std::filesystem::path> arbeitsordner();
 // them, ignoring every failure. "ffmpeg" is never touched.
 void aufraeumen();
 
-// A job's temporary folder below the work folder ("proben/<id>", "ton/<id>"), deleted with
-// everything in it when the call ends, on every path; one that was never made is no error.
+// A job's temporary folder below the work folder: "<basis>/<id>/<a fresh name>" ("proben",
+// "ton"), made for this call alone, so that calls with one id at once never share a folder. It is
+// deleted with everything in it when the call ends, on every path, and "<basis>/<id>" with it once
+// no other call uses that.
 class Jobordner {
  public:
-  explicit Jobordner(std::filesystem::path pfad) : pfad_(std::move(pfad)) {}
-  ~Jobordner();
+  // Errors: the system's text.
+  static Ergebnis<Jobordner> anlegen(const std::filesystem::path& basis, const std::string& id);
+
+  Jobordner(Jobordner&& anderer) noexcept : pfad_(std::exchange(anderer.pfad_, {})) {}
+  Jobordner& operator=(Jobordner&&) = delete;
   Jobordner(const Jobordner&) = delete;
   Jobordner& operator=(const Jobordner&) = delete;
+  ~Jobordner();
 
   const std::filesystem::path& pfad() const { return pfad_; }
 
  private:
-  std::filesystem::path pfad_;
+  explicit Jobordner(std::filesystem::path pfad) : pfad_(std::move(pfad)) {}
+
+  std::filesystem::path pfad_;  // empty once moved from
 };
 
 // Renames the former data folder to the current one when the former is a folder and the current

@@ -6,19 +6,21 @@
 namespace zarvik {
 
 Hintergrund::~Hintergrund() {
-  {
-    std::lock_guard sperre(mutex_);
-    ende_ = true;
-  }
+  std::unique_lock sperre(mutex_);
+  ende_ = true;
   arbeit_da_.notify_all();
-  for (std::thread& faden : faeden_) faden.join();
+  faden_weg_.wait(sperre, [this] { return faeden_.empty(); });
+  beendete_einsammeln(sperre);
 }
 
 void Hintergrund::starten(std::function<void()> aufgabe) {
-  std::lock_guard sperre(mutex_);
+  std::unique_lock sperre(mutex_);
+  beendete_einsammeln(sperre);
   if (schlange_.size() >= frei_) {
     try {
-      faeden_.emplace_back([this] { arbeiten(); });
+      std::thread faden([this] { arbeiten(); });
+      const auto id = faden.get_id();
+      faeden_.emplace(id, std::move(faden));
     } catch (const std::system_error&) {
       // A busy thread takes the task when it is done; with none at all, nothing ever would.
       if (faeden_.empty()) throw;
@@ -34,13 +36,28 @@ void Hintergrund::abwarten() {
   alles_fertig_.wait(sperre, [this] { return offen_ == 0; });
 }
 
+std::size_t Hintergrund::faeden() {
+  std::lock_guard sperre(mutex_);
+  return faeden_.size();
+}
+
+void Hintergrund::beendete_einsammeln(std::unique_lock<std::mutex>& sperre) {
+  std::vector<std::thread> fertig;
+  fertig.swap(beendet_);
+  sperre.unlock();
+  for (std::thread& faden : fertig) faden.join();
+  sperre.lock();
+}
+
 void Hintergrund::arbeiten() {
   std::unique_lock sperre(mutex_);
   for (;;) {
     ++frei_;
-    arbeit_da_.wait(sperre, [this] { return ende_ || !schlange_.empty(); });
+    const bool arbeit =
+        arbeit_da_.wait_for(sperre, frei_bis_, [this] { return ende_ || !schlange_.empty(); });
     --frei_;
-    if (schlange_.empty()) return;  // ende_ and nothing left
+    // Idle for long enough, or the end with nothing left.
+    if (!arbeit || schlange_.empty()) break;
     std::function<void()> aufgabe = std::move(schlange_.front());
     schlange_.pop_front();
     sperre.unlock();
@@ -53,6 +70,11 @@ void Hintergrund::arbeiten() {
     sperre.lock();
     if (--offen_ == 0) alles_fertig_.notify_all();
   }
+  // The thread object waits among the returned ones until the next task or the end joins it.
+  const auto eigener = faeden_.find(std::this_thread::get_id());
+  beendet_.push_back(std::move(eigener->second));
+  faeden_.erase(eigener);
+  faden_weg_.notify_all();
 }
 
 }  // namespace zarvik

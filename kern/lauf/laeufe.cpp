@@ -23,15 +23,19 @@ void Laeufe::ohne_id_merken(const std::shared_ptr<LaufGriff>& griff) {
 
 void Laeufe::anmelden(const std::string& id, std::shared_ptr<LaufGriff> griff) {
   std::lock_guard sperre(mutex_);
-  if (const auto alt = griffe_.find(id); alt != griffe_.end()) ohne_id_merken(alt->second);
   if (alle_abgebrochen_) lauf_abbrechen(*griff);
-  griffe_.insert_or_assign(id, std::move(griff));
+  griffe_.emplace(id, std::move(griff));
 }
 
 void Laeufe::abmelden(const std::string& id, const std::shared_ptr<LaufGriff>& griff) {
   std::lock_guard sperre(mutex_);
-  const auto eintrag = griffe_.find(id);
-  if (eintrag != griffe_.end() && eintrag->second == griff) griffe_.erase(eintrag);
+  const auto [von, bis] = griffe_.equal_range(id);
+  for (auto eintrag = von; eintrag != bis; ++eintrag) {
+    if (eintrag->second == griff) {
+      griffe_.erase(eintrag);
+      return;
+    }
+  }
 }
 
 std::shared_ptr<LaufGriff> Laeufe::einmal_anmelden() {
@@ -44,8 +48,9 @@ std::shared_ptr<LaufGriff> Laeufe::einmal_anmelden() {
 
 void Laeufe::abbrechen(const std::string& id) {
   std::lock_guard sperre(mutex_);
-  const auto eintrag = griffe_.find(id);
-  if (eintrag != griffe_.end() && eintrag->second) lauf_abbrechen(*eintrag->second);
+  const auto [von, bis] = griffe_.equal_range(id);
+  for (auto eintrag = von; eintrag != bis; ++eintrag)
+    if (eintrag->second) lauf_abbrechen(*eintrag->second);
 }
 
 void Laeufe::alle_abbrechen() {

@@ -36,25 +36,24 @@ void lauf_abbrechen(LaufGriff& griff);
 // a job that registers is cancelled at once instead of outliving the window.
 class Laeufe {
  public:
-  // Registers a job under the page's id. An entry under the same id is replaced; its job can no
-  // longer be cancelled by id, but `alle_abbrechen` still reaches it.
+  // Registers a job under the page's id. Jobs that share an id are each registered, so that
+  // cancelling the id reaches all of them.
   void anmelden(const std::string& id, std::shared_ptr<LaufGriff> griff);
-  // Removes the entry only while it still holds this job's own handle, so that a job that ends
-  // late does not unregister a newer job under the same id.
+  // Removes this job's own entry only, never another job's under the same id.
   void abmelden(const std::string& id, const std::shared_ptr<LaufGriff>& griff);
   // A handle for the one-shot runs of a command that no id names (the analyses, the tool
   // probe): only `alle_abbrechen` reaches it. It needs no unregistering: it is forgotten with its
   // last copy.
   std::shared_ptr<LaufGriff> einmal_anmelden();
 
-  // Cancels the job registered under `id`; an unknown id does nothing. The entry stays until
-  // its command removes it.
+  // Cancels every job registered under `id`; an unknown id does nothing. The entries stay until
+  // their commands remove them.
   void abbrechen(const std::string& id);
   // Cancels every registered job and every run that no id names (the window is gone). The
   // entries stay.
   void alle_abbrechen();
 
-  // The jobs registered under an id; whether `alle_abbrechen` has run.
+  // The jobs registered under an id (each job once); whether `alle_abbrechen` has run.
   std::size_t anzahl();
   bool alle_abgebrochen();
 
@@ -62,9 +61,9 @@ class Laeufe {
   void ohne_id_merken(const std::shared_ptr<LaufGriff>& griff);
 
   std::mutex mutex_;
-  std::map<std::string, std::shared_ptr<LaufGriff>> griffe_;
+  std::multimap<std::string, std::shared_ptr<LaufGriff>> griffe_;
   // Runs that no id names, which the window's end must still reach, or the exit would wait for
-  // them to end by themselves: jobs whose id a newer job took over, and the one-shot runs.
+  // them to end by themselves: the one-shot runs.
   std::vector<std::weak_ptr<LaufGriff>> ohne_id_;
   bool alle_abgebrochen_ = false;
 };

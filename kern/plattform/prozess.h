@@ -2,8 +2,9 @@
 // Child processes of the tools (ffmpeg, ffprobe, nvidia-smi), and the detached start of a player.
 //
 // Every child is started from an argument list, never through a shell, with standard input on
-// /dev/null, at nice +10 and with no descriptor of ours but the pipes it is given. A start
-// failure is an error with the system's text; the exit is told apart from a death by signal.
+// /dev/null, at nice +10, in a process group of its own and with no descriptor of ours but the
+// pipes it is given. A start failure is an error with the system's text; the exit is told apart
+// from a death by signal.
 //
 // `Starter` is the seam for the runner of long jobs: `linux_starter()` starts real processes,
 // the scripted stand-in in prozess_attrappe.h replays outputs for tests. The one-shot runs
@@ -56,8 +57,9 @@ class Kind {
   // The pipes, each handed out once; null when that output is not a pipe.
   virtual std::unique_ptr<Rohr> aus_nehmen() = 0;
   virtual std::unique_ptr<Rohr> fehler_nehmen() = 0;
-  // SIGKILL. May be called from any thread, also while another waits, and is harmless once the
-  // child has ended: it never reaches a process that merely reuses the id.
+  // SIGKILL to the child and, until it has been reaped, to its process group, so that what it
+  // started dies with it. May be called from any thread, also while another waits, and is
+  // harmless once the child has ended: it never reaches a process that merely reuses an id.
   virtual void toeten() = 0;
   // Blocks until the child has ended and reaps it; later calls give the same end.
   virtual Ergebnis<Ende> warten() = 0;

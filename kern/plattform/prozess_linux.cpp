@@ -1,6 +1,7 @@
 // The Linux form of the child-process layer: fork and exec with a close-on-exec status pipe
-// (so a failed exec is an honest start error), a pidfd for a kill that cannot hit a reused
-// process id, and poll for the one-shot runs. The detached start shares the argument vector, the
+// (so a failed exec is an honest start error), a process group per tool so that a kill also ends
+// what the tool started, a pidfd for a kill that cannot hit a reused process id, and poll for the
+// one-shot runs. The detached start shares the argument vector, the
 // status pipe and the closing of inherited descriptors, with one more fork in between.
 
 #include <fcntl.h>
@@ -114,13 +115,25 @@ class LinuxKind final : public Kind {
   std::unique_ptr<Rohr> fehler_nehmen() override { return nehmen(fehler_); }
 
   void toeten() override {
+    {
+      // The group: the child and whatever it started. Its id cannot name anyone else while the
+      // child is unreaped.
+      std::lock_guard sperre(ernte_sperre_);
+      if (!geerntet_) (void)::kill(-pid_, SIGKILL);
+    }
     (void)syscall(SYS_pidfd_send_signal, pidfd_.get(), SIGKILL, nullptr, 0U);
   }
 
   Ergebnis<Ende> warten() override {
     std::lock_guard sperre(warte_sperre_);
     if (!ende_) {
+      // Waits without reaping, so that a kill meanwhile still reaches the group.
+      siginfo_t info{};
+      while (waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOWAIT) < 0 &&
+             errno == EINTR) {
+      }
       int status = 0;
+      std::lock_guard ernte(ernte_sperre_);
       if (!ernten(pid_, &status)) {
         ende_ = systemfehler(errno);
       } else if (WIFSIGNALED(status)) {
@@ -128,6 +141,7 @@ class LinuxKind final : public Kind {
       } else {
         ende_ = Ende{WEXITSTATUS(status), 0};
       }
+      geerntet_ = true;
     }
     return *ende_;
   }
@@ -147,6 +161,8 @@ class LinuxKind final : public Kind {
   Fd aus_, fehler_;
   std::mutex warte_sperre_;
   std::optional<Ergebnis<Ende>> ende_;
+  std::mutex ernte_sperre_;  // held only for a kill or the reaping, never while the child runs
+  bool geerntet_ = false;
 };
 
 // The program to exec: a bare name is looked up on PATH.
@@ -182,7 +198,7 @@ struct Kindteile {
   char* const* argv;
   const char* ordner;
   int ein, aus, fehler, status;
-  bool nachrangig;  // at nice +10, as the tools run
+  bool werkzeug;  // a tool: at nice +10 and in a process group of its own, which a kill ends
 };
 
 // Hands errno to the parent through the status pipe; the exit code itself is never read.
@@ -194,7 +210,10 @@ struct Kindteile {
 
 [[noreturn]] void kind_ausfuehren(const Kindteile& t) {
   if (dup2(t.ein, 0) < 0 || dup2(t.aus, 1) < 0 || dup2(t.fehler, 2) < 0) scheitern(t.status);
-  if (t.nachrangig) (void)nice(10);
+  if (t.werkzeug) {
+    if (setpgid(0, 0) != 0) scheitern(t.status);
+    (void)nice(10);
+  }
   sigset_t leer;
   sigemptyset(&leer);
   sigprocmask(SIG_SETMASK, &leer, nullptr);
@@ -256,6 +275,9 @@ Ergebnis<std::unique_ptr<LinuxKind>> linux_starten(const Startangaben& angaben) 
   const pid_t pid = fork();
   if (pid < 0) return systemfehler(errno);
   if (pid == 0) kind_ausfuehren(teile);
+  // Also here, so that the group exists before anyone can kill it (the child's own call may come
+  // later; once it has exec'd, this one fails harmlessly).
+  (void)setpgid(pid, pid);
 
   status.wert().schreiben.schliessen();
   if (aus) aus->schreiben.schliessen();

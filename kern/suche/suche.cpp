@@ -7,6 +7,7 @@
 #include "kern/befehl/bildfilter.h"
 #include "kern/befehl/regeln.h"
 #include "kern/codec.h"
+#include "kern/lauf/laenge.h"
 #include "kern/lauf/laufen.h"
 #include "kern/plattform/kerne.h"
 #include "kern/suche/schaetzung.h"
@@ -29,9 +30,18 @@ Ergebnis<std::vector<Ausschnitt>> proben_schneiden(const Suchauftrag& a,
   std::vector<Ausschnitt> proben;
   for (std::size_t i = 0; i < plan.size(); ++i) {
     const fs::path referenz = referenz_pfad(a.ordner, i);
-    const auto lauf = ohne_fortschritt_laufen(
-        a.werkzeug.ffmpeg, referenz_befehl(a.info, a.e, a.werkzeug.kann, plan[i], referenz), griff);
+    // Its progress tells how much of the sample the source gave.
+    std::vector<std::string> schnitt =
+        referenz_befehl(a.info, a.e, a.werkzeug.kann, plan[i], referenz);
+    schnitt.insert(schnitt.begin() + 1, {"-progress", "pipe:1"});
+    double geschrieben = 0.0;
+    const auto lauf = laufen(a.werkzeug.ffmpeg, schnitt, plan[i].laenge, griff,
+                             laenge_merken([](const Fortschritt&) {}, geschrieben));
     if (!lauf) return lauf.fehlschlag();
+    // A cut off or damaged source ends the cut early, with exit code 0.
+    if (deutlich_kuerzer(geschrieben, plan[i].laenge, ausgabe_fps(a.info, a.e)))
+      return Fehler{einsetzen(text_waehlen(texte::quelle_zu_kurz),
+                              {dezimal(plan[i].start + geschrieben, 1), dezimal(a.info.dauer, 1)})};
     proben.push_back({referenz, plan[i].laenge});
     stand.anteil = static_cast<double>(i + 1) * 0.15 / static_cast<double>(plan.size());
     melden(stand);

@@ -16,13 +16,21 @@ std::string ausgang(std::uint32_t nr) {
   return "[n" + ganzzahl_text(nr) + "]";
 }
 
-// A fresh, empty folder: stale logs of an earlier run must not be read as this run's.
+// An empty folder: stale logs of an earlier run must not be read as this run's. Emptied rather
+// than made anew, so that the folder stays the caller's own throughout.
 Ergebnis<void> leer_anlegen(const fs::path& ordner) {
-  std::error_code egal;
-  fs::remove_all(ordner, egal);
   std::error_code fehler;
   fs::create_directories(ordner, fehler);
   if (fehler) return Fehler{fehler.message()};
+  std::vector<fs::path> alt;
+  for (auto it = fs::directory_iterator(ordner, fehler); !fehler && it != fs::directory_iterator();
+       it.increment(fehler))
+    alt.push_back(it->path());
+  if (fehler) return Fehler{fehler.message()};
+  for (const fs::path& eintrag : alt) {
+    fs::remove_all(eintrag, fehler);
+    if (fehler) return Fehler{fehler.message()};
+  }
   return {};
 }
 

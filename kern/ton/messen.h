@@ -27,7 +27,8 @@ std::vector<std::string> mess_argumente(const std::filesystem::path& quelle,
 // Empties `ordner` (creating it), runs ffmpeg there through the runner with `melden` for each
 // progress block, and reads the logs: one Messung per number, in list order. The source path is
 // made absolute first, since ffmpeg runs in the measurement folder. Errors: the system's text
-// when the folder cannot be made, else the runner's. The folder is left for the caller.
+// when the folder cannot be made or emptied, else the runner's, or a log that is missing or
+// unreadable. The folder is left for the caller.
 Ergebnis<std::vector<Messung>> lautheit_messen(
     const std::filesystem::path& ordner, const std::filesystem::path& ffmpeg, const Info& info,
     const std::vector<std::uint32_t>& nummern, LaufGriff& griff, const FortschrittMelder& melden,

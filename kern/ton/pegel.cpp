@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "kern/text.h"
+#include "kern/texte.h"
 #include "kern/zahlen.h"
 #include "kern/zahlen_lesen.h"
 
@@ -130,21 +131,25 @@ std::string pegel_datei(std::uint32_t nr) {
   return "pegel-" + ganzzahl_text(nr) + ".txt";
 }
 
-std::vector<Messung> pegel_lesen(const std::filesystem::path& ordner,
-                                 const std::vector<std::uint32_t>& nummern, std::size_t grenze) {
+Ergebnis<std::vector<Messung>> pegel_lesen(const std::filesystem::path& ordner,
+                                           const std::vector<std::uint32_t>& nummern,
+                                           std::size_t grenze) {
   std::vector<Messung> messungen;
   messungen.reserve(nummern.size());
   std::array<char, 65536> puffer;
   for (const std::uint32_t nr : nummern) {
     PegelLeser leser(nr, grenze);
-    std::ifstream datei(ordner / pegel_datei(nr), std::ios::binary);
+    const std::filesystem::path pfad = ordner / pegel_datei(nr);
+    std::ifstream datei(pfad, std::ios::binary);
     while (datei) {
       datei.read(puffer.data(), puffer.size());
       leser.stueck(std::string_view(puffer.data(), static_cast<std::size_t>(datei.gcount())));
     }
-    // Missing or broken off while reading: the empty text.
-    const bool gelesen = datei.eof() && !datei.bad();
-    messungen.push_back(gelesen ? leser.ende() : pegel_auswerten(nr, {}, grenze));
+    // Missing, broken off while reading or not ffmpeg's text: no measurement at all, and
+    // certainly not one of silence.
+    if (!datei.eof() || datei.bad() || !leser.lesbar())
+      return Fehler{einsetzen(text_waehlen(texte::messdatei_fehlt), {pfad.filename().string()})};
+    messungen.push_back(leser.ende());
   }
   return messungen;
 }

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "kern/ergebnis.h"
 #include "kern/messung.h"
 
 namespace zarvik {
@@ -29,6 +30,8 @@ class PegelLeser {
   void stueck(std::string_view bytes);
   // The Messung of everything read; the log's last line needs no line end.
   Messung ende();
+  // No line so far was other than UTF-8.
+  bool lesbar() const { return !kaputt_; }
 
  private:
   struct Sekunde {
@@ -54,9 +57,10 @@ Messung pegel_auswerten(std::uint32_t nr, std::string_view text,
                         std::size_t grenze = sekunden_grenze(0.0));
 
 // The logs "pegel-{nr}.txt" of `ordner`, one Messung per number in list order. A log that is
-// missing, unreadable or not UTF-8 gives the Messung of the empty text.
-std::vector<Messung> pegel_lesen(const std::filesystem::path& ordner,
-                                 const std::vector<std::uint32_t>& nummern, std::size_t grenze);
+// missing, unreadable or not UTF-8 is no measurement of silence but an error that names it.
+Ergebnis<std::vector<Messung>> pegel_lesen(const std::filesystem::path& ordner,
+                                           const std::vector<std::uint32_t>& nummern,
+                                           std::size_t grenze);
 
 // The log's file name for track `nr`, as the filter chain writes it.
 std::string pegel_datei(std::uint32_t nr);

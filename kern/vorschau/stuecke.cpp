@@ -1,14 +1,18 @@
 #include "kern/vorschau/stuecke.h"
 
+#include <cerrno>
 #include <optional>
 #include <system_error>
 #include <vector>
 
 #include "kern/befehl/befehl.h"
 #include "kern/befehl/regeln.h"
+#include "kern/lauf/laenge.h"
 #include "kern/plattform/datei.h"
+#include "kern/plattform/prozess.h"
 #include "kern/plattform/uhr.h"
 #include "kern/suche/stufe.h"
+#include "kern/texte.h"
 #include "kern/vorschau/anzeige.h"
 #include "kern/vorschau/argumente_hash.h"
 #include "kern/zahlen.h"
@@ -19,6 +23,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr std::string_view anzeige_ende = "-anzeige.mp4";
+
 // The files of one call, in the preview folder.
 struct Namen {
   std::string praefix;  // "neu-" + the job id + "-": every piece of the job
@@ -26,18 +32,27 @@ struct Namen {
   fs::path neu, anzeige, original, teil;
 };
 
-Namen benennen(const Vorschauauftrag& a, std::string_view schnitt) {
-  Namen n;
-  n.praefix = "neu-" + vorschau_basis(a.id) + "-";
-  // A new name for every render.
-  const std::string zeit = argumente_hash({ganzzahl_text(plattform::systemzeit_100ns())});
-  n.stamm = n.praefix + zeit;
-  n.neu = a.ordner / (n.stamm + ".mp4");
-  n.anzeige = a.ordner / (n.stamm + "-anzeige.mp4");
-  n.original = a.ordner / ("original-" + std::string(schnitt) + ".mp4");
-  // One per call, so that two cuts of the same piece never write into one file.
-  n.teil = a.ordner / ("original-" + std::string(schnitt) + "." + zeit + ".teil.mp4");
-  return n;
+// A new name for every render, claimed by this call and held while it runs, so that another
+// preview of the same job neither takes it nor tidies it away.
+Ergebnis<Namen> benennen(const Vorschauauftrag& a, std::string_view schnitt,
+                         plattform::GehalteneDatei& neu) {
+  for (std::uint64_t versuch = 0; versuch < 100; ++versuch) {
+    std::string zeit = ganzzahl_text(plattform::systemzeit_100ns());
+    if (versuch > 0) zeit += "." + ganzzahl_text(versuch);
+    Namen n;
+    n.praefix = "neu-" + vorschau_basis(a.id) + "-";
+    n.stamm = n.praefix + argumente_hash({zeit});
+    n.neu = a.ordner / (n.stamm + ".mp4");
+    n.anzeige = a.ordner / (n.stamm + std::string(anzeige_ende));
+    n.original = a.ordner / ("original-" + std::string(schnitt) + ".mp4");
+    // One per call, so that two cuts of the same piece never write into one file.
+    n.teil = a.ordner / ("original-" + std::string(schnitt) + "." +
+                         n.stamm.substr(n.praefix.size()) + ".teil.mp4");
+    const int f = neu.anlegen(n.neu);
+    if (f == 0) return n;
+    if (f != EEXIST) return plattform::systemfehler(f);
+  }
+  return plattform::systemfehler(EEXIST);
 }
 
 // Removes the call's own files on every way out but success. The source piece, once moved into
@@ -59,8 +74,8 @@ class EigeneDateien {
   bool behalten_ = false;
 };
 
-// Every earlier piece and display copy of the job; other jobs' pieces and the source pieces
-// stay. Failures are ignored.
+// Every earlier piece and display copy of the job; other jobs' pieces, the source pieces and the
+// pieces of a preview of the job that still runs stay. Failures are ignored.
 void aeltere_entfernen(const Namen& n) {
   std::error_code fehler;
   std::vector<fs::path> alt;
@@ -69,7 +84,13 @@ void aeltere_entfernen(const Namen& n) {
     const std::string name = it->path().filename().string();
     if (name.starts_with(n.praefix) && !name.starts_with(n.stamm)) alt.push_back(it->path());
   }
-  for (const fs::path& datei : alt) fs::remove(datei, fehler);
+  for (const fs::path& datei : alt) {
+    // A display copy belongs to the encoded piece of its name, which its call holds.
+    std::string halter = datei.filename().string();
+    if (halter.ends_with(anzeige_ende))
+      halter.replace(halter.size() - anzeige_ende.size(), anzeige_ende.size(), ".mp4");
+    plattform::entfernen_wenn_frei(datei.parent_path() / halter, datei);
+  }
 }
 
 // The runner's share mapped into the part of the preview's scale that this run covers.
@@ -144,14 +165,24 @@ Ergebnis<VorschauErgebnis> vorschau_rechnen(const Vorschauauftrag& a, LaufGriff&
   optionen.dauer = a.dauer;
   optionen.vorschau = true;
   // The source piece is named by its cutting arguments, so an identical cut is found again.
-  const Namen s =
-      benennen(a, argumente_hash(anzeige_befehl(a.info, a.e, a.kann, a.ab, a.dauer, "")));
+  plattform::GehalteneDatei gehalten;
+  const auto namen =
+      benennen(a, argumente_hash(anzeige_befehl(a.info, a.e, a.kann, a.ab, a.dauer, "")), gehalten);
+  if (!namen) return namen.fehlschlag();
+  const Namen& s = namen.wert();
   EigeneDateien eigene(s);
   const std::vector<std::string> kodierung =
       befehl_bauen(a.info, a.e, a.kann, a.q, s.neu.string(), optionen);
 
-  if (auto lauf = laufen(a.ffmpeg, kodierung, a.dauer, griff, skaliert(melden, 0.0, 0.7)); !lauf)
+  double geschrieben = 0.0;
+  if (auto lauf = laufen(a.ffmpeg, kodierung, a.dauer, griff,
+                         laenge_merken(skaliert(melden, 0.0, 0.7), geschrieben));
+      !lauf)
     return lauf.fehlschlag();
+  // The piece ends early where a cut off or damaged source stops being readable.
+  if (deutlich_kuerzer(geschrieben, a.dauer, ausgabe_fps(a.info, a.e)))
+    return Fehler{einsetzen(text_waehlen(texte::quelle_zu_kurz),
+                            {dezimal(a.ab + geschrieben, 1), dezimal(a.info.dauer, 1)})};
   std::error_code fehler;
   if (!fs::exists(s.original, fehler)) {
     if (auto schnitt = original_schneiden(a, s, griff, melden); !schnitt)

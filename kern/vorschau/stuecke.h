@@ -45,10 +45,12 @@ Hochrechnung hochrechnen(std::uint64_t bytes, double dauer, double spanne);
 
 // Encodes the piece (progress 0 to 0.7 to `melden`), cuts the source piece unless a cut with the
 // same arguments is on disk (0.7 to 1), makes an H.264 display copy when the piece's picture is
-// not 8-bit 4:2:0 H.264 (a copied picture too), removes the job's older pieces and, with libvmaf,
+// not 8-bit 4:2:0 H.264 (a copied picture too), removes the job's older pieces (but not those of
+// a preview of the job that still runs: each call holds its encoded piece) and, with libvmaf,
 // scores the piece. Keeps the machine awake throughout. Errors: "abgebrochen" or the runner's text
-// for the encode, the cut and the copy; the system's text when the cut cannot be moved into place;
-// the call's own files are removed then. A failed or cancelled VMAF run only leaves the score out.
+// for the encode, the cut and the copy; the system's text when the piece cannot be named or the
+// cut cannot be moved into place; the call's own files are removed then. A failed or cancelled
+// VMAF run only leaves the score out.
 Ergebnis<VorschauErgebnis> vorschau_rechnen(
     const Vorschauauftrag& auftrag, LaufGriff& griff, const FortschrittMelder& melden,
     plattform::Wachhalter& wach = plattform::system_wachhalter());

@@ -544,7 +544,7 @@ TEST_F(Kommandos, AbbrechenCancelsTheJobUnderItsIdOnly) {
 TEST_F(Kommandos, AJobEndsItsOwnRegistrationOnly) {
   Zustand& z = huelle.app.zustand();
   auto alt = std::make_unique<Anmeldung>(z.laeufe, "j1");
-  Anmeldung neu(z.laeufe, "j1");  // replaces the entry of the older job
+  Anmeldung neu(z.laeufe, "j1");  // a second job under the same id
   alt.reset();                    // the older job ends late
   huelle.rufen("abbrechen", {{"id", "j1"}});
   EXPECT_TRUE(neu.griff().abbruch);
@@ -564,15 +564,17 @@ TEST_F(Kommandos, TheWindowsEndCancelsEveryJobAndEveryLaterOne) {
   EXPECT_TRUE(spaet.griff().abbruch);
 }
 
-TEST_F(Kommandos, TheWindowsEndAlsoReachesAJobWhoseIdWasTakenOver) {
+TEST_F(Kommandos, AbbrechenAndTheWindowsEndReachEveryJobThatHoldsTheId) {
   Zustand& z = huelle.app.zustand();
   Anmeldung erst(z.laeufe, "j1");
-  Anmeldung dann(z.laeufe, "j1");  // the id now names the newer job only
+  Anmeldung dann(z.laeufe, "j1");
+  Anmeldung fremd(z.laeufe, "j2");
   huelle.rufen("abbrechen", {{"id", "j1"}});
-  EXPECT_FALSE(erst.griff().abbruch);
-  EXPECT_TRUE(dann.griff().abbruch);
-  fenster_ereignis(huelle.app, FensterEreignis::zerstoert);
   EXPECT_TRUE(erst.griff().abbruch);
+  EXPECT_TRUE(dann.griff().abbruch);
+  EXPECT_FALSE(fremd.griff().abbruch);
+  fenster_ereignis(huelle.app, FensterEreignis::zerstoert);
+  EXPECT_TRUE(fremd.griff().abbruch);
 }
 
 TEST_F(Kommandos, ACancelRightAfterKodierenAlwaysReachesIt) {

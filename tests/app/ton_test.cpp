@@ -173,11 +173,13 @@ TEST_F(TonBefehle, BerichtAndVorschlagReadTheirArgumentsAndAlwaysAnswer) {
             R"({"pegel":[{"nr":1,"db":2.5,"rolle":"spiel"}],"bericht":{"abstand":null,)"
             R"("abstandKnapp":null,"sprechSek":0,"gesamt":-19.685947,"lautSek":0},)"
             R"("hinweise":["Mark one track as the microphone first."]})");
-  // A gain of 1e30 still answers.
-  const auto absurd = rufen("ton_bericht", {{"mess", mess},
-                                            {"pegel", {{{"nr", 1}, {"db", 1e30}, {"rolle", ""}}}},
-                                            {"gewaehlt", {0, 1}}});
-  EXPECT_TRUE(absurd.rueckgabe.ok());
+  // A gain of 1e30 is no gain: refused where it is read, in the language of the moment.
+  EXPECT_EQ(fehler("ton_bericht", {{"mess", mess},
+                                   {"pegel", {{{"nr", 1}, {"db", 1e30}, {"rolle", ""}}}},
+                                   {"gewaehlt", {0, 1}}}),
+            "invalid args `pegel` for command `ton_bericht`: A level must be between -200 and 200 "
+            "dB, not 1e+30.");
+  englisch_setzen(false);
 
   struct Fall {
     std::string name;

@@ -54,7 +54,7 @@ TEST(Laeufe, ALateEndDoesNotUnregisterANewerJob) {
   const auto erster = std::make_shared<LaufGriff>();
   const auto zweiter = std::make_shared<LaufGriff>();
   laeufe.anmelden("j1", erster);
-  laeufe.anmelden("j1", zweiter);  // replaces; the first can no longer be cancelled by id
+  laeufe.anmelden("j1", zweiter);  // a second job under the same id
   laeufe.abmelden("j1", erster);   // the first job ends after the second was registered
   ASSERT_EQ(laeufe.anzahl(), 1u);
   laeufe.abbrechen("j1");
@@ -66,6 +66,33 @@ TEST(Laeufe, ALateEndDoesNotUnregisterANewerJob) {
   laeufe.abmelden("j1", zweiter);  // gone already: nothing
   laeufe.abbrechen("unbekannt");
   EXPECT_EQ(laeufe.anzahl(), 0u);
+}
+
+TEST(Laeufe, CancellingAnIdReachesEveryJobThatHoldsIt) {
+  pruefung::Wachhund hund(60);
+  AttrappenStarter starter(haengendes_kind());
+  Laeufe laeufe;
+  const auto erster = griff_mit_kind(starter);
+  const auto zweiter = griff_mit_kind(starter);
+  const auto andere = std::make_shared<LaufGriff>();
+  laeufe.anmelden("j1", erster);
+  laeufe.anmelden("j1", zweiter);
+  laeufe.anmelden("j1-v", andere);
+  EXPECT_EQ(laeufe.anzahl(), 3u);
+  laeufe.abbrechen("j1");
+  for (const auto& griff : {erster, zweiter}) {
+    EXPECT_TRUE(griff->abbruch);
+    EXPECT_EQ(griff->kind->warten().wert().signal, SIGKILL);  // would hang had it not been killed
+  }
+  EXPECT_FALSE(andere->abbruch);
+  // Each leaves with its own entry; the id stays cancellable while one still holds it.
+  laeufe.abmelden("j1", zweiter);
+  const auto dritter = std::make_shared<LaufGriff>();
+  laeufe.anmelden("j1", dritter);
+  laeufe.abmelden("j1", erster);
+  laeufe.abbrechen("j1");
+  EXPECT_TRUE(dritter->abbruch);
+  EXPECT_EQ(laeufe.anzahl(), 2u);
 }
 
 TEST(Laeufe, CancellingEveryJobKeepsTheEntries) {

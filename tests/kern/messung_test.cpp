@@ -72,11 +72,27 @@ TEST(MessungenLesen, Refusals) {
   for (const auto& f : faelle) EXPECT_EQ(fehler_von(Json::parse(f.json)), f.fehler) << f.json;
 }
 
-TEST(MessungenLesen, F32RulesApply) {
-  // Beyond the 32-bit range: infinite, without an error.
-  auto r = messungen_lesen(Json::parse(R"([{"nr":0,"integriert":1e300,"sekunden":[],"aktiv":0}])"));
-  ASSERT_TRUE(r.ok()) << r.fehler();
-  EXPECT_EQ(r.wert()[0].integriert, std::numeric_limits<float>::infinity());
+TEST(MessungenLesen, LevelsAndSharesOutsideTheirRangesAreRefused) {
+  // Beyond the 32-bit range a level would be infinite; beyond ±200 dB it is no level anyway.
+  struct Fall {
+    const char* json;
+    std::string fehler;  // empty: reads
+  };
+  const Fall faelle[] = {
+      {R"([{"nr":0,"integriert":-200,"sekunden":[200],"aktiv":0,"spitze":-120}])", ""},
+      {R"([{"nr":0,"integriert":1e300,"sekunden":[],"aktiv":0}])",
+       "Ein Pegel muss zwischen -200 und 200 dB liegen, nicht 1e+300."},
+      {R"([{"nr":0,"integriert":-20,"sekunden":[-20,-201],"aktiv":0}])",
+       "Ein Pegel muss zwischen -200 und 200 dB liegen, nicht -201."},
+      {R"([{"nr":0,"integriert":-20,"sekunden":[],"aktiv":0,"spitze":1e39}])",
+       "Ein Pegel muss zwischen -200 und 200 dB liegen, nicht 1e+39."},
+      {R"([{"nr":0,"integriert":-20,"sekunden":[],"aktiv":1.5}])",
+       "Ein Anteil muss zwischen 0 und 1 liegen, nicht 1.5."},
+  };
+  for (const Fall& f : faelle) {
+    const auto r = messungen_lesen(Json::parse(f.json));
+    EXPECT_EQ(r.ok() ? "" : r.fehler(), f.fehler) << f.json;
+  }
 }
 
 }  // namespace

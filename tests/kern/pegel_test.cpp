@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "kern/sprache.h"
 #include "tests/hilfen/fixturen.h"
 
 namespace zarvik {
@@ -259,7 +260,7 @@ TEST(PegelLeser, ACapturedLogReadsTheSameInAnyPieces) {
   }
 }
 
-TEST(PegelLesen, EveryNumberInListOrderAndWhatCannotBeReadIsEmpty) {
+TEST(PegelLesen, EveryNumberInListOrderAndWhatCannotBeReadIsAnError) {
   const fs::path ordner = pruefung::test_ordner();
   const auto schreiben = [&](const std::string& name, std::string_view inhalt) {
     std::ofstream(ordner / name, std::ios::binary) << inhalt;
@@ -267,14 +268,29 @@ TEST(PegelLesen, EveryNumberInListOrderAndWhatCannotBeReadIsEmpty) {
   schreiben("pegel-0.txt", "lavfi.r128.M=-20\nlavfi.r128.I=-21\nlavfi.r128.sample_peak=0.5\n");
   schreiben("pegel-2.txt", "lavfi.r128.M=-30\n");
   schreiben("pegel-3.txt", "lavfi.r128.M=-20\n\xc3\n");
+  schreiben("pegel-5.txt", "");  // a track that ffmpeg found silent from the start
   fs::create_directory(ordner / "pegel-4.txt");
-  EXPECT_EQ(pegel_lesen(ordner, {2, 0, 1, 3, 4}, 100),
-            (std::vector<Messung>{{2, -70.0f, {-30.0f}, 1.0f, -120.0f},
-                                  {0, -21.0f, {-20.0f}, 1.0f, db(0.5)},
-                                  leer(1),
-                                  leer(3),
-                                  leer(4)}));
-  EXPECT_EQ(pegel_lesen(ordner, {}, 100), std::vector<Messung>{});
+  const auto gelesen = pegel_lesen(ordner, {2, 0, 5}, 100);
+  ASSERT_TRUE(gelesen) << gelesen.fehler();
+  EXPECT_EQ(gelesen.wert(), (std::vector<Messung>{{2, -70.0f, {-30.0f}, 1.0f, -120.0f},
+                                                  {0, -21.0f, {-20.0f}, 1.0f, db(0.5)},
+                                                  leer(5)}));
+  const auto nichts = pegel_lesen(ordner, {}, 100);
+  ASSERT_TRUE(nichts);
+  EXPECT_EQ(nichts.wert(), std::vector<Messung>{});
+
+  // Missing, not UTF-8, or a folder: an error naming the log, never a measurement of silence.
+  for (const std::uint32_t nr : {1u, 3u, 4u}) {
+    for (const bool en : {false, true}) {
+      englisch_setzen(en);
+      const auto f = pegel_lesen(ordner, {0, nr, 2}, 100);
+      ASSERT_FALSE(f) << nr;
+      const std::string datei = "pegel-" + std::to_string(nr) + ".txt";
+      EXPECT_EQ(f.fehler(), en ? "The measurement file " + datei + " is missing or can’t be read."
+                               : "Die Messdatei " + datei + " fehlt oder ist nicht lesbar.");
+    }
+  }
+  englisch_setzen(false);
 }
 
 }  // namespace

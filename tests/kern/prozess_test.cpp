@@ -120,6 +120,59 @@ TEST(Prozess, AKilledChildEndsTheRunWhileItsOwnChildHoldsThePipes) {
   EXPECT_EQ(ende.wert().aus, "da\n");
 }
 
+// Whether the process runs (a zombie has ended).
+bool lebt(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string zeile;
+  if (!std::getline(stat, zeile)) return false;
+  const auto klammer = zeile.rfind(')');
+  return klammer != std::string::npos && klammer + 2 < zeile.size() && zeile[klammer + 2] != 'Z';
+}
+
+// A tool's own children die with it, also those that hold none of its pipes.
+TEST(Prozess, AKillEndsWhatTheChildStartedToo) {
+  Wachhund hund(60);
+  const fs::path o = test_ordner();
+  const std::string neu = (o / "kinder.neu").string();
+  const std::string liste = (o / "kinder").string();
+  const fs::path s = skript_schreiben(o / "s",
+                                      "#!/bin/sh\n"
+                                      "sleep 600 >/dev/null 2>&1 &\n"
+                                      "echo $! > '" +
+                                          neu +
+                                          "'\n"
+                                          "sleep 600 >/dev/null 2>&1 &\n"
+                                          "echo $! >> '" +
+                                          neu +
+                                          "'\n"
+                                          "mv '" +
+                                          neu + "' '" + liste +
+                                          "'\n"
+                                          "wait\n");
+  for (const bool rohre : {true, false}) {
+    fs::remove(o / "kinder");
+    auto gestartet = linux_starter().starten(rohre ? beide_rohre(s) : werkzeug_befehl(s));
+    ASSERT_TRUE(gestartet) << gestartet.fehler();
+    while (!fs::exists(o / "kinder")) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::vector<pid_t> kinder;
+    std::ifstream gelesen(liste);
+    for (pid_t pid = 0; gelesen >> pid;) kinder.push_back(pid);
+    ASSERT_EQ(kinder.size(), 2u);
+    gestartet.wert()->toeten();
+    const auto ende = gestartet.wert()->warten();
+    ASSERT_TRUE(ende) << ende.fehler();
+    EXPECT_EQ(ende.wert().signal, SIGKILL);
+    for (const pid_t kind : kinder) {
+      // SIGKILL takes a moment to land; without the group's kill it never would.
+      const auto frist = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (lebt(kind) && std::chrono::steady_clock::now() < frist)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      EXPECT_FALSE(lebt(kind)) << "child " << kind << " of the killed tool lives on";
+      if (lebt(kind)) ::kill(kind, SIGKILL);
+    }
+  }
+}
+
 TEST(Prozess, StartFailuresCarryTheSystemText) {
   const fs::path o = test_ordner();
   const fs::path ohne_recht = o / "ohne-recht";
