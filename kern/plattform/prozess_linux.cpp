@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <linux/close_range.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -199,6 +200,7 @@ struct Kindteile {
   const char* ordner;
   int ein, aus, fehler, status;
   bool werkzeug;  // a tool: at nice +10 and in a process group of its own, which a kill ends
+  pid_t eltern;   // the program, whose death also ends a tool
 };
 
 // Hands errno to the parent through the status pipe; the exit code itself is never read.
@@ -212,6 +214,9 @@ struct Kindteile {
   if (dup2(t.ein, 0) < 0 || dup2(t.aus, 1) < 0 || dup2(t.fehler, 2) < 0) scheitern(t.status);
   if (t.werkzeug) {
     if (setpgid(0, 0) != 0) scheitern(t.status);
+    // In its own group a terminal's Ctrl-C no longer reaches it: it ends with the program instead,
+    // also when the program dies before it could cancel.
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != t.eltern) scheitern(t.status);
     (void)nice(10);
   }
   sigset_t leer;
@@ -271,7 +276,8 @@ Ergebnis<std::unique_ptr<LinuxKind>> linux_starten(const Startangaben& angaben) 
                         aus ? aus->schreiben.get() : null.get(),
                         fehler ? fehler->schreiben.get() : null.get(),
                         status.wert().schreiben.get(),
-                        true};
+                        true,
+                        getpid()};
   const pid_t pid = fork();
   if (pid < 0) return systemfehler(errno);
   if (pid == 0) kind_ausfuehren(teile);
@@ -393,7 +399,7 @@ Ergebnis<void> abgeloest_starten(const std::filesystem::path& programm,
   if (!status) return Fehler{status.fehler()};
   const Kindteile teile{
       pfad.wert().c_str(),           argv.get(), nullptr, null.get(), null.get(), null.get(),
-      status.wert().schreiben.get(), false};
+      status.wert().schreiben.get(), false,      getpid()};
   const pid_t mitte = fork();
   if (mitte < 0) return systemfehler(errno);
   if (mitte == 0) mitte_ausfuehren(teile);

@@ -20,9 +20,17 @@ namespace {
 namespace fs = std::filesystem;
 using pruefung::Fixtur;
 
+// Whether the process runs: a zombie has ended, even when nobody reaps it.
+bool laeuft(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string nummer, name, zustand;
+  return static_cast<bool>(stat >> nummer >> name >> zustand) && zustand != "Z";
+}
+
 class Werkzeugkinder : public test::Auftragsprozess {
  protected:
-  const fs::path kinder = o / "kinder";  // the children's process ids, once both run
+  const fs::path kinder = o / "kinder";    // the children's process ids, once both run
+  const fs::path selbst = o / "werkzeug";  // the tool's own process id
   const fs::path ziel = o / "aus";
 
   void SetUp() override {
@@ -33,9 +41,10 @@ class Werkzeugkinder : public test::Auftragsprozess {
     const std::string kind = "'" + schlafen.string() + "' 600 >/dev/null 2>&1 </dev/null &\n";
     // Only the encode; the probe and the analysis run the real ffmpeg.
     pruefung::begrenztes_werkzeug(bin, "ffmpeg", 300, 4096,
-                                  "case \"$*\" in *.teil)\n" + kind + "echo $! > '" + neu + "'\n" +
-                                      kind + "echo $! >> '" + neu + "'\nmv '" + neu + "' '" +
-                                      kinder.string() + "'\nwait\nexit 0;;\nesac\n");
+                                  "case \"$*\" in *.teil)\necho $$ > '" + selbst.string() + "'\n" +
+                                      kind + "echo $! > '" + neu + "'\n" + kind + "echo $! >> '" +
+                                      neu + "'\nmv '" + neu + "' '" + kinder.string() +
+                                      "'\nwait\nexit 0;;\nesac\n");
     ASSERT_NO_FATAL_FAILURE(host_starten());
   }
 
@@ -91,6 +100,23 @@ TEST_F(Werkzeugkinder, TheWindowsEndEndsTheToolAndItsChildren) {
   EXPECT_EQ(r->body, "abgebrochen");
   EXPECT_EQ(host->warten(), 0);
   kein_kind_uebrig();
+}
+
+// A program killed outright cannot cancel: its tools end with it all the same.
+TEST_F(Werkzeugkinder, AToolEndsWithTheProgramThatStartedIt) {
+  pruefung::Wachhund wachhund(200);
+  auto kodiert = kodieren_mit_kindern();
+  pid_t werkzeug = 0;
+  std::ifstream(selbst) >> werkzeug;
+  ASSERT_GT(werkzeug, 0);
+  ASSERT_TRUE(laeuft(werkzeug));
+  ASSERT_EQ(::kill(host->pid(), SIGKILL), 0);
+  EXPECT_EQ(host->warten(), -1);
+  (void)kodiert.get();
+  const auto frist = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (laeuft(werkzeug) && std::chrono::steady_clock::now() < frist)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_FALSE(laeuft(werkzeug)) << "the tool outlived its program";
 }
 
 }  // namespace
