@@ -18,10 +18,12 @@ export function spanne(job) {
 }
 
 // The output size: the real one when finished, else extrapolated while encoding, else the
-// estimate with the audio as planned now; null when nothing is known.
+// estimate with the audio as planned now; null when nothing is known. Until the muxer has written
+// its first bytes there is nothing to extrapolate from.
 function nachherBytes(job) {
   if (job.status === "fertig" && job.fertig) return job.fertig.bytes;
-  if (job.status === "kodiert" && job.fort?.anteil > 0.02) return job.fort.bytes / job.fort.anteil;
+  const f = job.status === "kodiert" ? job.fort : null;
+  if (f?.anteil > 0.02 && f.bytes > 0) return f.bytes / f.anteil;
   const r = job.ergebnis;
   if (!r) return null;
   return r.bytes + Math.round((((tonJetzt(job) - r.tonKbps) * 1000) / 8) * spanne(job));
