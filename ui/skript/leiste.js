@@ -2,6 +2,7 @@
 // running search or encode, and its buttons.
 
 import { laeuftJob } from "./einstellungen.js";
+import { fokusHalten } from "./fokus.js";
 import { dauerText, esc, groesse, zahl } from "./format.js";
 import { tx } from "./sprache.js";
 import { ersparnis, mitVorzeichen } from "./zeichnen.js";
@@ -105,7 +106,8 @@ function leisteKnoepfe(job) {
 }
 
 // The display part is rebuilt every time; the buttons only when their markup changed, so that a
-// button under the pointer survives the progress redraws.
+// button under the pointer survives the progress redraws. A focused button that is gone (Encode
+// became Cancel) hands the focus to the new one.
 export function zeichneLeiste() {
   const job = aktiv();
   const leiste = document.getElementById("leiste");
@@ -117,7 +119,7 @@ export function zeichneLeiste() {
   const knoepfe = leiste.querySelector(".leiste-knoepfe");
   const markup = leisteKnoepfe(job);
   if (knoepfe.dataset.markup !== markup) {
-    knoepfe.innerHTML = markup;
+    fokusHalten(knoepfe, () => (knoepfe.innerHTML = markup), "button:enabled");
     knoepfe.dataset.markup = markup;
   }
 }
