@@ -8,7 +8,8 @@ PAKETE=(
   build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev
   nlohmann-json3-dev libcurl4-openssl-dev libssl-dev libarchive-dev libcpp-httplib-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev ffmpeg xvfb xauth chromium
-  webkit2gtk-driver gstreamer1.0-libav gstreamer1.0-plugins-good librsvg2-bin icoutils dbus-daemon
+  webkit2gtk-driver gstreamer1.0-libav gstreamer1.0-plugins-good fonts-noto-color-emoji
+  librsvg2-bin icoutils dbus-daemon
   jwm desktop-file-utils appstream
   imagemagick locales nodejs npm clang-format curl ca-certificates xz-utils openssl
 )

@@ -402,6 +402,46 @@ describe("the bottom bar and the curve", () => {
     await ohneFehler(seite);
   });
 
+  // ffmpeg reports time before the muxer has written anything: a share past 2 % with 0 bytes.
+  test("at the start of an encode, before the first bytes, the bar keeps the estimate or shows none", async () => {
+    const seite = await seiteMitSprache(browser, stand);
+    const id = await gelesen(seite, video, true);
+    const r = await seite.evaluate((i) => {
+      const job = zarvik.jobVon(i);
+      const schaetzung = { q: 30, ziel: 0, vmaf: 0, bytes: 500000, videoKbps: 1000, punkte: [] };
+      schaetzung.tonKbps = zarvik.tonJetzt(job); // the after size is the estimate's bytes
+      const bar = () => ({
+        ersparnis: document.querySelector("#leiste .ersparnis").textContent,
+        nachher: document.querySelector("#leiste .zeile:nth-child(2) b").textContent,
+      });
+      job.status = "kodiert";
+      const faelle = [
+        [schaetzung, { anteil: 0.05, bytes: 0 }],
+        [null, { anteil: 0.05, bytes: 0 }],
+        [null, { anteil: 0.5, bytes: 0 }],
+        [schaetzung, { anteil: 0.05, bytes: 20000 }],
+      ];
+      return {
+        vorher: job.info.groesse,
+        gesehen: faelle.map(([ergebnis, fort]) => {
+          job.ergebnis = ergebnis;
+          job.fort = { ...fort, tempo: 1, restSek: 60 };
+          zarvik.fortschrittZeichnen(job);
+          return bar();
+        }),
+      };
+    }, id);
+    const s = (nach) => Math.round(100 - (nach / r.vorher) * 100);
+    const mitZeichen = (x) => (x >= 0 ? "−" + x : "+" + -x) + " %";
+    assert.deepEqual(r.gesehen, [
+      { ersparnis: mitZeichen(s(500000)), nachher: "500 KB" },
+      { ersparnis: "–", nachher: "?" },
+      { ersparnis: "–", nachher: "?" },
+      { ersparnis: mitZeichen(s(400000)), nachher: "400 KB" }, // extrapolated once bytes are written
+    ]);
+    await ohneFehler(seite);
+  });
+
   test("the after size follows an audio change made after the estimate", async () => {
     const seite = await seiteMitSprache(browser, stand);
     const id = await gelesen(seite, video, true);

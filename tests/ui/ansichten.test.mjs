@@ -226,6 +226,55 @@ describe("the job view", () => {
     });
   }
 
+  // The mark does not depend on the card's pattern: it sits on a disc of its own, in a colour it
+  // stands out from (WCAG's contrast ratio of at least 4.5).
+  test("the chosen card's ✓ stands out on every card in both themes", async () => {
+    const seite = await seiteMitSprache(browser, stand);
+    const id = await gelesenerJob(seite);
+    const gesehen = [];
+    for (const thema of ["light", "dark"]) {
+      await seite.evaluate((t) => (document.documentElement.dataset.theme = t), thema);
+      for (const sz of ["ruhig", "retro", "normal", "action", "kamera"]) {
+        await neuGeplant(seite, id, () =>
+          seite.click(`[data-setze="szenario"][data-wert='"${sz}"']`),
+        );
+        gesehen.push(
+          await seite.evaluate(
+            ([t, s]) => {
+              const haken = document.querySelectorAll(".karte .haken");
+              const stil = getComputedStyle(haken[0]);
+              const rgba = (farbe) => farbe.match(/[\d.]+/g).map(Number);
+              const hell = ([r, g, b]) => {
+                const kanal = (c) =>
+                  (c /= 255) <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+                return 0.2126 * kanal(r) + 0.7152 * kanal(g) + 0.0722 * kanal(b);
+              };
+              const [grund, schrift] = [rgba(stil.backgroundColor), rgba(stil.color)];
+              const [a, b] = [hell(grund), hell(schrift)].sort((x, y) => y - x);
+              return {
+                wo: `${t} ${s}`,
+                zahl: haken.length,
+                imGewaehlten: haken[0].closest(".karte").getAttribute("aria-checked"),
+                deckend: (grund[3] ?? 1) === 1,
+                kontrast: (a + 0.05) / (b + 0.05) >= 4.5,
+              };
+            },
+            [thema, sz],
+          ),
+        );
+      }
+    }
+    for (const g of gesehen)
+      assert.deepEqual(g, {
+        wo: g.wo,
+        zahl: 1,
+        imGewaehlten: "true",
+        deckend: true,
+        kontrast: true,
+      });
+    await ohneFehler(seite);
+  });
+
   test("narrow windows put three scenario cards and one clip box to a row", async () => {
     const seite = await seiteMitSprache(browser, stand);
     await gelesenerJob(seite);

@@ -273,6 +273,47 @@ describe("removing and selecting", () => {
     assert.deepEqual(await seite.evaluate(() => [zarvik.S.jobs.length, zarvik.S.aktiv]), [1, a]);
     await ohneFehler(seite);
   });
+
+  // Each of these redraws the region the focus is in; the focus stays on the same element, so
+  // that the next Tab goes on from there.
+  test("the focus stays on the entry, the choice and the bar's button that redrew under it", async () => {
+    const seite = await seiteMitSprache(browser, stand);
+    const a = await gelesen(seite, video);
+    const b = await gelesen(seite, zweiSpuren);
+    const fokus = () =>
+      seite.evaluate(() => {
+        const el = document.activeElement;
+        return el === document.body ? "body" : el.outerHTML.slice(0, el.outerHTML.indexOf(">") + 1);
+      });
+
+    await seite.focus(`#liste [data-job="${b}"]`);
+    const eintrag = await fokus();
+    await seite.keyboard.press("Enter");
+    assert.equal(await seite.evaluate(() => zarvik.S.aktiv), b);
+    assert.equal(await fokus(), eintrag.replace('aria-current="false"', 'aria-current="true"'));
+    await seite.keyboard.press("Tab");
+    assert.match(await fokus(), new RegExp(`data-weg="${b}"`));
+
+    const hevc = `#haupt [data-setze="codec"][data-wert='"hevc"']`;
+    await seite.evaluate((i) => (window.alterPlan = zarvik.jobVon(i).plan), b);
+    await seite.focus(hevc);
+    await seite.keyboard.press("Enter");
+    await seite.waitForFunction((i) => zarvik.jobVon(i).plan !== window.alterPlan, b);
+    assert.equal(await seite.evaluate((i) => zarvik.jobVon(i).e.codec, b), "hevc");
+    assert.match(await fokus(), /data-setze="codec" data-wert="&quot;hevc&quot;"/);
+
+    // "Kodieren" becomes "Abbrechen" while the encode runs, and that "Im Ordner zeigen".
+    await seite.evaluate((i) => (zarvik.jobVon(i).e.qualitaet = { art: "fest", wert: 40 }), a);
+    await seite.click(`#liste [data-job="${a}"]`);
+    await seite.focus('#leiste [data-tun="kodieren"]');
+    await seite.keyboard.press("Enter");
+    assert.match(await fokus(), /data-tun="abbrechen"/);
+    await seite.waitForFunction((i) => zarvik.jobVon(i).status === "fertig", a, {
+      timeout: 120000,
+    });
+    assert.match(await fokus(), /data-tun="zeigen"/);
+    await ohneFehler(seite);
+  });
 });
 
 describe("apply to all", () => {

@@ -370,7 +370,8 @@ describe("tables", () => {
       });
     const [vorher, angezeigt] = await breiten();
     assert.equal(vorher, angezeigt);
-    await seite.setViewportSize({ width: 1100, height: 880 });
+    // Narrower, with each track still on one row (below that the curve moves under the name).
+    await seite.setViewportSize({ width: 1300, height: 880 });
     await seite.waitForFunction(
       (v) => document.querySelector('canvas[data-kurve="0"]').width !== v,
       vorher,

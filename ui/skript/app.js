@@ -15,6 +15,7 @@ export * from "./zustand.js";
 export * from "./einstellungen.js";
 export * from "./ton.js";
 export * from "./blase.js";
+export * from "./fokus.js";
 export * from "./zeichnen.js";
 export * from "./hinweise.js";
 export * from "./leiste.js";

@@ -65,10 +65,22 @@ export function fehlerText(f) {
 
 let meldungsUhr = null;
 
-// The toast: one at a time, a new one replaces the old and gets its own full time.
+const TRENNER = " · ";
+
+// The toast: one at a time, a new one replaces the old and gets its own full time. Each part of a
+// line of parts is a box of its own, so that a line ends at a separator, not inside a name such as
+// "SVT-AV1".
 export function meldung(text, rot) {
   const el = document.getElementById("meldung");
-  el.textContent = text;
+  const teile = String(text).split(TRENNER);
+  el.replaceChildren(
+    ...teile.flatMap((teil, i) => {
+      const span = document.createElement("span");
+      span.className = "teil";
+      span.textContent = teil;
+      return i === 0 ? [span] : [TRENNER, span];
+    }),
+  );
   el.classList.toggle("rot", !!rot);
   el.classList.add("da");
   clearTimeout(meldungsUhr);

@@ -2,6 +2,7 @@
 // running search or encode, and its buttons.
 
 import { laeuftJob } from "./einstellungen.js";
+import { fokusHalten } from "./fokus.js";
 import { dauerText, esc, groesse, zahl } from "./format.js";
 import { tx } from "./sprache.js";
 import { ersparnis, mitVorzeichen } from "./zeichnen.js";
@@ -18,10 +19,12 @@ export function spanne(job) {
 }
 
 // The output size: the real one when finished, else extrapolated while encoding, else the
-// estimate with the audio as planned now; null when nothing is known.
+// estimate with the audio as planned now; null when nothing is known. Until the muxer has written
+// its first bytes there is nothing to extrapolate from.
 function nachherBytes(job) {
   if (job.status === "fertig" && job.fertig) return job.fertig.bytes;
-  if (job.status === "kodiert" && job.fort?.anteil > 0.02) return job.fort.bytes / job.fort.anteil;
+  const f = job.status === "kodiert" ? job.fort : null;
+  if (f?.anteil > 0.02 && f.bytes > 0) return f.bytes / f.anteil;
   const r = job.ergebnis;
   if (!r) return null;
   return r.bytes + Math.round((((tonJetzt(job) - r.tonKbps) * 1000) / 8) * spanne(job));
@@ -103,7 +106,8 @@ function leisteKnoepfe(job) {
 }
 
 // The display part is rebuilt every time; the buttons only when their markup changed, so that a
-// button under the pointer survives the progress redraws.
+// button under the pointer survives the progress redraws. A focused button that is gone (Encode
+// became Cancel) hands the focus to the new one.
 export function zeichneLeiste() {
   const job = aktiv();
   const leiste = document.getElementById("leiste");
@@ -115,7 +119,7 @@ export function zeichneLeiste() {
   const knoepfe = leiste.querySelector(".leiste-knoepfe");
   const markup = leisteKnoepfe(job);
   if (knoepfe.dataset.markup !== markup) {
-    knoepfe.innerHTML = markup;
+    fokusHalten(knoepfe, () => (knoepfe.innerHTML = markup), "button:enabled");
     knoepfe.dataset.markup = markup;
   }
 }

@@ -241,7 +241,6 @@ function vsVerschieben(job, um) {
   job.vs.ab += um;
   vsBegrenzen(job);
   zeichneHaupt();
-  document.querySelector("[data-zeitleiste]")?.focus();
 }
 
 let vsZiehen = null; // the timeline while its window is dragged

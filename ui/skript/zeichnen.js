@@ -7,6 +7,7 @@ import { info } from "./blase.js";
 import { zeichneClips } from "./clips.js";
 import { einrichten } from "./einrichten.js";
 import { laeuftJob } from "./einstellungen.js";
+import { fokusHalten } from "./fokus.js";
 import { esc, groesse, zahl, zeit } from "./format.js";
 import { hinweise } from "./hinweise.js";
 import { zeichneLeiste } from "./leiste.js";
@@ -119,7 +120,8 @@ function jobEintrag(job) {
 }
 
 export function zeichneListe() {
-  document.getElementById("liste").innerHTML = S.jobs.map(jobEintrag).join("");
+  const liste = document.getElementById("liste");
+  fokusHalten(liste, () => (liste.innerHTML = S.jobs.map(jobEintrag).join("")));
   document.querySelector(".schlange").classList.toggle("ist-leer", S.jobs.length === 0);
   const bereit = S.jobs.filter((j) => j.status === "bereit").length;
   const alle = document.getElementById("alle");
@@ -132,14 +134,16 @@ export function zeichneListe() {
   proben.textContent = offen > 1 ? tx("liste.probenN", { n: offen }) : tx("liste.proben");
 }
 
-// The main area; it keeps its scroll position across a redraw.
+// The main area; it keeps its scroll position and the focus across a redraw.
 export function zeichneHaupt() {
   const haupt = document.getElementById("haupt");
-  const oben = haupt.scrollTop;
-  haupt.innerHTML = hauptHtml();
-  haupt.scrollTop = oben;
-  const job = aktiv();
-  if (job?.info && S.umg?.werkzeug) nachJobAnsicht(job);
+  fokusHalten(haupt, () => {
+    const oben = haupt.scrollTop;
+    haupt.innerHTML = hauptHtml();
+    haupt.scrollTop = oben;
+    const job = aktiv();
+    if (job?.info && S.umg?.werkzeug) nachJobAnsicht(job);
+  });
 }
 
 // What the job view draws once its markup is in place: the player back into its place, the

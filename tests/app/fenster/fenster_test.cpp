@@ -192,6 +192,63 @@ TEST(Fenster, TheFrameRendersInBothLanguagesAndThemesWithItsFonts) {
   }
 }
 
+// The player's sound button shows one of three emoji. Drawn black with the page's font stack, a
+// glyph that some font has comes out in colour; a missing one is a grey box or nothing.
+TEST(Fenster, ThePlayersSoundGlyphsAreDrawnInColour) {
+  Ordner o;
+  Fensterlauf lauf(o / "daten", {"--lang", "de"});
+  ASSERT_TRUE(lauf.verbinden());
+  ASSERT_TRUE(lauf.seite_bereit());
+  EXPECT_EQ(lauf.ausfuehren("return ['🔇', '🔈', '🔊'].includes("
+                            "zarvik.P.el.querySelector('[data-sp=\"stumm\"]').textContent)"),
+            true);
+  const Json bunt = lauf.ausfuehren(R"(
+      const leinwand = document.createElement("canvas");
+      leinwand.width = leinwand.height = 64;
+      const g = leinwand.getContext("2d");
+      g.font = "40px " + getComputedStyle(document.body).fontFamily;
+      g.textBaseline = "middle";
+      g.fillStyle = "#000";
+      return ["🔇", "🔈", "🔊"].map((zeichen) => {
+        g.clearRect(0, 0, 64, 64);
+        g.fillText(zeichen, 4, 32);
+        const d = g.getImageData(0, 0, 64, 64).data;
+        let n = 0;
+        for (let i = 0; i < d.length; i += 4)
+          if (d[i + 3] > 0 && Math.max(d[i], d[i + 1], d[i + 2]) - Math.min(d[i], d[i + 1], d[i + 2]) > 60) n++;
+        return n;
+      });)");
+  ASSERT_EQ(bunt.size(), 3u) << bunt.dump();
+  // A 40-pixel emoji has hundreds of coloured pixels.
+  for (const Json& n : bunt) EXPECT_GE(n.get<int>(), 100) << bunt.dump();
+  EXPECT_EQ(lauf.schliessen(), 0);
+}
+
+// Until the page paints, the window shows its own background. Where the page paints nothing (its
+// root and body made transparent and the body hidden) the same colour shows, night blue, in every
+// pixel of the window.
+TEST(Fenster, WhereThePageHasNotPaintedTheWindowIsNightBlue) {
+  Ordner o;
+  Fensterlauf lauf(o / "daten", {"--theme", "light"});
+  ASSERT_TRUE(lauf.verbinden());
+  ASSERT_TRUE(lauf.seite_bereit());
+  lauf.ausfuehren(
+      "for (const el of [document.documentElement, document.body])"
+      " el.style.background = 'transparent';"
+      "document.body.style.visibility = 'hidden'; return 0;");
+  std::map<std::uint32_t, std::size_t> farben;
+  for (int versuch = 0; versuch < 100; ++versuch) {
+    farben = test::fensterfarben(lauf.pid());
+    if (farben.size() == 1) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_FALSE(farben.empty());
+  EXPECT_EQ(farben.size(), 1u);
+  EXPECT_EQ(farben.begin()->first, 0x161C28u);
+  EXPECT_EQ(farben.begin()->second, 1320u * 880u);
+  EXPECT_EQ(lauf.schliessen(), 0);
+}
+
 TEST(Fenster, ClosingTheWindowDuringAnEncodeLeavesNothingBehind) {
   pruefung::Wachhund wachhund(280);
   Ordner o;

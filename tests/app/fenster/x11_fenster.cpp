@@ -183,4 +183,38 @@ std::vector<std::pair<int, int>> symbolgroessen(pid_t pid, const std::string& ti
   return groessen;
 }
 
+std::map<std::uint32_t, std::size_t> fensterfarben(pid_t pid, const std::string& titel) {
+  std::map<std::uint32_t, std::size_t> farben;
+  Display* anzeige = anzeige_oeffnen();
+  if (anzeige == nullptr) return farben;
+  XWindowAttributes attribute{};
+  XImage* bild = nullptr;
+  if (const Window fenster = finden(anzeige, pid, titel);
+      fenster != 0 && XGetWindowAttributes(anzeige, fenster, &attribute) != 0)
+    bild = XGetImage(anzeige, fenster, 0, 0, static_cast<unsigned>(attribute.width),
+                     static_cast<unsigned>(attribute.height), AllPlanes, ZPixmap);
+  if (bild != nullptr) {
+    // A channel from the pixel by its mask, scaled to 8 bits.
+    const auto kanal = [](unsigned long pixel, unsigned long maske) {
+      if (maske == 0) return 0UL;
+      unsigned long wert = pixel & maske;
+      while ((maske & 1) == 0) {
+        maske >>= 1;
+        wert >>= 1;
+      }
+      return wert * 255 / maske;
+    };
+    for (int y = 0; y < bild->height; ++y)
+      for (int x = 0; x < bild->width; ++x) {
+        const unsigned long p = XGetPixel(bild, x, y);
+        ++farben[static_cast<std::uint32_t>(kanal(p, bild->red_mask) << 16 |
+                                            kanal(p, bild->green_mask) << 8 |
+                                            kanal(p, bild->blue_mask))];
+      }
+    XDestroyImage(bild);
+  }
+  XCloseDisplay(anzeige);
+  return farben;
+}
+
 }  // namespace zarvik::test

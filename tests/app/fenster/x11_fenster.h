@@ -5,6 +5,8 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -43,5 +45,9 @@ std::optional<std::pair<std::string, std::string>> fensterklasse(
 
 // The sizes (width, height) of the icons the window shows (_NET_WM_ICON), in its order.
 std::vector<std::pair<int, int>> symbolgroessen(pid_t pid, const std::string& titel = "Zarvik");
+
+// How many pixels of each colour (0xRRGGBB) the window shows now; empty when there is no such
+// window.
+std::map<std::uint32_t, std::size_t> fensterfarben(pid_t pid, const std::string& titel = "Zarvik");
 
 }  // namespace zarvik::test
