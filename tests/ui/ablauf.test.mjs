@@ -63,7 +63,7 @@ function mitschreiben(seite) {
         if (el) {
           if (!el.dataset.marke) el.dataset.marke = String(window.knoten.size);
           window.knoten.add(el.dataset.marke + ":" + zarvik.jobVon(id).status);
-          window.zeilen.push(el.querySelector(".job-zustand").textContent);
+          window.zeilen.push(el.querySelector(".job-status").textContent);
         }
       });
   });
@@ -99,7 +99,7 @@ describe("one job", () => {
     );
     const nachProbe = await seite.evaluate(
       (i) => ({
-        zeile: document.querySelector(`[data-job="${i}"] .job-zustand`).innerHTML,
+        zeile: document.querySelector(`[data-job="${i}"] .job-status`).innerHTML,
         detail: document.querySelector("#leiste .detail").textContent,
         laeuft: zarvik.S.laeuft,
         ziel: zarvik.jobVon(i).ergebnis.ziel,
@@ -120,7 +120,7 @@ describe("one job", () => {
     });
     const r = await seite.evaluate(
       (i) => ({
-        zeile: document.querySelector(`[data-job="${i}"] .job-zustand`).textContent,
+        zeile: document.querySelector(`[data-job="${i}"] .job-status`).textContent,
         knoten: [...window.knoten].filter((k) => k.endsWith(":kodiert")),
         zeilen: window.zeilen.filter((z) => z.startsWith("kodiert")),
         toasts: window.toasts,
@@ -166,7 +166,7 @@ describe("one job", () => {
         fehler: zarvik.jobVon(i).fehler,
         gerufen: window.gerufen.filter(([n]) => n === "suchen" || n === "kodieren"),
         q: zarvik.jobVon(i).ergebnis.q,
-        zeile: document.querySelector(`[data-job="${i}"] .job-zustand`).textContent,
+        zeile: document.querySelector(`[data-job="${i}"] .job-status`).textContent,
         suche: [...window.knoten].some((k) => k.endsWith(":sucht")),
         ersparnis: document.querySelector("#leiste .ersparnis").textContent,
         vorher: document.querySelector("#leiste .zeile span").textContent,
@@ -310,7 +310,7 @@ describe("batches", () => {
       ],
     );
     assert.equal(
-      await seite.evaluate(() => document.querySelectorAll(".job-zustand")[2].textContent),
+      await seite.evaluate(() => document.querySelectorAll(".job-status")[2].textContent),
       "wartet auf Probe …",
     );
     await seite.waitForFunction(() => zarvik.S.jobs[1].status === "sucht", null, {

@@ -1017,7 +1017,7 @@ test("a saving of 0 % carries the minus sign in the result box, the queue line a
       zarvik.zeichne();
       return [
         document.querySelector(".ergebnis .gross").textContent,
-        document.querySelector(".job-zustand").textContent.replace(/^.*\(/, "("),
+        document.querySelector(".job-status").textContent.replace(/^.*\(/, "("),
         document.querySelector(".ersparnis").textContent,
         document.querySelector(".ergebnis .pfad").textContent,
       ];

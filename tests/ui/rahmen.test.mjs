@@ -397,7 +397,7 @@ describe("handlers, bubble and toast", () => {
       [undefined, true],
     );
     // The entry selects its job; then the same action runs for it.
-    await seite.click("#liste .job-zustand");
+    await seite.click("#liste .job-status");
     const id = await seite.evaluate(() => zarvik.S.aktiv);
     assert.match(id, /^j[0-9a-z]+0$/);
     await seite.evaluate(() =>

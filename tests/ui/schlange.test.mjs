@@ -541,7 +541,7 @@ describe("the saving's sign", () => {
           });
           zarvik.zeichne();
           return [
-            document.querySelector(".job-zustand").textContent,
+            document.querySelector(".job-status").textContent,
             document.querySelector(".ergebnis .gross").textContent,
             document.querySelector("#leiste .ersparnis").textContent,
           ];
@@ -562,7 +562,7 @@ describe("the saving's sign", () => {
       Object.assign(job, { status: "fertig", fertig: { pfad: "/v/x.mp4", bytes: 5e6 } });
       zarvik.zeichne();
       return [
-        document.querySelector(".job-zustand").textContent,
+        document.querySelector(".job-status").textContent,
         document.querySelector(".ergebnis .gross"),
         document.querySelector("#leiste .ersparnis").textContent,
         document.body.textContent.includes("NaN"),

@@ -21,7 +21,7 @@ export * from "./hinweise.js";
 export * from "./leiste.js";
 export * from "./schlange.js";
 export * from "./vorlage.js";
-export * from "./ablauf.js";
+export * from "./abarbeitung.js";
 export * from "./einrichten.js";
 export * from "./tonfeld.js";
 export * from "./vorschau.js";

@@ -34,7 +34,7 @@ export function fortschrittZeichnen(job) {
 }
 
 function eintragAuffrischen(eintrag, job) {
-  eintrag.querySelector(".job-zustand").innerHTML = zustandHtml(job);
+  eintrag.querySelector(".job-status").innerHTML = zustandHtml(job);
   const anteil = fortschrittsAnteil(job);
   let balken = eintrag.querySelector(".balken");
   if (anteil > 0 && !balken) {

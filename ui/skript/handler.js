@@ -1,7 +1,15 @@
 // One listener per kind of user event on the document; elements name their action by data
 // attributes.
 
-import { abbrechen, alleKodieren, alleProben, kodieren, nochmal, probe, zeigen } from "./ablauf.js";
+import {
+  abbrechen,
+  alleKodieren,
+  alleProben,
+  kodieren,
+  nochmal,
+  probe,
+  zeigen,
+} from "./abarbeitung.js";
 import { ANSICHT_TATEN, setzen, stufeWaehlen, zuruecksetzenAuf } from "./ansicht.js";
 import { blaseSchliessen, blaseUmschalten } from "./blase.js";
 import { CLIP_AENDERUNGEN, CLIP_TATEN } from "./clips.js";

@@ -1,7 +1,7 @@
 // Drawing: each function rebuilds one region of the page from markup text. Every value that
 // comes from a file, the user or the core goes through `esc` on its way into markup.
 
-import { brauchtProbe } from "./ablauf.js";
+import { brauchtProbe } from "./abarbeitung.js";
 import { formatAbschnitt, qualitaetAbschnitt, szenarioAbschnitt } from "./ansicht.js";
 import { info } from "./blase.js";
 import { zeichneClips } from "./clips.js";
@@ -115,7 +115,7 @@ function jobEintrag(job) {
     `<li class="job ist-${esc(job.status)}" data-job="${esc(job.id)}" tabindex="0"` +
     ` aria-current="${job.id === S.aktiv}"><span class="daumen"${daumen}></span>` +
     `<span class="job-text"><span class="job-name" title="${esc(job.pfad)}">${esc(job.name)}</span>` +
-    `<span class="job-zustand">${zustandHtml(job)}</span></span>${balken}${weg}</li>`
+    `<span class="job-status">${zustandHtml(job)}</span></span>${balken}${weg}</li>`
   );
 }
 

@@ -176,9 +176,9 @@ void hauptweg(const Sprachfall& f) {
   ASSERT_EQ(lauf.klicken("#leiste [data-tun=\"probe\"]"), "");
   ASSERT_TRUE(lauf.warten_bis("zarvik.S.jobs[0].ergebnis && zarvik.S.jobs[0].status === 'bereit'"));
   EXPECT_EQ(lauf.ausfuehren("return new RegExp(" + js(f.geschaetzt) +
-                            ").test(document.querySelector('.job-zustand').textContent)"),
+                            ").test(document.querySelector('.job-status').textContent)"),
             true)
-      << lauf.ausfuehren(texte(".job-zustand"));
+      << lauf.ausfuehren(texte(".job-status"));
   ASSERT_EQ(lauf.klicken("[data-modus=\"profi\"]"), "");
   EXPECT_EQ(lauf.ausfuehren(texte("#haupt .profi .messung h3")), Json::array({f.messung}));
   EXPECT_EQ(lauf.ausfuehren("const m = document.querySelector('#haupt .messung');"
@@ -197,7 +197,7 @@ void hauptweg(const Sprachfall& f) {
       const text = (s) => document.querySelector(s).textContent;
       const ersparnis = text("#leiste .ersparnis");
       return {
-        zeile: /^✓ [\d.,]+ [KM]B \([−+]\d+ %\)$/.test(text(".job-zustand")),
+        zeile: /^✓ [\d.,]+ [KM]B \([−+]\d+ %\)$/.test(text(".job-status")),
         ersparnis: /^[−+]\d+ %$/.test(ersparnis) && text("#haupt .ergebnis .gross") === ersparnis,
         nachher: text("#leiste .zeile:nth-child(2) > span"),
         knoepfe: text("#leiste .leiste-knoepfe"),
@@ -207,7 +207,7 @@ void hauptweg(const Sprachfall& f) {
                           {"nachher", f.nachher},
                           {"knoepfe", f.zeigen},
                           {"toast", true}}))
-      << lauf.ausfuehren("return [document.querySelector('.job-zustand').textContent, toasts]");
+      << lauf.ausfuehren("return [document.querySelector('.job-status').textContent, toasts]");
   EXPECT_EQ(test::ordner_inhalt(aus).size(), 1u);
 
   // The batch over the other three, stopped during the slow one: the last one stays ready.
@@ -222,7 +222,7 @@ void hauptweg(const Sprachfall& f) {
   ASSERT_TRUE(lauf.warten_bis("!zarvik.S.laeuft && toasts.includes(" + js(f.angehalten) + ")"));
   EXPECT_EQ(lauf.ausfuehren("return zarvik.S.jobs.map((j) => j.status)"),
             Json::array({"fertig", "fertig", "abgebrochen", "bereit"}));
-  EXPECT_EQ(lauf.ausfuehren(texte(".job-zustand")).at(2), f.abgebrochen);
+  EXPECT_EQ(lauf.ausfuehren(texte(".job-status")).at(2), f.abgebrochen);
   const std::vector<std::string> geschrieben = test::ordner_inhalt(aus);
   EXPECT_EQ(geschrieben.size(), 2u);
   for (const std::string& name : geschrieben) EXPECT_FALSE(name.ends_with(".teil")) << name;

@@ -228,7 +228,7 @@ class Reise {
     EXPECT_EQ(lauf_->ausfuehren("const text = (s) => document.querySelector(s).textContent;"
                                 "return [text('#leiste .zeile:nth-child(2) b') !== '?',"
                                 "text('#leiste .ersparnis') !== '–',"
-                                "text('#liste .job:nth-child(4) .job-zustand') === "
+                                "text('#liste .job:nth-child(4) .job-status') === "
                                 "zarvik.schaetzung(zarvik.S.jobs[3])]"),
               Json::array({true, true, true}));
     ASSERT_EQ(lauf_->klicken("[data-modus=\"profi\"]"), "");
@@ -353,9 +353,9 @@ class Reise {
     waehlen(1);
     EXPECT_EQ(lauf_->ausfuehren("return new RegExp(" + js(f_.kodiert) +
                                 ").test(document.querySelector('#liste .job:nth-child(2) "
-                                ".job-zustand').textContent)"),
+                                ".job-status').textContent)"),
               true)
-        << lauf_->ausfuehren(texte(".job-zustand"));
+        << lauf_->ausfuehren(texte(".job-status"));
     EXPECT_EQ(
         lauf_->ausfuehren("return [!!document.querySelector('#liste .job:nth-child(2) .balken'),"
                           "/\\d+ %/.test(document.querySelector('#leiste .detail').textContent)]"),
@@ -380,7 +380,7 @@ class Reise {
     const Json jobs = lauf_->ausfuehren(
         "return zarvik.S.jobs.map((j) => ({pfad: j.pfad, fertig: j.fertig, plan: j.plan, dauer: "
         "(j.e.ende ?? j.info.dauer) - (j.e.start ?? 0)}))");
-    const Json zeilen = lauf_->ausfuehren(texte(".job-zustand"));
+    const Json zeilen = lauf_->ausfuehren(texte(".job-status"));
     ASSERT_EQ(jobs.size(), 4u);
     for (std::size_t i = 0; i < jobs.size(); ++i) {
       const Json& j = jobs[i];

@@ -8,12 +8,12 @@ import { tx, videos } from "./sprache.js";
 import { zeichne, zeichneListe } from "./zeichnen.js";
 import { S, rufe } from "./zustand.js";
 
-async function laufenLassen(job, status, befehl, args) {
+async function laufenLassen(job, status, kommando, args) {
   job.status = status;
   S.laeuft = true;
   try {
     zeichne();
-    return await rufe(befehl, { id: job.id, info: job.info, e: job.e, ...args });
+    return await rufe(kommando, { id: job.id, info: job.info, e: job.e, ...args });
   } finally {
     S.laeuft = false;
   }
