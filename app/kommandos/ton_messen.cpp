@@ -5,7 +5,7 @@
 #include "app/src/arbeitsordner.h"
 #include "app/src/eingaben.h"
 #include "app/src/ereignisse.h"
-#include "kern/schreiben.h"
+#include "kern/messung.h"
 #include "kern/ton/messen.h"
 
 namespace zarvik {

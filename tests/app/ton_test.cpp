@@ -10,7 +10,7 @@
 #include "ereignisleser.h"
 #include "hilfen.h"
 #include "huellen_double.h"
-#include "kern/schreiben.h"
+#include "kern/antworten.h"
 #include "kern/sprache.h"
 #include "pruefstandprozess.h"
 #include "tests/hilfen/fixturen.h"

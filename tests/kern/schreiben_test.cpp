@@ -8,6 +8,8 @@
 #include <limits>
 #include <stdexcept>
 
+#include "kern/antworten.h"
+#include "kern/info.h"
 #include "kern/text.h"
 #include "kern/zahlen.h"
 
