@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "app/kommandos/tabelle.h"
 #include "app/src/seiten.h"
 #include "app/src/verteilen.h"
 
@@ -104,7 +105,7 @@ std::optional<Aufruf> Bruecke::annehmen(JSCValue* wert, WebKitScriptMessageReply
 void Bruecke::aufruf_annehmen(JSCValue* wert, WebKitScriptMessageReply* antwort) {
   if (app_ == nullptr) return;
   auto aufruf = annehmen(wert, antwort);
-  if (aufruf && !aufruf_verteilen(*app_, *aufruf))
+  if (aufruf && !aufruf_verteilen(*app_, kommandos(), *aufruf))
     aufruf->antwort.geben(Fehler{unbekanntes_kommando_text(aufruf->name)});
 }
 

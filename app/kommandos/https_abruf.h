@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/src/ladequelle.h"
 #include "kern/ergebnis.h"
 
 namespace zarvik {
@@ -21,14 +22,6 @@ class Empfaenger {
   // The final answer's body begins; `gesamt` is the length it announced, 0 when unknown.
   virtual Ergebnis<void> beginnen(std::uint64_t gesamt) = 0;
   virtual Ergebnis<void> aufnehmen(std::string_view stueck) = 0;
-};
-
-// A fetch that brings fewer than `bytes` within `frist`, at any time from its start, has stalled
-// and ends. No real download is that slow (2 KiB/s), while a server that stops sending is given
-// up on well before anyone would wait for it.
-struct Stillstand {
-  std::uint64_t bytes = 64 * 1024;
-  std::chrono::seconds frist{30};
 };
 
 struct Abruf {

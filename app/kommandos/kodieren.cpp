@@ -2,7 +2,6 @@
 
 #include <system_error>
 
-#include "app/kommandos/tabelle.h"
 #include "app/kommandos/teildatei.h"
 #include "app/src/anwendung.h"
 #include "app/src/eingaben.h"

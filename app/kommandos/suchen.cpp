@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <optional>
 
-#include "app/kommandos/tabelle.h"
 #include "app/src/anwendung.h"
 #include "app/src/arbeitsordner.h"
 #include "app/src/eingaben.h"

@@ -1,6 +1,5 @@
 #include "app/kommandos/ton_messen.h"
 
-#include "app/kommandos/tabelle.h"
 #include "app/src/anwendung.h"
 #include "app/src/arbeitsordner.h"
 #include "app/src/eingaben.h"

@@ -4,7 +4,6 @@
 #include <system_error>
 
 #include "app/kommandos/antwort_json.h"
-#include "app/kommandos/tabelle.h"
 #include "app/src/anwendung.h"
 #include "app/src/arbeitsordner.h"
 #include "app/src/eingaben.h"

@@ -5,7 +5,6 @@
 #include <optional>
 #include <system_error>
 
-#include "app/kommandos/tabelle.h"
 #include "app/src/anwendung.h"
 #include "app/src/eingaben.h"
 
@@ -76,10 +75,6 @@ Rueckgabe kommando_ausfuehren(Anwendung& app, const Kommando& kommando, const Js
   } catch (...) {
     return gescheitert("unknown exception");
   }
-}
-
-bool aufruf_verteilen(Anwendung& app, Aufruf& aufruf) {
-  return aufruf_verteilen(app, kommandos(), aufruf);
 }
 
 bool aufruf_verteilen(Anwendung& app, std::span<const Kommando> tabelle, Aufruf& aufruf) {

@@ -594,11 +594,11 @@ TEST_F(Kommandos, ACancelRightAfterKodierenAlwaysReachesIt) {
                      {"e", test::einstellungen_json("h264", "mkv", ziel)},
                      {"q", 30}},
                     Antwort([&](Rueckgabe r) { kodiert.set_value(std::move(r)); })};
-    ASSERT_TRUE(aufruf_verteilen(huelle.app, kodieren));
+    ASSERT_TRUE(aufruf_verteilen(huelle.app, kommandos(), kodieren));
     // At once, on the same thread, as the window hands the page's next call on.
     Rueckgabe abgesagt = Fehler{"(no answer)"};
     Aufruf abbrechen{"abbrechen", {{"id", id}}, Antwort([&](Rueckgabe r) { abgesagt = r; })};
-    ASSERT_TRUE(aufruf_verteilen(huelle.app, abbrechen));
+    ASSERT_TRUE(aufruf_verteilen(huelle.app, kommandos(), abbrechen));
     EXPECT_EQ(abgesagt.ok() ? abgesagt.wert() : abgesagt.fehler(), "null");
     const Rueckgabe r = kodiert.get_future().get();
     EXPECT_EQ(r.ok() ? r.wert() : r.fehler(), "abgebrochen") << versuch;

@@ -131,10 +131,10 @@ TEST_F(TonBefehle, ACancelRightAfterTheCallAlwaysReachesIt) {
     Aufruf messen{"ton_messen", {{"id", id}, {"info", info}}, Antwort([&](Rueckgabe r) {
                     gemessen.set_value(std::move(r));
                   })};
-    ASSERT_TRUE(aufruf_verteilen(huelle.app, messen));
+    ASSERT_TRUE(aufruf_verteilen(huelle.app, kommandos(), messen));
     // At once, on the same thread, as the window hands the page's next call on.
     Aufruf abbrechen{"abbrechen", {{"id", id}}, Antwort([](Rueckgabe) {})};
-    ASSERT_TRUE(aufruf_verteilen(huelle.app, abbrechen));
+    ASSERT_TRUE(aufruf_verteilen(huelle.app, kommandos(), abbrechen));
     const Rueckgabe r = gemessen.get_future().get();
     EXPECT_EQ(r.ok() ? r.wert() : r.fehler(), "abgebrochen") << versuch;
   }

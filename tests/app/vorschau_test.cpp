@@ -158,7 +158,7 @@ TEST_F(VorschauBefehl, AbbrechenWithThePreviewIdEndsItAndLeavesNothing) {
   auto ende = fertig.get_future();
   const auto fertig_status = [&] { return ende.wait_for(std::chrono::seconds(0)); };
   Aufruf vorschau{"vorschau", a, Antwort([&](Rueckgabe r) { fertig.set_value(std::move(r)); })};
-  ASSERT_TRUE(aufruf_verteilen(huelle.app, vorschau));
+  ASSERT_TRUE(aufruf_verteilen(huelle.app, kommandos(), vorschau));
   for (int versuch = 0; versuch < 600 && meldungen().empty(); ++versuch)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   ASSERT_FALSE(meldungen().empty()) << "no progress while the piece is encoded";
@@ -166,7 +166,7 @@ TEST_F(VorschauBefehl, AbbrechenWithThePreviewIdEndsItAndLeavesNothing) {
   const auto abbrechen = [&](const std::string& id) {
     Rueckgabe antwort = Fehler{"(no answer)"};
     Aufruf aufruf{"abbrechen", {{"id", id}}, Antwort([&](Rueckgabe r) { antwort = r; })};
-    EXPECT_TRUE(aufruf_verteilen(huelle.app, aufruf));
+    EXPECT_TRUE(aufruf_verteilen(huelle.app, kommandos(), aufruf));
     return antwort.ok() ? antwort.wert() : antwort.fehler();
   };
   EXPECT_EQ(abbrechen("j1"), "null");  // the job's own id leaves its preview alone
