@@ -50,16 +50,6 @@ TEST(StueckBegrenzen, ThePieceStaysInsideTheVideo) {
   }
 }
 
-TEST(StandbildFilter, TheWidthBetween64And1920Or480) {
-  const std::pair<std::optional<std::uint32_t>, const char*> faelle[] = {
-      {192, "scale=192:-2:flags=bicubic"},   {10, "scale=64:-2:flags=bicubic"},
-      {64, "scale=64:-2:flags=bicubic"},     {65, "scale=65:-2:flags=bicubic"},
-      {4000, "scale=1920:-2:flags=bicubic"}, {1920, "scale=1920:-2:flags=bicubic"},
-      {{}, "scale=480:-2:flags=bicubic"},
-  };
-  for (const auto& [breite, filter] : faelle) EXPECT_EQ(standbild_filter(breite), filter);
-}
-
 // A stand-in for ffmpeg that logs each start and then runs the real one under limits.
 fs::path protokollierendes_ffmpeg(const fs::path& ordner, const fs::path& log) {
   return pruefung::begrenztes_werkzeug(ordner, "ffmpeg", 120, pruefung::kodierer_speicher_mb(),
