@@ -173,7 +173,7 @@ TEST(Laufen, OutcomesOfTheChild) {
 
   lauf = mit_attrappe({{}, {}, 69});
   ASSERT_FALSE(lauf.ergebnis);
-  EXPECT_EQ(lauf.ergebnis.fehler(), "");
+  EXPECT_EQ(lauf.ergebnis.fehler(), "ffmpeg endete ohne Fehlermeldung mit Status 69.");
 
   // A failure whose text is the cancel's word is no cancel.
   lauf = mit_attrappe({{}, {"abgebrochen\n"}, 1});
@@ -486,6 +486,32 @@ TEST(Laufen, DeathBySignalFailsWithTheErrorLines) {
   const auto ergebnis = laufen(ffmpeg, {}, 0, griff, [](const Fortschritt&) {});
   ASSERT_FALSE(ergebnis);
   EXPECT_EQ(ergebnis.fehler(), "Speicher voll");
+}
+
+TEST(Laufen, AFailureWithoutErrorOutputSaysHowItEndedInBothLanguages) {
+  const fs::path o = pruefung::test_ordner();
+  struct Fall {
+    const char* skript;
+    const char* deutsch;
+    const char* english;
+  };
+  const Fall faelle[] = {
+      {"#!/bin/sh\nexit 3\n", "ffmpeg endete ohne Fehlermeldung mit Status 3.",
+       "ffmpeg ended with exit status 3 and no error message."},
+      {"#!/bin/sh\necho '  ' >&2\nkill -9 $$\n",
+       "ffmpeg wurde ohne Fehlermeldung durch Signal 9 beendet.",
+       "ffmpeg was ended by signal 9 with no error message."},
+  };
+  for (const Fall& f : faelle) {
+    const fs::path ffmpeg = skript_schreiben(o / "ffmpeg", f.skript);
+    for (const bool en : {false, true}) {
+      pruefung::Sprache sprache(en);
+      LaufGriff griff;
+      const auto ergebnis = laufen(ffmpeg, {}, 0, griff, [](const Fortschritt&) {});
+      ASSERT_FALSE(ergebnis) << f.skript;
+      EXPECT_EQ(ergebnis.fehler(), en ? f.english : f.deutsch);
+    }
+  }
 }
 
 TEST(Laufen, TwoRunnersAtOnce) {
