@@ -11,7 +11,7 @@ namespace zarvik {
 
 namespace {
 
-constexpr const char* befehlsweg = "zarvik";
+constexpr const char* kommandoweg = "zarvik";
 constexpr const char* dienstweg = "huelle";
 
 struct GFree {
@@ -43,10 +43,10 @@ void Bruecke::anschliessen(WebKitUserContentManager* inhalte, Anwendung& app, Di
   webkit_user_content_manager_add_script(inhalte, vorab);
   webkit_user_script_unref(vorab);
   const std::string signal = "script-message-with-reply-received::";
-  g_signal_connect(inhalte, (signal + befehlsweg).c_str(), G_CALLBACK(&Bruecke::nachricht), this);
+  g_signal_connect(inhalte, (signal + kommandoweg).c_str(), G_CALLBACK(&Bruecke::nachricht), this);
   g_signal_connect(inhalte, (signal + dienstweg).c_str(), G_CALLBACK(&Bruecke::dienst_nachricht),
                    this);
-  webkit_user_content_manager_register_script_message_handler_with_reply(inhalte, befehlsweg,
+  webkit_user_content_manager_register_script_message_handler_with_reply(inhalte, kommandoweg,
                                                                          nullptr);
   webkit_user_content_manager_register_script_message_handler_with_reply(inhalte, dienstweg,
                                                                          nullptr);

@@ -62,7 +62,7 @@ std::size_t zeilen(const fs::path& datei) {
   return static_cast<std::size_t>(std::count(inhalt.begin(), inhalt.end(), '\n'));
 }
 
-class VorschauBefehl : public ::testing::Test {
+class VorschauKommando : public ::testing::Test {
  protected:
   test::Ordner o;
   test::Umgebungswert daten{"XDG_DATA_HOME", (o / "daten").string()};
@@ -107,7 +107,7 @@ class VorschauBefehl : public ::testing::Test {
   }
 };
 
-TEST_F(VorschauBefehl, RendersTheLimitedPieceWithEventsAndUnregisters) {
+TEST_F(VorschauKommando, RendersTheLimitedPieceWithEventsAndUnregisters) {
   pruefung::Wachhund hund(240);
   Json a = parameter(Fixtur::zwei_ton, "hevc");
   a["ab"] = 99.8;  // the video is 3 s long
@@ -139,7 +139,7 @@ TEST_F(VorschauBefehl, RendersTheLimitedPieceWithEventsAndUnregisters) {
   EXPECT_TRUE(nichts_angemeldet());
 }
 
-TEST_F(VorschauBefehl, AbbrechenWithThePreviewIdEndsItAndLeavesNothing) {
+TEST_F(VorschauKommando, AbbrechenWithThePreviewIdEndsItAndLeavesNothing) {
   pruefung::Wachhund hund(240);
   Json a = parameter(Fixtur::lang, "av1");
   a["e"]["gruendlichkeit"] = 7;
@@ -175,7 +175,7 @@ TEST_F(VorschauBefehl, AbbrechenWithThePreviewIdEndsItAndLeavesNothing) {
   EXPECT_EQ(test::prozesse_mit(o.pfad()), std::vector<std::string>{});
 }
 
-TEST_F(VorschauBefehl, RefusalsComeBeforeAnythingRuns) {
+TEST_F(VorschauKommando, RefusalsComeBeforeAnythingRuns) {
   const Json gut = parameter(Fixtur::zwei_ton, "av1");
   const std::size_t vorher = zeilen(log);
   struct Fall {
@@ -226,7 +226,7 @@ TEST_F(VorschauBefehl, RefusalsComeBeforeAnythingRuns) {
   EXPECT_TRUE(nichts_angemeldet());
 }
 
-TEST_F(VorschauBefehl, StandbildGivesAFrameOfTheClampedWidth) {
+TEST_F(VorschauKommando, StandbildGivesAFrameOfTheClampedWidth) {
   const std::string video = fixtur(Fixtur::zwei_ton).string();
   const std::pair<Json, std::uint32_t> faelle[] = {{10, 64}, {200, 200}, {nullptr, 480}};
   for (const auto& [breite, erwartet] : faelle) {
