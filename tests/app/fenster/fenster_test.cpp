@@ -15,7 +15,6 @@
 #include "hilfen.h"
 #include "kern/antworten.h"
 #include "kern/lesen.h"
-#include "kern/schreiben.h"
 #include "tests/hilfen/fixturen.h"
 #include "x11_fenster.h"
 
