@@ -3,7 +3,6 @@
 // HTTPS only, also for every redirect (at most 5); the server is checked against the system's
 // certificate authorities or, when one is given, against that file alone.
 
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
