@@ -16,6 +16,7 @@ namespace zarvik {
 
 namespace dienst {
 inline constexpr std::string_view dialog_oeffnen = "dialog.oeffnen";
+// The message box; on the wire it keeps the page object's former word until the page moves too.
 inline constexpr std::string_view dialog_mitteilung = "dialog.meldung";
 inline constexpr std::string_view dialog_frage = "dialog.frage";
 inline constexpr std::string_view verweis_oeffnen = "oeffner.verweisOeffnen";
