@@ -9,9 +9,13 @@
 #include <vector>
 
 #include "kern/einstellungen.h"
+#include "kern/ergebnis.h"
+#include "kern/kann.h"
 #include "kern/messung.h"
 
 namespace zarvik {
+
+class Schreiber;
 
 struct TonPlan {
   std::vector<std::pair<std::string, std::uint32_t>> spuren;  // title, kbit/s per output track
@@ -30,21 +34,6 @@ struct Plan {
   double fps = 0.0;
   std::string befehl;
   bool operator==(const Plan&) const = default;
-};
-
-struct Kann {
-  bool av1Nvenc = false;
-  bool hevcNvenc = false;
-  bool h264Nvenc = false;
-  bool nvenc10bit = false;
-  bool av1NvencBframes = false;
-  bool svtav1 = false;
-  bool x265 = false;
-  bool x264 = false;
-  bool vmaf = false;
-  bool zscale = false;
-  std::string grafikkarte;
-  bool operator==(const Kann&) const = default;
 };
 
 struct Werkzeug {
@@ -139,5 +128,37 @@ struct Suchmeldung {
   std::string id;
   Stand stand;
 };
+
+// Their JSON forms (kern/schreiben.h). The two with tool paths refuse a path that is not valid
+// UTF-8; they check before they write, so on failure nothing has been written.
+void schreiben(Schreiber& s, const TonPlan& wert);
+void schreiben(Schreiber& s, const Plan& wert);
+Ergebnis<void> schreiben(Schreiber& s, const Werkzeug& wert);
+Ergebnis<void> schreiben(Schreiber& s, const Umgebung& wert);
+void schreiben(Schreiber& s, const Suchergebnis& wert);
+void schreiben(Schreiber& s, const Stand& wert);
+void schreiben(Schreiber& s, const Ausgabe& wert);
+void schreiben(Schreiber& s, const VorschauErgebnis& wert);
+void schreiben(Schreiber& s, const Vorgaben& wert);
+void schreiben(Schreiber& s, const Vorschlag& wert);
+void schreiben(Schreiber& s, const Fortschritt& wert);
+void schreiben(Schreiber& s, const Ladestand& wert);
+void schreiben(Schreiber& s, const Fortschrittsmeldung& wert);
+void schreiben(Schreiber& s, const Suchmeldung& wert);
+
+std::string json_text(const TonPlan& wert);
+std::string json_text(const Plan& wert);  // reply of planen
+Ergebnis<std::string> json_text(const Werkzeug& wert);
+Ergebnis<std::string> json_text(const Umgebung& wert);  // reply of umgebung
+std::string json_text(const Suchergebnis& wert);        // reply of suchen
+std::string json_text(const Stand& wert);
+std::string json_text(const Ausgabe& wert);           // reply of kodieren
+std::string json_text(const VorschauErgebnis& wert);  // reply of vorschau
+std::string json_text(const Vorgaben& wert);          // reply of vorgaben
+std::string json_text(const Vorschlag& wert);         // reply of ton_vorschlag
+std::string json_text(const Fortschritt& wert);
+std::string json_text(const Ladestand& wert);            // event "laden"
+std::string json_text(const Fortschrittsmeldung& wert);  // "fortschritt", "vorschau", "tonmessung"
+std::string json_text(const Suchmeldung& wert);          // event "suche"
 
 }  // namespace zarvik

@@ -8,11 +8,13 @@
 #include <span>
 #include <string_view>
 
-#include "kern/antworten.h"
-#include "kern/einstellungen.h"
+#include "kern/kann.h"
 #include "kern/lesen.h"
 
 namespace zarvik {
+
+enum class Codec { av1, hevc, h264 };
+enum class Geraet { gpu, cpu };
 
 // The quality values (CRF or CQ) that the search tries on one device: lower is better and
 // bigger. The start is also the value in target mode before a search has found one (the plan's

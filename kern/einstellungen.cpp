@@ -155,4 +155,11 @@ void schreiben(Schreiber& s, const Clip& wert) {
   felder::schreiben(s, wert, lesen::clip_felder);
 }
 
+std::string json_text(const SpurPegel& w) {
+  return als_json_text(w);
+}
+std::string json_text(const Clip& w) {
+  return als_json_text(w);
+}
+
 }  // namespace zarvik

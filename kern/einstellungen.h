@@ -11,14 +11,14 @@
 #include <variant>
 #include <vector>
 
+#include "kern/codec.h"
 #include "kern/ergebnis.h"
 #include "kern/lesen.h"
 
 namespace zarvik {
 
-// Everything that differs between the codecs, their names included: kern/codec.h.
-enum class Codec { av1, hevc, h264 };
-enum class Geraet { gpu, cpu };
+class Schreiber;
+
 enum class Szenario { ruhig, retro, normal, action, kamera };
 enum class TonModus { original, aac, flac };
 enum class Behaelter { mp4, mkv };
@@ -126,5 +126,11 @@ Einstellungen einstellungen(const Json& wert);
 Ergebnis<Einstellungen> einstellungen_lesen(const Json& wert);
 // Also reads `pegel` of ton_bericht and `rollen` of ton_vorschlag.
 Ergebnis<std::vector<SpurPegel>> spur_pegel_liste_lesen(const Json& wert);
+
+// The two records that travel back to the page (kern/schreiben.h).
+void schreiben(Schreiber& s, const SpurPegel& wert);
+void schreiben(Schreiber& s, const Clip& wert);
+std::string json_text(const SpurPegel& wert);
+std::string json_text(const Clip& wert);  // reply of clip_lesen
 
 }  // namespace zarvik

@@ -77,4 +77,11 @@ void schreiben(Schreiber& s, const Info& wert) {
   felder::schreiben(s, wert, lesen::info_felder);
 }
 
+std::string json_text(const Tonspur& w) {
+  return als_json_text(w);
+}
+std::string json_text(const Info& w) {
+  return als_json_text(w);
+}
+
 }  // namespace zarvik

@@ -10,6 +10,8 @@
 
 namespace zarvik {
 
+class Schreiber;
+
 struct Tonspur {
   std::uint32_t index = 0;  // among all streams of the file
   std::uint32_t nr = 0;     // among the audio streams, from 0
@@ -59,5 +61,11 @@ Info info(const Json& wert);
 
 // Reads the argument `info` of planen, suchen, kodieren, vorschau and ton_messen.
 Ergebnis<Info> info_lesen(const Json& wert);
+
+// Written by the field tables (kern/schreiben.h).
+void schreiben(Schreiber& s, const Tonspur& wert);
+void schreiben(Schreiber& s, const Info& wert);
+std::string json_text(const Tonspur& wert);
+std::string json_text(const Info& wert);  // reply of analysieren
 
 }  // namespace zarvik

@@ -41,4 +41,37 @@ void schreiben(Schreiber& s, const Messung& wert) {
   felder::schreiben(s, wert, lesen::messung_felder);
 }
 
+void schreiben(Schreiber& s, const Punkt& w) {
+  s.objekt_auf();
+  s.feld("q", w.q);
+  s.feld("vmaf", w.vmaf);
+  s.feld("vmafMin", w.vmafMin);
+  s.feld("bytes", w.bytes);
+  s.feld("ok", w.ok);
+  s.objekt_zu();
+}
+
+void schreiben(Schreiber& s, const Bericht& w) {
+  s.objekt_auf();
+  s.feld("abstand", w.abstand);
+  s.feld("abstandKnapp", w.abstandKnapp);
+  s.feld("sprechSek", w.sprechSek);
+  s.feld("gesamt", w.gesamt);
+  s.feld("lautSek", w.lautSek);
+  s.objekt_zu();
+}
+
+std::string json_text(const Messung& w) {
+  return als_json_text(w);
+}
+std::string json_text(const std::vector<Messung>& w) {
+  return als_json_text(w);
+}
+std::string json_text(const Punkt& w) {
+  return als_json_text(w);
+}
+std::string json_text(const Bericht& w) {
+  return als_json_text(w);
+}
+
 }  // namespace zarvik

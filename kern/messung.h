@@ -4,12 +4,15 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "kern/ergebnis.h"
 #include "kern/lesen.h"
 
 namespace zarvik {
+
+class Schreiber;
 
 struct Messung {
   std::uint32_t nr = 0;
@@ -47,5 +50,14 @@ std::vector<Messung> messungen(const Json& wert);
 
 // Reads the argument `mess` (a list of Messung) of ton_bericht and ton_vorschlag.
 Ergebnis<std::vector<Messung>> messungen_lesen(const Json& wert);
+
+// Their JSON forms (kern/schreiben.h); Messung by its field table.
+void schreiben(Schreiber& s, const Messung& wert);
+void schreiben(Schreiber& s, const Punkt& wert);
+void schreiben(Schreiber& s, const Bericht& wert);
+std::string json_text(const Messung& wert);
+std::string json_text(const std::vector<Messung>& wert);  // reply of ton_messen: bare array
+std::string json_text(const Punkt& wert);
+std::string json_text(const Bericht& wert);  // reply of ton_bericht
 
 }  // namespace zarvik

@@ -30,11 +30,7 @@
 #include <utility>
 #include <vector>
 
-#include "kern/antworten.h"
-#include "kern/einstellungen.h"
 #include "kern/ergebnis.h"
-#include "kern/info.h"
-#include "kern/messung.h"
 
 namespace zarvik {
 
@@ -110,62 +106,16 @@ inline constexpr bool ist_paar<std::pair<A, B>> = true;
 std::string pfad_text_verlustig(const std::filesystem::path& pfad);
 Ergebnis<std::string> pfad_text_streng(const std::filesystem::path& pfad);
 
-// One writer per record, each writing one object in the order of the record's table. The
-// records that are read as well are written by their field tables (kern/felder.h), in their
-// own modules.
-// Settings records
-void schreiben(Schreiber& s, const SpurPegel& wert);
-void schreiben(Schreiber& s, const Clip& wert);
-// Analysis and measurement records
-void schreiben(Schreiber& s, const Tonspur& wert);
-void schreiben(Schreiber& s, const Info& wert);
-void schreiben(Schreiber& s, const Messung& wert);
-void schreiben(Schreiber& s, const Punkt& wert);
-void schreiben(Schreiber& s, const Bericht& wert);
-// Reply records
-void schreiben(Schreiber& s, const TonPlan& wert);
-void schreiben(Schreiber& s, const Plan& wert);
-void schreiben(Schreiber& s, const Kann& wert);
-// These two refuse a tool path that is not valid UTF-8; they check before they write, so on
-// failure nothing has been written.
-Ergebnis<void> schreiben(Schreiber& s, const Werkzeug& wert);
-Ergebnis<void> schreiben(Schreiber& s, const Umgebung& wert);
-void schreiben(Schreiber& s, const Suchergebnis& wert);
-void schreiben(Schreiber& s, const Stand& wert);
-void schreiben(Schreiber& s, const Ausgabe& wert);
-void schreiben(Schreiber& s, const VorschauErgebnis& wert);
-void schreiben(Schreiber& s, const Vorgaben& wert);
-void schreiben(Schreiber& s, const Vorschlag& wert);
-void schreiben(Schreiber& s, const Fortschritt& wert);
-void schreiben(Schreiber& s, const Ladestand& wert);
-// Event payloads
-void schreiben(Schreiber& s, const Fortschrittsmeldung& wert);
-void schreiben(Schreiber& s, const Suchmeldung& wert);
+// Each record's writer, `schreiben(Schreiber&, const Record&)`, and its whole text,
+// `json_text`, are declared beside the record and found by argument-dependent lookup.
 
-// The complete JSON text of one reply or event payload.
-std::string json_text(const SpurPegel& wert);
-std::string json_text(const Clip& wert);  // reply of clip_lesen
-std::string json_text(const Tonspur& wert);
-std::string json_text(const Info& wert);  // reply of analysieren
-std::string json_text(const Messung& wert);
-std::string json_text(const std::vector<Messung>& wert);  // reply of ton_messen: bare array
-std::string json_text(const Punkt& wert);
-std::string json_text(const Bericht& wert);  // reply of ton_bericht
-std::string json_text(const TonPlan& wert);
-std::string json_text(const Plan& wert);  // reply of planen
-std::string json_text(const Kann& wert);
-Ergebnis<std::string> json_text(const Werkzeug& wert);
-Ergebnis<std::string> json_text(const Umgebung& wert);  // reply of umgebung
-std::string json_text(const Suchergebnis& wert);        // reply of suchen
-std::string json_text(const Stand& wert);
-std::string json_text(const Ausgabe& wert);           // reply of kodieren
-std::string json_text(const VorschauErgebnis& wert);  // reply of vorschau
-std::string json_text(const Vorgaben& wert);          // reply of vorgaben
-std::string json_text(const Vorschlag& wert);         // reply of ton_vorschlag
-std::string json_text(const Fortschritt& wert);
-std::string json_text(const Ladestand& wert);            // event "laden"
-std::string json_text(const Fortschrittsmeldung& wert);  // "fortschritt", "vorschau", "tonmessung"
-std::string json_text(const Suchmeldung& wert);          // event "suche"
+// The complete JSON text of one value whose writing cannot fail.
+template <class T>
+std::string als_json_text(const T& wert) {
+  Schreiber s;
+  s.wert(wert);
+  return std::move(s).fertig();
+}
 
 template <class T>
 void Schreiber::wert(const T& w) {

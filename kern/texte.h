@@ -29,6 +29,13 @@ inline constexpr std::string_view abgebrochen = "abgebrochen";
 
 // Prefixes of composite messages ("prefix: detail") and plain messages.
 inline constexpr Textpaar ffmpeg_startet_nicht{"ffmpeg startet nicht", "ffmpeg won’t start"};
+// A failed run whose error output was empty: its exit status, or the signal that ended it.
+inline constexpr Textpaar ffmpeg_stumm_status{
+    "ffmpeg endete ohne Fehlermeldung mit Status {}.",
+    "ffmpeg ended with exit status {} and no error message."};
+inline constexpr Textpaar ffmpeg_stumm_signal{
+    "ffmpeg wurde ohne Fehlermeldung durch Signal {} beendet.",
+    "ffmpeg was ended by signal {} with no error message."};
 inline constexpr Textpaar ffprobe_startet_nicht{"ffprobe startet nicht", "ffprobe won’t start"};
 inline constexpr Textpaar datei_nicht_lesbar{"Datei nicht lesbar", "File can’t be read"};
 inline constexpr Textpaar ffprobe_antwort_kaputt{"ffprobe-Antwort kaputt",

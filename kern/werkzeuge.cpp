@@ -13,8 +13,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // A run that keeps standard output only.
-Einmalausgang standardausgabe_laufen(const fs::path& programm, std::vector<std::string> argumente,
-                                     LaufGriff& griff, std::chrono::milliseconds frist) {
+Einmalausgang aus_sammelnd_laufen(const fs::path& programm, std::vector<std::string> argumente,
+                                  LaufGriff& griff, std::chrono::milliseconds frist) {
   plattform::Startangaben angaben = plattform::werkzeug_befehl(programm);
   angaben.argumente = std::move(argumente);
   angaben.aus = plattform::Umleitung::rohr;
@@ -28,7 +28,7 @@ std::string_view erste_zeile(std::string_view text) {
 
 // nvidia-smi names one card per line; the first one counts.
 std::string grafikkarte_lesen(LaufGriff& griff, std::chrono::milliseconds frist) {
-  const auto ausgang = standardausgabe_laufen(
+  const auto ausgang = aus_sammelnd_laufen(
       "nvidia-smi", {"--query-gpu=name", "--format=csv,noheader"}, griff, frist);
   if (!ausgang.lauf || !ausgang.lauf.wert().ende.erfolgreich()) return {};
   return std::string(trimmen(erste_zeile(utf8_verlustig(ausgang.lauf.wert().aus))));
@@ -62,7 +62,7 @@ std::optional<std::pair<fs::path, fs::path>> werkzeuge_im_suchpfad() {
 Ergebnis<std::string> werkzeug_liste(const fs::path& ffmpeg, const std::string& argument,
                                      LaufGriff& griff, std::chrono::milliseconds frist) {
   const auto [lauf, gestoppt] =
-      standardausgabe_laufen(ffmpeg, {"-hide_banner", argument}, griff, frist);
+      aus_sammelnd_laufen(ffmpeg, {"-hide_banner", argument}, griff, frist);
   if (gestoppt) return lauf.fehlschlag();
   return lauf ? utf8_verlustig(lauf.wert().aus) : std::string();
 }
@@ -86,8 +86,8 @@ bool testkodierung(const fs::path& ffmpeg, const std::vector<std::string>& encod
   return lauf && lauf.wert().ende.erfolgreich();
 }
 
-std::string version_text(std::string_view standardausgabe) {
-  const std::string text = utf8_verlustig(standardausgabe);
+std::string version_text(std::string_view aus) {
+  const std::string text = utf8_verlustig(aus);
   const std::string_view zeile = erste_zeile(text);
   constexpr std::string_view marke = "ffmpeg version ";
   std::string version;
@@ -103,7 +103,7 @@ std::string version_text(std::string_view standardausgabe) {
 Ergebnis<Werkzeug> faehigkeiten_pruefen(const fs::path& ffmpeg, const fs::path& ffprobe,
                                         LaufGriff& griff, const Fristen& fristen) {
   const auto [version, gestoppt] =
-      standardausgabe_laufen(ffmpeg, {"-version"}, griff, fristen.auskunft);
+      aus_sammelnd_laufen(ffmpeg, {"-version"}, griff, fristen.auskunft);
   if (gestoppt) return version.fehlschlag();
   if (!version) {
     return Fehler{text_waehlen(texte::ffmpeg_startet_nicht) + ": " + version.fehler()};

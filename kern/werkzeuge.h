@@ -37,7 +37,7 @@ bool testkodierung(const std::filesystem::path& ffmpeg, const std::vector<std::s
                    LaufGriff& griff, std::chrono::milliseconds frist);
 
 // The version out of the first line of "ffmpeg -version".
-std::string version_text(std::string_view standardausgabe);
+std::string version_text(std::string_view aus);
 
 // The version, the listings, the test encodes and the graphics card's name, each run within its
 // time limit. The errors: an ffmpeg that does not start, a version run or listing that hangs,

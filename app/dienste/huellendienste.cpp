@@ -8,10 +8,10 @@ namespace zarvik {
 
 namespace {
 
-constexpr std::array<lesen::Wert<Meldungsart>, 3> meldungsarten{{
-    {"info", Meldungsart::info},
-    {"warnung", Meldungsart::warnung},
-    {"fehler", Meldungsart::fehler},
+constexpr std::array<lesen::Wert<Mitteilungsart>, 3> mitteilungsarten{{
+    {"info", Mitteilungsart::info},
+    {"warnung", Mitteilungsart::warnung},
+    {"fehler", Mitteilungsart::fehler},
 }};
 
 std::vector<std::string> texte(const Json& wert) {
@@ -45,18 +45,18 @@ Dateiwahl dateiwahl_lesen(const Json& parameter) {
   return wahl;
 }
 
-Meldung meldung_lesen(std::string_view name, const Json& parameter) {
+Mitteilung mitteilung_lesen(std::string_view name, const Json& parameter) {
   const Parameter a(name, parameter);
-  Meldung meldung;
-  meldung.text = a.lesen("text", lesen::text);
-  meldung.titel = a.optional("titel", lesen::text).value_or("");
-  meldung.art =
-      a.optional("art", [](const Json& w) { return lesen::aufzaehlung(w, meldungsarten); });
-  return meldung;
+  Mitteilung mitteilung;
+  mitteilung.text = a.lesen("text", lesen::text);
+  mitteilung.titel = a.optional("titel", lesen::text).value_or("");
+  mitteilung.art =
+      a.optional("art", [](const Json& w) { return lesen::aufzaehlung(w, mitteilungsarten); });
+  return mitteilung;
 }
 
-std::string_view meldungsart_text(Meldungsart art) {
-  return lesen::aufzaehlung_text(art, meldungsarten);
+std::string_view mitteilungsart_text(Mitteilungsart art) {
+  return lesen::aufzaehlung_text(art, mitteilungsarten);
 }
 
 std::string adresse_lesen(const Json& parameter) {
@@ -74,8 +74,8 @@ bool schalter_lesen(std::string_view name, const Json& parameter) {
 Ergebnis<void> dienst_parameter_pruefen(std::string_view name, const Json& parameter) {
   try {
     if (name == dienst::dialog_oeffnen) static_cast<void>(dateiwahl_lesen(parameter));
-    if (name == dienst::dialog_meldung || name == dienst::dialog_frage)
-      static_cast<void>(meldung_lesen(name, parameter));
+    if (name == dienst::dialog_mitteilung || name == dienst::dialog_frage)
+      static_cast<void>(mitteilung_lesen(name, parameter));
     if (name == dienst::verweis_oeffnen) static_cast<void>(adresse_lesen(parameter));
     if (name == dienst::im_ordner_zeigen) static_cast<void>(ordnerziel_lesen(parameter));
     if (name == dienst::vollbild || name == dienst::schliessen_abfangen)

@@ -16,7 +16,7 @@ namespace zarvik {
 
 namespace dienst {
 inline constexpr std::string_view dialog_oeffnen = "dialog.oeffnen";
-inline constexpr std::string_view dialog_meldung = "dialog.meldung";
+inline constexpr std::string_view dialog_mitteilung = "dialog.mitteilung";
 inline constexpr std::string_view dialog_frage = "dialog.frage";
 inline constexpr std::string_view verweis_oeffnen = "oeffner.verweisOeffnen";
 inline constexpr std::string_view im_ordner_zeigen = "oeffner.imOrdnerZeigen";
@@ -27,7 +27,7 @@ inline constexpr std::string_view schliessen_abfangen = "fenster.schliessenAbfan
 }  // namespace dienst
 
 inline constexpr std::array<std::string_view, 9> huellendienste{
-    dienst::dialog_oeffnen,  dienst::dialog_meldung,        dienst::dialog_frage,
+    dienst::dialog_oeffnen,  dienst::dialog_mitteilung,     dienst::dialog_frage,
     dienst::verweis_oeffnen, dienst::im_ordner_zeigen,      dienst::zerstoeren,
     dienst::vollbild,        dienst::maximieren_umschalten, dienst::schliessen_abfangen};
 
@@ -52,16 +52,16 @@ struct Dateiwahl {
 };
 Dateiwahl dateiwahl_lesen(const Json& parameter);
 
-enum class Meldungsart { info, warnung, fehler };
+enum class Mitteilungsart { info, warnung, fehler };
 
-// "dialog.meldung" and "dialog.frage": {text, titel, art}; titel and art may be left out.
-struct Meldung {
+// "dialog.mitteilung" and "dialog.frage": {text, titel, art}; titel and art may be left out.
+struct Mitteilung {
   std::string text;
   std::string titel;
-  std::optional<Meldungsart> art;
+  std::optional<Mitteilungsart> art;
 };
-Meldung meldung_lesen(std::string_view name, const Json& parameter);
-std::string_view meldungsart_text(Meldungsart art);  // as "art" names it: "info", …
+Mitteilung mitteilung_lesen(std::string_view name, const Json& parameter);
+std::string_view mitteilungsart_text(Mitteilungsart art);  // as "art" names it: "info", …
 
 // The one text parameter of "oeffner.verweisOeffnen" (adresse) and "oeffner.imOrdnerZeigen" (pfad),
 // the one switch of "fenster.vollbild" and "fenster.schliessenAbfangen" (an).

@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "app/kommandos/tabelle.h"
 #include "app/src/seiten.h"
 #include "app/src/verteilen.h"
 
@@ -10,7 +11,7 @@ namespace zarvik {
 
 namespace {
 
-constexpr const char* befehlsweg = "zarvik";
+constexpr const char* kommandoweg = "zarvik";
 constexpr const char* dienstweg = "huelle";
 
 struct GFree {
@@ -42,10 +43,10 @@ void Bruecke::anschliessen(WebKitUserContentManager* inhalte, Anwendung& app, Di
   webkit_user_content_manager_add_script(inhalte, vorab);
   webkit_user_script_unref(vorab);
   const std::string signal = "script-message-with-reply-received::";
-  g_signal_connect(inhalte, (signal + befehlsweg).c_str(), G_CALLBACK(&Bruecke::nachricht), this);
+  g_signal_connect(inhalte, (signal + kommandoweg).c_str(), G_CALLBACK(&Bruecke::nachricht), this);
   g_signal_connect(inhalte, (signal + dienstweg).c_str(), G_CALLBACK(&Bruecke::dienst_nachricht),
                    this);
-  webkit_user_content_manager_register_script_message_handler_with_reply(inhalte, befehlsweg,
+  webkit_user_content_manager_register_script_message_handler_with_reply(inhalte, kommandoweg,
                                                                          nullptr);
   webkit_user_content_manager_register_script_message_handler_with_reply(inhalte, dienstweg,
                                                                          nullptr);
@@ -104,7 +105,7 @@ std::optional<Aufruf> Bruecke::annehmen(JSCValue* wert, WebKitScriptMessageReply
 void Bruecke::aufruf_annehmen(JSCValue* wert, WebKitScriptMessageReply* antwort) {
   if (app_ == nullptr) return;
   auto aufruf = annehmen(wert, antwort);
-  if (aufruf && !aufruf_verteilen(*app_, *aufruf))
+  if (aufruf && !aufruf_verteilen(*app_, kommandos(), *aufruf))
     aufruf->antwort.geben(Fehler{unbekanntes_kommando_text(aufruf->name)});
 }
 

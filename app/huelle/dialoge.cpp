@@ -49,18 +49,18 @@ void gewaehlt(GtkNativeDialog* dialog, gint antwort, gpointer daten) {
 
 void beantwortet(GtkDialog* dialog, gint antwort, gpointer daten) {
   auto& offen = *static_cast<Offen*>(daten);
-  offen.antwort.geben(meldung_antwort(offen.frage, antwort == GTK_RESPONSE_OK));
+  offen.antwort.geben(mitteilung_antwort(offen.frage, antwort == GTK_RESPONSE_OK));
   gtk_widget_destroy(GTK_WIDGET(dialog));
 }
 
-GtkMessageType meldungstyp(const Meldung& meldung, bool frage) {
-  if (!meldung.art) return frage ? GTK_MESSAGE_QUESTION : GTK_MESSAGE_INFO;
-  switch (*meldung.art) {
-    case Meldungsart::warnung:
+GtkMessageType mitteilungstyp(const Mitteilung& mitteilung, bool frage) {
+  if (!mitteilung.art) return frage ? GTK_MESSAGE_QUESTION : GTK_MESSAGE_INFO;
+  switch (*mitteilung.art) {
+    case Mitteilungsart::warnung:
       return GTK_MESSAGE_WARNING;
-    case Meldungsart::fehler:
+    case Mitteilungsart::fehler:
       return GTK_MESSAGE_ERROR;
-    case Meldungsart::info:
+    case Mitteilungsart::info:
       break;
   }
   return GTK_MESSAGE_INFO;
@@ -138,11 +138,11 @@ void datei_waehlen(GtkWindow* eltern, const Dateiwahl& wahl, Antwort antwort) {
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
 }
 
-GtkWidget* meldung_bauen(GtkWindow* eltern, const Meldung& meldung, bool frage) {
+GtkWidget* mitteilung_bauen(GtkWindow* eltern, const Mitteilung& mitteilung, bool frage) {
   GtkWidget* dialog = gtk_message_dialog_new(
       eltern, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-      meldungstyp(meldung, frage), GTK_BUTTONS_NONE, "%s", meldung.text.c_str());
-  gtk_window_set_title(GTK_WINDOW(dialog), titel_oder_name(meldung.titel));
+      mitteilungstyp(mitteilung, frage), GTK_BUTTONS_NONE, "%s", mitteilung.text.c_str());
+  gtk_window_set_title(GTK_WINDOW(dialog), titel_oder_name(mitteilung.titel));
   if (frage)
     gtk_dialog_add_button(GTK_DIALOG(dialog), text_waehlen(texte::knopf_abbrechen).c_str(),
                           GTK_RESPONSE_CANCEL);
@@ -152,13 +152,14 @@ GtkWidget* meldung_bauen(GtkWindow* eltern, const Meldung& meldung, bool frage) 
 }
 
 // The message box answers null: its reply means only that it has been closed.
-std::string meldung_antwort(bool frage, bool ok) {
+std::string mitteilung_antwort(bool frage, bool ok) {
   if (!frage) return antwort_json_null();
   return ok ? "true" : "false";
 }
 
-void meldung_zeigen(GtkWindow* eltern, const Meldung& meldung, bool frage, Antwort antwort) {
-  GtkWidget* dialog = meldung_bauen(eltern, meldung, frage);
+void mitteilung_zeigen(GtkWindow* eltern, const Mitteilung& mitteilung, bool frage,
+                       Antwort antwort) {
+  GtkWidget* dialog = mitteilung_bauen(eltern, mitteilung, frage);
   beim_schliessen(dialog, G_CALLBACK(beantwortet), Offen{std::move(antwort), false, frage});
   gtk_widget_show(dialog);
 }

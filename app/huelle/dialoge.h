@@ -29,13 +29,14 @@ void datei_waehlen(GtkWindow* eltern, const Dateiwahl& wahl, Antwort antwort);
 
 // The message box (one OK button) or, with `frage`, the OK/Cancel question, not yet shown. Its
 // buttons follow the core's language; OK is the default.
-GtkWidget* meldung_bauen(GtkWindow* eltern, const Meldung& meldung, bool frage);
+GtkWidget* mitteilung_bauen(GtkWindow* eltern, const Mitteilung& mitteilung, bool frage);
 
 // The reply once it is closed: the message box's null, the question's true only for `ok`.
-std::string meldung_antwort(bool frage, bool ok);
+std::string mitteilung_antwort(bool frage, bool ok);
 
-// Shows it; answers with `meldung_antwort` once it is closed (closing the question counts as
+// Shows it; answers with `mitteilung_antwort` once it is closed (closing the question counts as
 // Cancel).
-void meldung_zeigen(GtkWindow* eltern, const Meldung& meldung, bool frage, Antwort antwort);
+void mitteilung_zeigen(GtkWindow* eltern, const Mitteilung& mitteilung, bool frage,
+                       Antwort antwort);
 
 }  // namespace zarvik

@@ -13,7 +13,7 @@ namespace {
 constexpr std::array<lesen::Wert<Dialogart>, 4> dialogarten{{
     {"oeffnen", Dialogart::oeffnen},
     {"ordner", Dialogart::ordner},
-    {"meldung", Dialogart::meldung},
+    {"mitteilung", Dialogart::mitteilung},
     {"frage", Dialogart::frage},
 }};
 
@@ -62,19 +62,19 @@ std::optional<Dialogvorgabe> Dialogvorgaben::nehmen() {
 std::optional<Rueckgabe> Dialogvorgaben::oeffnen(const Dateiwahl& wahl) {
   const Dialogart art = wahl.ordner ? Dialogart::ordner : Dialogart::oeffnen;
   const auto vorgabe = nehmen();
-  protokoll_.push_back(Eintrag{art, wahl, Meldung{}, vorgabe.has_value()});
+  protokoll_.push_back(Eintrag{art, wahl, Mitteilung{}, vorgabe.has_value()});
   if (!vorgabe) return std::nullopt;
   if (vorgabe->dialog != art) return Rueckgabe(andere_art(vorgabe->dialog, art));
   return Rueckgabe(wahl_antwort(vorgabe->pfade, wahl.mehrere));
 }
 
-std::optional<Rueckgabe> Dialogvorgaben::melden(const Meldung& meldung, bool frage) {
-  const Dialogart art = frage ? Dialogart::frage : Dialogart::meldung;
+std::optional<Rueckgabe> Dialogvorgaben::mitteilen(const Mitteilung& mitteilung, bool frage) {
+  const Dialogart art = frage ? Dialogart::frage : Dialogart::mitteilung;
   const auto vorgabe = nehmen();
-  protokoll_.push_back(Eintrag{art, Dateiwahl{}, meldung, vorgabe.has_value()});
+  protokoll_.push_back(Eintrag{art, Dateiwahl{}, mitteilung, vorgabe.has_value()});
   if (!vorgabe) return std::nullopt;
   if (vorgabe->dialog != art) return Rueckgabe(andere_art(vorgabe->dialog, art));
-  return Rueckgabe(meldung_antwort(frage, vorgabe->ok));
+  return Rueckgabe(mitteilung_antwort(frage, vorgabe->ok));
 }
 
 std::string Dialogvorgaben::protokoll() const {
@@ -84,14 +84,14 @@ std::string Dialogvorgaben::protokoll() const {
     const bool wahl = e.dialog == Dialogart::oeffnen || e.dialog == Dialogart::ordner;
     s.objekt_auf();
     s.feld("dialog", art_text(e.dialog));
-    s.feld("titel", wahl ? e.wahl.titel : e.meldung.titel);
+    s.feld("titel", wahl ? e.wahl.titel : e.mitteilung.titel);
     s.feld("mehrere", e.wahl.mehrere);
     s.schluessel("filter");
     filter_schreiben(s, e.wahl.filter);
-    s.feld("text", e.meldung.text);
+    s.feld("text", e.mitteilung.text);
     s.schluessel("art");
-    if (e.meldung.art)
-      s.text(meldungsart_text(*e.meldung.art));
+    if (e.mitteilung.art)
+      s.text(mitteilungsart_text(*e.mitteilung.art));
     else
       s.null();
     s.feld("vorgegeben", e.vorgegeben);

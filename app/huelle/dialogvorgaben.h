@@ -5,7 +5,7 @@
 // checks what was asked. The window offers two shell operations for it, and only with the switch:
 //
 //   "dialog.vorgeben" {dialog, pfade, ok}: the answer for the next dialog not yet answered, in
-//     the order prepared. `dialog`: "oeffnen" (files), "ordner", "meldung" or "frage"; `pfade`
+//     the order prepared. `dialog`: "oeffnen" (files), "ordner", "mitteilung" or "frage"; `pfade`
 //     the chosen paths for the first two (left out, null or [] for Cancel); `ok` for "frage".
 //     A dialog with no answer prepared shows as it always does.
 //   "dialog.protokoll" {} → every dialog asked for so far, oldest first:
@@ -31,10 +31,10 @@ inline constexpr std::string_view dialog_vorgeben = "dialog.vorgeben";
 inline constexpr std::string_view dialog_protokoll = "dialog.protokoll";
 }  // namespace dienst
 
-enum class Dialogart { oeffnen, ordner, meldung, frage };
+enum class Dialogart { oeffnen, ordner, mitteilung, frage };
 
 struct Dialogvorgabe {
-  Dialogart dialog = Dialogart::meldung;
+  Dialogart dialog = Dialogart::mitteilung;
   std::vector<std::filesystem::path> pfade;  // none: Cancel
   bool ok = false;
 };
@@ -49,7 +49,7 @@ class Dialogvorgaben {
   // Records the request; with an answer prepared, the reply the real dialog would have given
   // for it. None: the real dialog is to be shown.
   std::optional<Rueckgabe> oeffnen(const Dateiwahl& wahl);
-  std::optional<Rueckgabe> melden(const Meldung& meldung, bool frage);
+  std::optional<Rueckgabe> mitteilen(const Mitteilung& mitteilung, bool frage);
 
   // The reply of "dialog.protokoll".
   std::string protokoll() const;
@@ -58,7 +58,7 @@ class Dialogvorgaben {
   struct Eintrag {
     Dialogart dialog;
     Dateiwahl wahl;
-    Meldung meldung;
+    Mitteilung mitteilung;
     bool vorgegeben;
   };
 

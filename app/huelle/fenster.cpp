@@ -52,7 +52,7 @@ Fenster::Fenster(const Fensterwerte& werte, WebKitWebContext* web, Bruecke& brue
   const GdkRGBA farbe = als_rgba(werte.hintergrund);
   webkit_web_view_set_background_color(ansicht_, &farbe);
   g_signal_connect(ansicht_, "decide-policy", G_CALLBACK(&Fenster::navigation_pruefen), nullptr);
-  g_signal_connect(ansicht_, "load-changed", G_CALLBACK(&Fenster::laden_gewechselt), this);
+  g_signal_connect(ansicht_, "load-changed", G_CALLBACK(&Fenster::seitenaufbau_gewechselt), this);
   g_signal_connect(ansicht_, "web-process-terminated", G_CALLBACK(&Fenster::seite_abgestuerzt),
                    this);
   ablage_ = std::make_unique<Ablage>(
@@ -111,7 +111,7 @@ gboolean Fenster::navigation_pruefen(WebKitWebView*, WebKitPolicyDecision* entsc
 }
 
 // A page that loads anew, or whose process is gone, cannot answer a close request any more.
-void Fenster::laden_gewechselt(WebKitWebView*, WebKitLoadEvent ereignis, gpointer selbst) {
+void Fenster::seitenaufbau_gewechselt(WebKitWebView*, WebKitLoadEvent ereignis, gpointer selbst) {
   if (ereignis == WEBKIT_LOAD_STARTED) static_cast<Fenster*>(selbst)->dienste_->seite_weg();
 }
 

@@ -34,7 +34,7 @@ class Fenster {
   static void zerstoert(GtkWidget*, gpointer selbst);
   static gboolean navigation_pruefen(WebKitWebView*, WebKitPolicyDecision* entscheidung,
                                      WebKitPolicyDecisionType art, gpointer);
-  static void laden_gewechselt(WebKitWebView*, WebKitLoadEvent ereignis, gpointer selbst);
+  static void seitenaufbau_gewechselt(WebKitWebView*, WebKitLoadEvent ereignis, gpointer selbst);
   static void seite_abgestuerzt(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer selbst);
 
   Bruecke& bruecke_;

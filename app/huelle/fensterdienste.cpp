@@ -41,12 +41,12 @@ void Fensterdienste::ausfuehren(const std::string& name, const Json& parameter, 
       return antwort.geben(std::move(*vorgegeben));
     return datei_waehlen(fenster_, wahl, std::move(antwort));
   }
-  if (name == dienst::dialog_meldung || name == dienst::dialog_frage) {
-    const Meldung meldung = meldung_lesen(name, parameter);
+  if (name == dienst::dialog_mitteilung || name == dienst::dialog_frage) {
+    const Mitteilung mitteilung = mitteilung_lesen(name, parameter);
     const bool frage = name == dienst::dialog_frage;
-    if (auto vorgegeben = automatisiert_ ? vorgaben_.melden(meldung, frage) : std::nullopt)
+    if (auto vorgegeben = automatisiert_ ? vorgaben_.mitteilen(mitteilung, frage) : std::nullopt)
       return antwort.geben(std::move(*vorgegeben));
-    return meldung_zeigen(fenster_, meldung, frage, std::move(antwort));
+    return mitteilung_zeigen(fenster_, mitteilung, frage, std::move(antwort));
   }
   if (name == dienst::verweis_oeffnen) {
     const std::string adresse = adresse_lesen(parameter);

@@ -31,7 +31,7 @@ Symbolpaar symbolpaar_fuer(int skala) {
   return {std::max(16, 32 * skala), std::max(16, 16 * skala)};
 }
 
-GdkPixbuf* symbol_laden(int groesse) {
+GdkPixbuf* symbol_lesen(int groesse) {
   const auto vorlage = std::lower_bound(symbolgroessen.begin(), symbolgroessen.end(), groesse);
   const int quelle = vorlage == symbolgroessen.end() ? symbolgroessen.back() : *vorlage;
   GdkPixbuf* bild = bild_aus_png(symbol_png(quelle));
@@ -60,8 +60,8 @@ void Fenstersymbol::anbringen(GtkWindow* fenster) {
 void Fenstersymbol::setzen(int skala) {
   if (fenster_ == nullptr) return;
   const Symbolpaar paar = symbolpaar_fuer(skala);
-  GdkPixbuf* gross = symbol_laden(paar.gross);
-  GdkPixbuf* klein = symbol_laden(paar.klein);
+  GdkPixbuf* gross = symbol_lesen(paar.gross);
+  GdkPixbuf* klein = symbol_lesen(paar.klein);
   if (gross == nullptr || klein == nullptr) {
     if (gross != nullptr) g_object_unref(gross);
     if (klein != nullptr) g_object_unref(klein);

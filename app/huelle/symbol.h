@@ -37,7 +37,7 @@ GdkPixbuf* bild_aus_png(std::string_view png);
 // The icon drawn at exactly `groesse` pixels: the embedded image of that size, else the next
 // larger one (the largest when none is larger) scaled to it. nullptr when it cannot be decoded.
 // The caller owns the reference.
-GdkPixbuf* symbol_laden(int groesse);
+GdkPixbuf* symbol_lesen(int groesse);
 
 // The icons that one window shows. At creation and on every scale change of the window the pair
 // for its scale is set; the new pair is in place before the one set before it is let go. A change

@@ -3,7 +3,7 @@
 #include "app/src/anwendung.h"
 #include "app/src/eingaben.h"
 #include "kern/analyse.h"
-#include "kern/schreiben.h"
+#include "kern/info.h"
 #include "kern/texte.h"
 
 namespace zarvik {

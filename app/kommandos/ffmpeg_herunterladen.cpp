@@ -12,7 +12,6 @@
 #include "app/kommandos/auspacken.h"
 #include "app/kommandos/https_abruf.h"
 #include "app/kommandos/pruefsumme.h"
-#include "app/kommandos/tabelle.h"
 #include "app/src/anwendung.h"
 #include "app/src/ereignisse.h"
 #include "kern/plattform/datei.h"

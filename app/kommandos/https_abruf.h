@@ -3,7 +3,6 @@
 // HTTPS only, also for every redirect (at most 5); the server is checked against the system's
 // certificate authorities or, when one is given, against that file alone.
 
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -11,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/src/ladequelle.h"
 #include "kern/ergebnis.h"
 
 namespace zarvik {
@@ -21,14 +21,6 @@ class Empfaenger {
   // The final answer's body begins; `gesamt` is the length it announced, 0 when unknown.
   virtual Ergebnis<void> beginnen(std::uint64_t gesamt) = 0;
   virtual Ergebnis<void> aufnehmen(std::string_view stueck) = 0;
-};
-
-// A fetch that brings fewer than `bytes` within `frist`, at any time from its start, has stalled
-// and ends. No real download is that slow (2 KiB/s), while a server that stops sending is given
-// up on well before anyone would wait for it.
-struct Stillstand {
-  std::uint64_t bytes = 64 * 1024;
-  std::chrono::seconds frist{30};
 };
 
 struct Abruf {

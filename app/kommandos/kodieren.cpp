@@ -2,17 +2,16 @@
 
 #include <system_error>
 
-#include "app/kommandos/tabelle.h"
 #include "app/kommandos/teildatei.h"
 #include "app/src/anwendung.h"
 #include "app/src/eingaben.h"
 #include "app/src/ereignisse.h"
+#include "kern/antworten.h"
 #include "kern/befehl/befehl.h"
 #include "kern/befehl/regeln.h"
 #include "kern/lauf/kodieren_lauf.h"
 #include "kern/lauf/laenge.h"
 #include "kern/plattform/datei.h"
-#include "kern/schreiben.h"
 #include "kern/texte.h"
 #include "kern/zahlen.h"
 #include "kern/zielpfad.h"

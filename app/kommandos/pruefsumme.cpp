@@ -10,28 +10,28 @@
 
 namespace zarvik {
 
-struct Sha256::Zustand {
+struct Sha256::Rechner {
   EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-  ~Zustand() { EVP_MD_CTX_free(ctx); }
+  ~Rechner() { EVP_MD_CTX_free(ctx); }
 };
 
-Sha256::Sha256() : zustand_(std::make_unique<Zustand>()) {
+Sha256::Sha256() : rechner_(std::make_unique<Rechner>()) {
   // Without a context or a digest nothing could be checked; a download must not go on unchecked.
-  if (zustand_->ctx == nullptr || EVP_DigestInit_ex(zustand_->ctx, EVP_sha256(), nullptr) != 1)
+  if (rechner_->ctx == nullptr || EVP_DigestInit_ex(rechner_->ctx, EVP_sha256(), nullptr) != 1)
     throw std::runtime_error("SHA-256 is not available");
 }
 
 Sha256::~Sha256() = default;
 
 void Sha256::dazu(std::string_view bytes) {
-  if (EVP_DigestUpdate(zustand_->ctx, bytes.data(), bytes.size()) != 1)
+  if (EVP_DigestUpdate(rechner_->ctx, bytes.data(), bytes.size()) != 1)
     throw std::runtime_error("SHA-256 update failed");
 }
 
 std::string Sha256::hex() {
   std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
   unsigned int laenge = 0;
-  if (EVP_DigestFinal_ex(zustand_->ctx, digest.data(), &laenge) != 1)
+  if (EVP_DigestFinal_ex(rechner_->ctx, digest.data(), &laenge) != 1)
     throw std::runtime_error("SHA-256 final failed");
   constexpr std::string_view ziffern = "0123456789abcdef";
   std::string text;

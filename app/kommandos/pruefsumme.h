@@ -21,8 +21,8 @@ class Sha256 {
   std::string hex();
 
  private:
-  struct Zustand;
-  std::unique_ptr<Zustand> zustand_;
+  struct Rechner;
+  std::unique_ptr<Rechner> rechner_;
 };
 
 // The checksum that `liste` ("sha256sum" lines: 64 hex digits, blanks, an optional "*" for binary

@@ -3,7 +3,7 @@
 #include "app/kommandos/antwort_json.h"
 #include "app/src/anwendung.h"
 #include "app/src/startoptionen.h"
-#include "kern/schreiben.h"
+#include "kern/antworten.h"
 #include "kern/sprache.h"
 
 namespace zarvik {

@@ -3,13 +3,12 @@
 #include <filesystem>
 #include <optional>
 
-#include "app/kommandos/tabelle.h"
 #include "app/src/anwendung.h"
 #include "app/src/arbeitsordner.h"
 #include "app/src/eingaben.h"
 #include "app/src/ereignisse.h"
+#include "kern/antworten.h"
 #include "kern/befehl/regeln.h"
-#include "kern/schreiben.h"
 #include "kern/suche/suche.h"
 #include "kern/texte.h"
 

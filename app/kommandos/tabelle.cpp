@@ -21,22 +21,22 @@ namespace {
 
 // The protocol's sixteen commands.
 constexpr Kommando tabelle[] = {
-    {"planen", Ablauf::sofort, planen},
-    {"sprache", Ablauf::sofort, sprache},
-    {"vorgaben", Ablauf::sofort, vorgaben},
-    {"abspielen", Ablauf::sofort, abspielen},
-    {"abbrechen", Ablauf::sofort, abbrechen},
-    {"ton_bericht", Ablauf::sofort, ton_bericht},
-    {"ton_vorschlag", Ablauf::sofort, ton_vorschlag},
-    {"umgebung", Ablauf::hintergrund, umgebung},
-    {"ffmpeg_laden", Ablauf::hintergrund, ffmpeg_laden},
-    {"analysieren", Ablauf::hintergrund, analysieren},
-    {"clip_lesen", Ablauf::hintergrund, clip_lesen},
-    {"standbild", Ablauf::hintergrund, standbild},
-    {"suchen", Ablauf::abbrechbar, suchen},
-    {"kodieren", Ablauf::abbrechbar, kodieren},
-    {"vorschau", Ablauf::abbrechbar, vorschau},
-    {"ton_messen", Ablauf::abbrechbar, ton_messen},
+    {"planen", Ausfuehrung::sofort, planen},
+    {"sprache", Ausfuehrung::sofort, sprache},
+    {"vorgaben", Ausfuehrung::sofort, vorgaben},
+    {"abspielen", Ausfuehrung::sofort, abspielen},
+    {"abbrechen", Ausfuehrung::sofort, abbrechen},
+    {"ton_bericht", Ausfuehrung::sofort, ton_bericht},
+    {"ton_vorschlag", Ausfuehrung::sofort, ton_vorschlag},
+    {"umgebung", Ausfuehrung::hintergrund, umgebung},
+    {"ffmpeg_laden", Ausfuehrung::hintergrund, ffmpeg_laden},
+    {"analysieren", Ausfuehrung::hintergrund, analysieren},
+    {"clip_lesen", Ausfuehrung::hintergrund, clip_lesen},
+    {"standbild", Ausfuehrung::hintergrund, standbild},
+    {"suchen", Ausfuehrung::abbrechbar, suchen},
+    {"kodieren", Ausfuehrung::abbrechbar, kodieren},
+    {"vorschau", Ausfuehrung::abbrechbar, vorschau},
+    {"ton_messen", Ausfuehrung::abbrechbar, ton_messen},
 };
 
 // kommando_finden never looks up a name outside the protocol's lengths: such an entry could

@@ -1,6 +1,6 @@
 #include "app/kommandos/ton_bericht.h"
 
-#include "kern/schreiben.h"
+#include "kern/antworten.h"
 #include "kern/ton/bericht.h"
 
 namespace zarvik {

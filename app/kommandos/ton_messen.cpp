@@ -1,11 +1,10 @@
 #include "app/kommandos/ton_messen.h"
 
-#include "app/kommandos/tabelle.h"
 #include "app/src/anwendung.h"
 #include "app/src/arbeitsordner.h"
 #include "app/src/eingaben.h"
 #include "app/src/ereignisse.h"
-#include "kern/schreiben.h"
+#include "kern/messung.h"
 #include "kern/ton/messen.h"
 
 namespace zarvik {

@@ -4,8 +4,8 @@
 
 #include "app/src/anwendung.h"
 #include "app/src/arbeitsordner.h"
+#include "kern/antworten.h"
 #include "kern/plattform/kerne.h"
-#include "kern/schreiben.h"
 #include "kern/texte.h"
 #include "kern/werkzeuge.h"
 

@@ -4,18 +4,16 @@
 #include <system_error>
 
 #include "app/kommandos/antwort_json.h"
-#include "app/kommandos/tabelle.h"
 #include "app/src/anwendung.h"
 #include "app/src/arbeitsordner.h"
 #include "app/src/eingaben.h"
 #include "app/src/ereignisse.h"
+#include "kern/antworten.h"
 #include "kern/befehl/regeln.h"
 #include "kern/bereiche.h"
 #include "kern/plattform/kerne.h"
-#include "kern/schreiben.h"
 #include "kern/vorschau/standbild.h"
 #include "kern/vorschau/stuecke.h"
-#include "kern/zahlen.h"
 
 namespace zarvik {
 
@@ -50,11 +48,6 @@ Stueck stueck_begrenzen(double laenge, double ab, double dauer) {
   s.ab = std::min(std::max(ab, 0.0), std::max(laenge - 1.0, 0.0));
   s.dauer = std::min(std::min(std::max(dauer, 1.0), 120.0), std::max(laenge - s.ab, 0.5));
   return s;
-}
-
-std::string standbild_filter(std::optional<std::uint32_t> breite) {
-  const std::uint32_t w = breite ? std::clamp(*breite, 64u, 1920u) : 480u;
-  return "scale=" + ganzzahl_text(w) + ":-2:flags=bicubic";
 }
 
 Rueckgabe vorschau(Anwendung& app, const Parameter& parameter) {

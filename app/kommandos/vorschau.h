@@ -27,7 +27,4 @@ struct Stueck {
 // start but never below half a second.
 Stueck stueck_begrenzen(double laenge, double ab, double dauer);
 
-// "scale=W:-2:flags=bicubic" with the width brought into 64..1920, 480 when none is given.
-std::string standbild_filter(std::optional<std::uint32_t> breite);
-
 }  // namespace zarvik

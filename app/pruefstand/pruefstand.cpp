@@ -8,6 +8,7 @@
 #include "app/dienste/datei_ausliefern.h"
 #include "app/dienste/huellendienste.h"
 #include "app/dienste/schluessel.h"
+#include "app/kommandos/tabelle.h"
 #include "app/src/fenster_ereignis.h"
 #include "app/src/seiten.h"
 #include "app/src/verteilen.h"
@@ -172,7 +173,7 @@ void Pruefstand::rufen(const httplib::Request& anfrage, httplib::Response& antwo
   fenster_.einreihen([this, name, parameter = std::move(parameter), warten]() mutable {
     Aufruf aufruf{name, std::move(parameter),
                   Antwort([warten](Rueckgabe r) { warten->zusage.set_value(std::move(r)); })};
-    if (aufruf_verteilen(app_, aufruf)) return;
+    if (aufruf_verteilen(app_, kommandos(), aufruf)) return;
     warten->unbekannt = true;
     aufruf.antwort.geben(Fehler{unbekanntes_kommando_text(name)});
   });

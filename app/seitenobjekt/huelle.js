@@ -50,7 +50,7 @@
 //                                   {name: "Alle Dateien", endungen: ["*"]}]})
 //     // ["/videos/a.mp4", "/videos/B.MKV"] or null
 //
-// huelle.dialog.meldung(text, {titel, art}) → Promise of null         "dialog.meldung"
+// huelle.dialog.mitteilung(text, {titel, art}) → Promise of null   "dialog.mitteilung"
 //   A native message box with one OK button, not blocking the page; resolves once it is closed.
 //   art: "info" (when left out), "warnung" or "fehler".
 //
@@ -160,8 +160,8 @@ const huelle = Object.freeze({
     oeffnen(optionen) {
       return dienst("dialog.oeffnen", optionen);
     },
-    meldung(text, optionen) {
-      return dienst("dialog.meldung", { ...optionen, text });
+    mitteilung(text, optionen) {
+      return dienst("dialog.mitteilung", { ...optionen, text });
     },
     frage(text, optionen) {
       return dienst("dialog.frage", { ...optionen, text });

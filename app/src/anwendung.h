@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/kommandos/ffmpeg_herunterladen.h"
 #include "app/src/hintergrund.h"
+#include "app/src/ladequelle.h"
 #include "app/src/zustand.h"
 #include "kern/lauf/einmal.h"
 

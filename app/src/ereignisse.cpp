@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "kern/schreiben.h"
+#include "kern/antworten.h"
 
 namespace zarvik {
 

@@ -17,8 +17,16 @@ bool ereignisname_gueltig(std::string_view name);
 // refused and nothing is emitted; callers drop the error, the job goes on.
 Ergebnis<void> ereignis_senden(const Anwendung& app, std::string_view name, std::string nutzlast);
 
-// The senders of the protocol's events; each takes its event's name from the table beside the
-// commands (app/kommandos/tabelle.h).
+// The protocol's five events, by name: every sender names its event from here.
+namespace ereignis {
+inline constexpr std::string_view fortschritt = "fortschritt";  // {id, f} of an encode
+inline constexpr std::string_view suche = "suche";              // {id, stand} of a search
+inline constexpr std::string_view vorschau = "vorschau";        // {id, f} of a preview
+inline constexpr std::string_view tonmessung = "tonmessung";    // {id, f} of a loudness run
+inline constexpr std::string_view laden = "laden";              // the download's state
+}  // namespace ereignis
+
+// The senders of the protocol's events, each under one of the names above.
 
 // {id, f} under "fortschritt", "vorschau" or "tonmessung".
 Ergebnis<void> fortschritt_senden(const Anwendung& app, std::string_view name, std::string_view id,

@@ -3,9 +3,9 @@
 namespace zarvik {
 
 std::string parameter_fehler_text(std::string_view schluessel, std::string_view kommando,
-                                  std::string_view meldung) {
+                                  std::string_view grund) {
   return "invalid args `" + std::string(schluessel) + "` for command `" + std::string(kommando) +
-         "`: " + std::string(meldung);
+         "`: " + std::string(grund);
 }
 
 const Json& Parameter::wert(std::string_view schluessel) const {

@@ -25,7 +25,7 @@ class ParameterFehler : public std::runtime_error {
 };
 
 std::string parameter_fehler_text(std::string_view schluessel, std::string_view kommando,
-                                  std::string_view meldung);
+                                  std::string_view grund);
 
 // The parameter object of one call. Each parameter is read by its key with a reader of
 // kern/lesen.h; a command reads them in the order of the protocol table, so the first missing or
@@ -66,7 +66,7 @@ class Parameter {
   Anmeldung* anmeldung_;
 };
 
-enum class Ablauf {
+enum class Ausfuehrung {
   sofort,       // runs to its end on the window thread inside the handler
   hintergrund,  // runs as a task of the pool and answers when it ends
   // A background command that cancelling reaches: registered under its `id` in call order on
@@ -87,7 +87,7 @@ constexpr bool name_laenge_erlaubt(std::string_view name) {
 
 struct Kommando {
   std::string_view name;
-  Ablauf ablauf;
+  Ausfuehrung ausfuehrung;
   Rueckgabe (*ausfuehren)(Anwendung& app, const Parameter& parameter);
 };
 

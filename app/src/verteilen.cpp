@@ -5,7 +5,6 @@
 #include <optional>
 #include <system_error>
 
-#include "app/kommandos/tabelle.h"
 #include "app/src/anwendung.h"
 #include "app/src/eingaben.h"
 
@@ -34,7 +33,7 @@ void anmelden(Anwendung& app, const Kommando& kommando, Hintergrundaufruf& unter
 void im_hintergrund_starten(Anwendung& app, const Kommando& kommando, Aufruf& aufruf) {
   // Shared, because the pool's task must be copyable and the call must stay reachable here.
   auto unterwegs = std::make_shared<Hintergrundaufruf>(std::move(aufruf));
-  if (kommando.ablauf == Ablauf::abbrechbar) anmelden(app, kommando, *unterwegs);
+  if (kommando.ausfuehrung == Ausfuehrung::abbrechbar) anmelden(app, kommando, *unterwegs);
   // The job leaves the registry before the page hears of its end.
   const auto antworten = [](Hintergrundaufruf& a, Rueckgabe r) {
     a.anmeldung.reset();
@@ -78,14 +77,10 @@ Rueckgabe kommando_ausfuehren(Anwendung& app, const Kommando& kommando, const Js
   }
 }
 
-bool aufruf_verteilen(Anwendung& app, Aufruf& aufruf) {
-  return aufruf_verteilen(app, kommandos(), aufruf);
-}
-
 bool aufruf_verteilen(Anwendung& app, std::span<const Kommando> tabelle, Aufruf& aufruf) {
   const Kommando* kommando = kommando_finden(tabelle, aufruf.name);
   if (kommando == nullptr) return false;
-  if (kommando->ablauf == Ablauf::sofort)
+  if (kommando->ausfuehrung == Ausfuehrung::sofort)
     aufruf.antwort.geben(kommando_ausfuehren(app, *kommando, aufruf.parameter));
   else
     im_hintergrund_starten(app, *kommando, aufruf);

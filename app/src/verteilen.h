@@ -16,11 +16,11 @@ class Anmeldung;
 // The entry whose name equals `name` byte for byte; names outside 6 to 13 bytes never match.
 const Kommando* kommando_finden(std::span<const Kommando> tabelle, std::string_view name);
 
-// Handles one call of the page with the command table (app/kommandos/tabelle.h). An unknown name is
-// left to the caller: the call stays unanswered and the result is false; the caller answers it with
-// `unbekanntes_kommando_text`. A known one is answered exactly once: an immediate command before
-// this returns, a background command when its task ends.
-bool aufruf_verteilen(Anwendung& app, Aufruf& aufruf);
+// Handles one call of the page with the command table that the caller hands over (the window and
+// the test host: app/kommandos/tabelle.h). An unknown name is left to the caller: the call stays
+// unanswered and the result is false; the caller answers it with `unbekanntes_kommando_text`. A
+// known one is answered exactly once: an immediate command before this returns, a background
+// command when its task ends.
 bool aufruf_verteilen(Anwendung& app, std::span<const Kommando> tabelle, Aufruf& aufruf);
 
 // The error text for a call whose name is in no table.

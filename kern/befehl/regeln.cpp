@@ -96,12 +96,19 @@ bool ohne_laenge(double sekunden) {
   return !(sekunden > 0.0) || !std::isfinite(sekunden) || sekunden_argument(sekunden) == "0.000";
 }
 
+Ergebnis<void> laenge_pruefen(const Spanne& s) {
+  if (ohne_laenge(s.laenge)) return Fehler{text_waehlen(texte::spanne_leer)};
+  return {};
+}
+
 Ergebnis<void> spanne_pruefen(const Info& info, const Einstellungen& e) {
-  const Spanne s = schnitt_spanne(info, e);
+  Spanne s = schnitt_spanne(info, e);
+  // The span would run to the end: it is none.
+  if (ende_vor_start(e)) s.laenge = 0.0;
   // Untrimmed, the plain way reads to the end by itself; only the join needs the length.
-  const bool leer = s.geschnitten ? ende_vor_start(e) || ohne_laenge(s.laenge)
-                                  : clips_genutzt(info, e) && ohne_laenge(info.dauer);
-  if (leer) return Fehler{text_waehlen(texte::spanne_leer)};
+  if (s.geschnitten || clips_genutzt(info, e)) {
+    if (auto laenge = laenge_pruefen(s); !laenge) return laenge;
+  }
   if (clips_genutzt(info, e) && (clip_ohne_laenge(e.intro) || clip_ohne_laenge(e.outro)))
     return Fehler{text_waehlen(texte::clip_ohne_laenge)};
   return {};

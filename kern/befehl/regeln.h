@@ -34,6 +34,9 @@ double ausgabe_dauer(const Info& info, const Einstellungen& e);
 // No length a command line can carry: not above 0, endless, or written as "0.000".
 bool ohne_laenge(double sekunden);
 
+// Refuses a span of no length, trimmed or not: the one rule and text for what is cut from a span.
+Ergebnis<void> laenge_pruefen(const Spanne& s);
+
 // Refuses a job whose used piece of the source has no length (a start not before the given
 // end, or a trimmed or joined source of unknown duration) and a used intro or outro without a
 // finite length. ffmpeg would read "-t" left out as "to the end" and "atrim=duration=0" as "no

@@ -226,8 +226,8 @@ std::uint32_t aac_kbps(std::uint32_t kbps, bool modus_aac, const Tonspur& fakten
   }
   std::uint32_t wert = kanaele < 2 ? 160 : kanaele == 2 ? 256 : kanaele <= 6 ? 448 : 640;
   if (fakten.kbps != 0 && !ist_verlustfrei(fakten.codec)) wert = std::max(wert, fakten.kbps);
-  for (std::uint32_t stufe : {160u, 192u, 224u, 256u, 320u, 384u, 448u, 512u})
-    if (wert <= stufe) return stufe;
+  for (std::uint32_t raster : {160u, 192u, 224u, 256u, 320u, 384u, 448u, 512u})
+    if (wert <= raster) return raster;
   return 640;
 }
 

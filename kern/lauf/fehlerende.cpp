@@ -94,9 +94,9 @@ Fehlerende fehlerende_sammeln(std::unique_ptr<plattform::Rohr> rohr) {
   return ende;
 }
 
-std::string letzte_fehlerzeilen(std::string_view fehlerausgabe) {
-  Fehlerende ende(fehlerausgabe.size() + 1);
-  ende.anhaengen(fehlerausgabe);
+std::string letzte_fehlerzeilen(std::string_view fehler) {
+  Fehlerende ende(fehler.size() + 1);
+  ende.anhaengen(fehler);
   ende.abschliessen();
   return ende.letzte_zeilen();
 }

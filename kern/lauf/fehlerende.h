@@ -54,6 +54,6 @@ class Fehlerende {
 Fehlerende fehlerende_sammeln(std::unique_ptr<plattform::Rohr> rohr);
 
 // `letzte_zeilen` of a whole output at once.
-std::string letzte_fehlerzeilen(std::string_view fehlerausgabe);
+std::string letzte_fehlerzeilen(std::string_view fehler);
 
 }  // namespace zarvik

@@ -8,6 +8,7 @@
 #include "kern/lauf/fortschritt.h"
 #include "kern/text.h"
 #include "kern/texte.h"
+#include "kern/zahlen.h"
 
 namespace zarvik {
 
@@ -81,6 +82,16 @@ void fortschritt_lesen(plattform::Rohr& aus, double dauer, const FortschrittMeld
   if (lesbar && !zeile.empty()) verarbeiten(zeile);
 }
 
+// Why a run failed: the last lines of its error output or, when it printed none, how it ended.
+std::string fehlschlag_text(const Ergebnis<plattform::Ende>& ende, const Fehlerende& fehlertext) {
+  std::string zeilen = utf8_verlustig(fehlertext.letzte_zeilen());
+  if (!zeilen.empty()) return zeilen;
+  if (!ende) return ende.fehler();
+  if (ende.wert().signal != 0)
+    return einsetzen(text_waehlen(texte::ffmpeg_stumm_signal), {ganzzahl_text(ende.wert().signal)});
+  return einsetzen(text_waehlen(texte::ffmpeg_stumm_status), {ganzzahl_text(ende.wert().code)});
+}
+
 plattform::Startangaben ffmpeg_angaben(const std::filesystem::path& ffmpeg,
                                        const std::vector<std::string>& argumente,
                                        const std::optional<std::filesystem::path>& ordner) {
@@ -126,7 +137,7 @@ Ergebnis<std::string> laufen(const std::filesystem::path& ffmpeg,
   if (griff.abbruch.load()) return abbruch();
   if (ende && ende.wert().erfolgreich() && !fehlertext.ausgabe_gescheitert())
     return fehlertext.text();
-  return Fehler{utf8_verlustig(fehlertext.letzte_zeilen())};
+  return Fehler{fehlschlag_text(ende, fehlertext)};
 }
 
 Ergebnis<std::string> ohne_fortschritt_laufen(const std::filesystem::path& ffmpeg,

@@ -24,11 +24,11 @@ using FortschrittMelder = std::function<void(const Fortschritt&)>;
 // thread, each progress block goes to `melden`. Success: the end of ffmpeg's error output
 // (Fehlerende::text). Errors: `abbruch()` when the job was cancelled (before the start or at any
 // time until the end), the start failure, or the last non-blank lines of the error output
-// (Fehlerende::letzte_zeilen); also
-// when ffmpeg exits with 0 but reports that it could not finish writing its output. `dauer` is the
-// expected output duration that progress is measured against (0 or less: unknown); `ordner`
-// the child's current folder when it needs one. An exception (from `melden`) kills and reaps
-// the child before it leaves.
+// (Fehlerende::letzte_zeilen), also when ffmpeg exits with 0 but reports that it could not finish
+// writing its output; a failed run that printed nothing says its exit status or signal. `dauer` is
+// the expected output duration that progress is measured against (0 or less: unknown); `ordner` the
+// child's current folder when it needs one. An exception (from `melden`) kills and reaps the child
+// before it leaves.
 Ergebnis<std::string> laufen(const std::filesystem::path& ffmpeg,
                              const std::vector<std::string>& argumente, double dauer,
                              LaufGriff& griff, const FortschrittMelder& melden,

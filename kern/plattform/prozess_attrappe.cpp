@@ -81,7 +81,7 @@ class AttrappenKind final : public Kind {
   std::unique_ptr<Rohr> nehmen(bool& genommen, const std::vector<std::string>& stuecke) {
     if (genommen) return nullptr;
     genommen = true;
-    return std::make_unique<StueckRohr>(stuecke, drehbuch_.ausgabe_haengt, geteilt_);
+    return std::make_unique<StueckRohr>(stuecke, drehbuch_.rohre_haengen, geteilt_);
   }
 
   Drehbuch drehbuch_;

@@ -18,7 +18,7 @@ struct Drehbuch {
   std::vector<std::string> aus;     // standard output, one piece per read
   std::vector<std::string> fehler;  // error output, one piece per read
   int code = 0;
-  bool ausgabe_haengt = false;  // after its pieces the pipes stay open until it is killed
+  bool rohre_haengen = false;   // after its pieces the pipes stay open until it is killed
   bool prozess_haengt = false;  // it does not exit until it is killed
 };
 

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "kern/suche/tabellen.h"
-#include "kern/texte.h"
 #include "kern/zahlen.h"
 
 namespace zarvik {
@@ -18,9 +17,9 @@ float probenlaenge(Szenario s, std::uint32_t hoehe) {
 
 Ergebnis<std::vector<Probenstelle>> proben_planen(const Spanne& spanne, Szenario s,
                                                   std::uint32_t hoehe) {
+  if (auto laenge = laenge_pruefen(spanne); !laenge) return laenge.fehlschlag();
   const double start = spanne.start;
   const double gesamt = spanne.laenge;
-  if (ohne_laenge(gesamt)) return Fehler{text_waehlen(texte::spanne_leer)};
   const double laenge = probenlaenge(s, hoehe);
   if (gesamt <= 3.0 * laenge) return std::vector<Probenstelle>{{start, std::min(gesamt, 20.0)}};
 

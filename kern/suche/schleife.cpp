@@ -8,10 +8,10 @@ namespace zarvik {
 
 namespace {
 
-constexpr std::size_t hoechstens_stufen = 8;
+constexpr std::size_t hoechstens_tests = 8;
 
-// P: the best passing level, F: the lowest failing one.
-std::optional<float> naechste_stufe(const std::optional<Punkt>& p, const std::optional<Punkt>& f,
+// P: the best passing value, F: the lowest failing one.
+std::optional<float> naechster_wert(const std::optional<Punkt>& p, const std::optional<Punkt>& f,
                                     const Qualitaetsgrenzen& g, float ziel) {
   if (p && !f) {
     if (p->q >= g.hoechste) return std::nullopt;
@@ -31,8 +31,8 @@ std::optional<float> naechste_stufe(const std::optional<Punkt>& p, const std::op
 
 }  // namespace
 
-Ergebnis<std::vector<Punkt>> stufen_suchen(const Qualitaetsgrenzen& grenzen, float ziel,
-                                           const Stufentest& testen) {
+Ergebnis<std::vector<Punkt>> werte_eingrenzen(const Qualitaetsgrenzen& grenzen, float ziel,
+                                              const Werttest& testen) {
   std::vector<Punkt> punkte;
   std::optional<Punkt> bester_ok, tiefster_fehl;
   float q = grenzen.start;
@@ -43,8 +43,8 @@ Ergebnis<std::vector<Punkt>> stufen_suchen(const Qualitaetsgrenzen& grenzen, flo
     if (p.ok && (!bester_ok || p.q > bester_ok->q)) bester_ok = p;
     if (!p.ok && (!tiefster_fehl || p.q < tiefster_fehl->q)) tiefster_fehl = p;
 
-    const auto naechste = naechste_stufe(bester_ok, tiefster_fehl, grenzen, ziel);
-    if (!naechste || punkte.size() >= hoechstens_stufen) break;
+    const auto naechste = naechster_wert(bester_ok, tiefster_fehl, grenzen, ziel);
+    if (!naechste || punkte.size() >= hoechstens_tests) break;
     const auto gemessen = [&](const Punkt& x) { return x.q == *naechste; };
     if (std::any_of(punkte.begin(), punkte.end(), gemessen)) break;
     q = *naechste;
@@ -52,7 +52,7 @@ Ergebnis<std::vector<Punkt>> stufen_suchen(const Qualitaetsgrenzen& grenzen, flo
   return punkte;
 }
 
-Wahl stufe_waehlen(const std::vector<Punkt>& punkte, const Qualitaetsgrenzen& grenzen) {
+Wahl wert_waehlen(const std::vector<Punkt>& punkte, const Qualitaetsgrenzen& grenzen) {
   std::optional<float> bester_ok;
   std::optional<float> bester_wert;
   for (const Punkt& p : punkte) {

@@ -26,7 +26,7 @@ void fortschritt_melden(SuchKontext& k, float q, std::size_t i, Stand& stand,
   const std::size_t n = k.proben.size();
   stand.schritt = einsetzen(text_waehlen(texte::stufe_testen),
                             {dezimal(q, 0), ganzzahl_text(i + 1), ganzzahl_text(n)});
-  stand.anteil = stufen_anteil(i, n, vorher);
+  stand.anteil = test_anteil(i, n, vorher);
   k.melden(stand);
 }
 
@@ -73,10 +73,10 @@ Ergebnis<Punkt> stufe_testen(SuchKontext& k, float q, Stand& stand, std::uint64_
   return punkt_bilden(q, bytes, k.probensekunden, k.spanne, werte, k.ziel);
 }
 
-double stufen_anteil(std::size_t i, std::size_t n, std::uint64_t vorher) {
-  const double stufen =
+double test_anteil(std::size_t i, std::size_t n, std::uint64_t vorher) {
+  const double tests =
       static_cast<double>(i) / static_cast<double>(n) + static_cast<double>(vorher);
-  return std::min(stufen / 7.0, 0.98) * 0.85 + 0.15;
+  return std::min(tests / 7.0, 0.98) * 0.85 + 0.15;
 }
 
 Punkt punkt_bilden(float q, std::uint64_t probenbytes, double probensekunden, double spanne,

@@ -63,7 +63,7 @@ Ergebnis<Punkt> stufe_testen(SuchKontext& k, float q, Stand& stand, std::uint64_
 
 // The progress share while sample `i` of `n` of a level is under test: seven levels spread
 // over the range above the cutting's 0.15, never past 0.983.
-double stufen_anteil(std::size_t i, std::size_t n, std::uint64_t vorher);
+double test_anteil(std::size_t i, std::size_t n, std::uint64_t vorher);
 
 // The point of one level: `bytes` the samples' bytes scaled from their length to the span's,
 // the mean and the lowest score (0 without scores), `ok` when the mean meets `ziel` and no

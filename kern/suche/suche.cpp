@@ -60,7 +60,7 @@ Ergebnis<Suchbefund> einzeln_testen(SuchKontext& k, float q, Stand& stand) {
   return befund;
 }
 
-Ergebnis<Suchbefund> stufen_waehlen(SuchKontext& k, Stand& stand) {
+Ergebnis<Suchbefund> wert_suchen(SuchKontext& k, Stand& stand) {
   const Qualitaetsgrenzen g = qualitaet_grenzen(k.e.codec, k.e.geraet);
   if (const auto* fest = std::get_if<Fest>(&k.e.qualitaet)) {
     // suchen refuses a value outside the encoder's range; here it would be tested as limited.
@@ -70,7 +70,7 @@ Ergebnis<Suchbefund> stufen_waehlen(SuchKontext& k, Stand& stand) {
     const float q = g.start + (95.0f - k.ziel) * 1.6f;
     return einzeln_testen(k, std::round(std::min(g.hoechste, std::max(g.niedrigste, q))), stand);
   }
-  auto punkte = stufen_suchen(g, k.ziel, [&](float q, std::uint64_t vorher) {
+  auto punkte = werte_eingrenzen(g, k.ziel, [&](float q, std::uint64_t vorher) {
     auto punkt = stufe_testen(k, q, stand, vorher);
     if (punkt) {
       stand.punkte.push_back(punkt.wert());
@@ -79,7 +79,7 @@ Ergebnis<Suchbefund> stufen_waehlen(SuchKontext& k, Stand& stand) {
     return punkt;
   });
   if (!punkte) return punkte.fehlschlag();
-  const Wahl wahl = stufe_waehlen(punkte.wert(), g);
+  const Wahl wahl = wert_waehlen(punkte.wert(), g);
   Suchbefund befund;
   befund.q = wahl.q;
   befund.zielVerfehlt = wahl.zielVerfehlt;
@@ -159,7 +159,7 @@ Ergebnis<Suchergebnis> qualitaet_suchen(const Suchauftrag& a, LaufGriff& griff,
   k.n_subsample = vmaf_schritt(k.proben[0].dauer * k.fps);
   for (const Ausschnitt& probe : k.proben) k.probensekunden += probe.dauer;
 
-  auto befund = stufen_waehlen(k, stand);
+  auto befund = wert_suchen(k, stand);
   if (!befund) return befund.fehlschlag();
   aufraeumen(a.ordner, k.proben.size());
   befund.wert().ziel = k.ziel;

@@ -1,11 +1,19 @@
 #include "kern/vorschau/standbild.h"
 
+#include <algorithm>
+
 #include "kern/befehl/argumente.h"
 #include "kern/lauf/einmal.h"
 #include "kern/text.h"
 #include "kern/texte.h"
+#include "kern/zahlen.h"
 
 namespace zarvik {
+
+std::string standbild_filter(std::optional<std::uint32_t> breite) {
+  const std::uint32_t w = breite ? std::clamp(*breite, 64u, 1920u) : 480u;
+  return "scale=" + ganzzahl_text(w) + ":-2:flags=bicubic";
+}
 
 std::vector<std::string> standbild_befehl(std::string_view pfad, double sek,
                                           std::string_view filter) {

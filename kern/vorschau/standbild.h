@@ -2,7 +2,9 @@
 // One frame of a video as a JPEG data URL, for the queue's thumbnails and the preview's timeline.
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +13,9 @@
 #include "kern/lauf/laeufe.h"
 
 namespace zarvik {
+
+// "scale=W:-2:flags=bicubic" with the width brought into 64..1920, 480 when none is given.
+std::string standbild_filter(std::optional<std::uint32_t> breite);
 
 // Seeks the input to `sek` (two decimals), scales one frame with `filter` and writes it as one
 // JPEG of quality 4 to standard output.

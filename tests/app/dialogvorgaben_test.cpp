@@ -22,7 +22,7 @@ TEST(Dialogvorgaben, EachDialogTakesTheNextAnswerAndRepliesAsTheRealOne) {
   const Dateiwahl videos{"Videos auswählen", true, false, {{"Videos", {"mp4", "mkv"}}}};
   const Dateiwahl eines{"Eine Datei", false, false, {}};
   const Dateiwahl ordner{"Ordner", false, true, {}};
-  const Meldung text{"Trotzdem schließen?", "", std::nullopt};
+  const Mitteilung text{"Trotzdem schließen?", "", std::nullopt};
   struct Fall {
     const char* vorgabe;  // null: nothing prepared
     std::function<std::optional<Rueckgabe>(Dialogvorgaben&)> fragen;
@@ -38,18 +38,20 @@ TEST(Dialogvorgaben, EachDialogTakesTheNextAnswerAndRepliesAsTheRealOne) {
       {R"({"dialog":"oeffnen"})", [&](Dialogvorgaben& v) { return v.oeffnen(videos); }, "null"},
       {R"({"dialog":"ordner","pfade":["/aus"]})",
        [&](Dialogvorgaben& v) { return v.oeffnen(ordner); }, R"("/aus")"},
-      {R"({"dialog":"frage","ok":true})", [&](Dialogvorgaben& v) { return v.melden(text, true); },
-       "true"},
-      {R"({"dialog":"frage","ok":false})", [&](Dialogvorgaben& v) { return v.melden(text, true); },
+      {R"({"dialog":"frage","ok":true})",
+       [&](Dialogvorgaben& v) { return v.mitteilen(text, true); }, "true"},
+      {R"({"dialog":"frage","ok":false})",
+       [&](Dialogvorgaben& v) { return v.mitteilen(text, true); }, "false"},
+      {R"({"dialog":"frage"})", [&](Dialogvorgaben& v) { return v.mitteilen(text, true); },
        "false"},
-      {R"({"dialog":"frage"})", [&](Dialogvorgaben& v) { return v.melden(text, true); }, "false"},
-      {R"({"dialog":"meldung"})", [&](Dialogvorgaben& v) { return v.melden(text, false); }, "null"},
+      {R"({"dialog":"mitteilung"})", [&](Dialogvorgaben& v) { return v.mitteilen(text, false); },
+       "null"},
       {R"({"dialog":"frage","ok":true})", [&](Dialogvorgaben& v) { return v.oeffnen(videos); },
        "Fehler the answer prepared is for `frage`, not for `oeffnen`"},
       {R"({"dialog":"oeffnen","pfade":["/aus"]})",
        [&](Dialogvorgaben& v) { return v.oeffnen(ordner); },
        "Fehler the answer prepared is for `oeffnen`, not for `ordner`"},
-      {nullptr, [&](Dialogvorgaben& v) { return v.melden(text, true); }, "(the real dialog)"},
+      {nullptr, [&](Dialogvorgaben& v) { return v.mitteilen(text, true); }, "(the real dialog)"},
   };
   for (const Fall& f : faelle) {
     Dialogvorgaben v;
@@ -67,9 +69,10 @@ TEST(Dialogvorgaben, AnswersGoInTheOrderPreparedAndEveryRequestIsRecorded) {
   EXPECT_EQ(antwort_text(v.oeffnen(Dateiwahl{
                 "Videos auswählen", true, false, {{"Videos", {"mp4", "MKV"}}, {"Alle", {"*"}}}})),
             R"(["/v/a.mp4"])");
-  EXPECT_EQ(antwort_text(v.melden(Meldung{"Schließen?", "Zarvik", Meldungsart::warnung}, true)),
-            "true");
-  EXPECT_EQ(antwort_text(v.melden(Meldung{"Fertig.", "", std::nullopt}, false)),
+  EXPECT_EQ(
+      antwort_text(v.mitteilen(Mitteilung{"Schließen?", "Zarvik", Mitteilungsart::warnung}, true)),
+      "true");
+  EXPECT_EQ(antwort_text(v.mitteilen(Mitteilung{"Fertig.", "", std::nullopt}, false)),
             "(the real dialog)");
   EXPECT_EQ(Json::parse(v.protokoll()), Json::parse(R"([
       {"dialog":"oeffnen","titel":"Videos auswählen","mehrere":true,
@@ -77,7 +80,7 @@ TEST(Dialogvorgaben, AnswersGoInTheOrderPreparedAndEveryRequestIsRecorded) {
        "text":"","art":null,"vorgegeben":true},
       {"dialog":"frage","titel":"Zarvik","mehrere":false,"filter":[],"text":"Schließen?",
        "art":"warnung","vorgegeben":true},
-      {"dialog":"meldung","titel":"","mehrere":false,"filter":[],"text":"Fertig.","art":null,
+      {"dialog":"mitteilung","titel":"","mehrere":false,"filter":[],"text":"Fertig.","art":null,
        "vorgegeben":false}])"));
 }
 

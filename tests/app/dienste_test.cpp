@@ -203,10 +203,11 @@ TEST(Huellendienste, ArgumentsAreReadAsTheCommandsReadTheirs) {
        "expected a sequence"},
       {dienst::dialog_frage, R"({"text":"Wirklich?"})", nullptr},
       {dienst::dialog_frage, R"({"text":"Wirklich?","art":"warnung"})", nullptr},
-      {dienst::dialog_meldung, R"({"titel":"T"})",
-       "invalid args `text` for command `dialog.meldung`: missing field `text`"},
-      {dienst::dialog_meldung, R"({"text":"x","art":"laut"})",
-       "invalid args `art` for command `dialog.meldung`: unknown variant `laut`, expected one of "
+      {dienst::dialog_mitteilung, R"({"titel":"T"})",
+       "invalid args `text` for command `dialog.mitteilung`: missing field `text`"},
+      {dienst::dialog_mitteilung, R"({"text":"x","art":"laut"})",
+       "invalid args `art` for command `dialog.mitteilung`: unknown variant `laut`, expected one "
+       "of "
        "`info`, `warnung`, `fehler`"},
       {dienst::verweis_oeffnen, R"({"adresse":5})",
        "invalid args `adresse` for command `oeffner.verweisOeffnen`: invalid type: integer `5`, "
@@ -232,7 +233,7 @@ TEST(Huellendienste, ArgumentsAreReadAsTheCommandsReadTheirs) {
   ASSERT_EQ(wahl.filter.size(), 1u);
   EXPECT_EQ(wahl.filter[0].name, "Videos");
   EXPECT_EQ(wahl.filter[0].endungen, (std::vector<std::string>{"mp4", "MKV"}));
-  const Meldung m = meldung_lesen(dienst::dialog_frage, Json::parse(R"({"text":"x"})"));
+  const Mitteilung m = mitteilung_lesen(dienst::dialog_frage, Json::parse(R"({"text":"x"})"));
   EXPECT_EQ(m.text, "x");
   EXPECT_EQ(m.titel, "");
   EXPECT_FALSE(m.art);
@@ -341,7 +342,7 @@ TEST(Symbol, FourteenSquareImagesOfTheMark) {
   EXPECT_EQ(symbolbilder().size(), symbolgroessen.size());
   for (const int groesse : symbolgroessen) {
     EXPECT_FALSE(symbol_png(groesse).empty()) << groesse;
-    GdkPixbuf* bild = symbol_laden(groesse);
+    GdkPixbuf* bild = symbol_lesen(groesse);
     ASSERT_NE(bild, nullptr) << groesse;
     EXPECT_EQ(gdk_pixbuf_get_width(bild), groesse);
     EXPECT_EQ(gdk_pixbuf_get_height(bild), groesse);
@@ -361,7 +362,7 @@ TEST(Symbol, FourteenSquareImagesOfTheMark) {
   EXPECT_TRUE(symbol_png(33).empty());
   // Sizes in between are drawn from the next larger image.
   for (const int groesse : {160, 100, 300, 17}) {
-    GdkPixbuf* bild = symbol_laden(groesse);
+    GdkPixbuf* bild = symbol_lesen(groesse);
     ASSERT_NE(bild, nullptr) << groesse;
     EXPECT_EQ(gdk_pixbuf_get_width(bild), groesse);
     EXPECT_EQ(gdk_pixbuf_get_height(bild), groesse);

@@ -47,10 +47,10 @@ std::pair<int, int> png_groesse(const std::string& png) {
 // A checker's exit code, with what it printed when it refused.
 int pruefen(const std::string& programm, const std::vector<std::string>& argumente) {
   Kind pruefer(programm, argumente, {}, true);
-  std::string ausgabe;
-  while (const auto z = pruefer.zeile()) ausgabe += *z + "\n";
+  std::string text;
+  while (const auto z = pruefer.zeile()) text += *z + "\n";
   const int code = pruefer.warten();
-  if (code != 0) ADD_FAILURE() << programm << ":\n" << ausgabe;
+  if (code != 0) ADD_FAILURE() << programm << ":\n" << text;
   return code;
 }
 

@@ -425,7 +425,7 @@ TEST_F(FfmpegLaden, EightDownloadsAtOnceEachHaveTheirOwnArchive) {
                     antworten.push_back(std::move(r));
                     cv.notify_all();
                   })};
-    ASSERT_TRUE(aufruf_verteilen(huelle.app, aufruf));
+    ASSERT_TRUE(aufruf_verteilen(huelle.app, kommandos(), aufruf));
   }
   {
     std::unique_lock sperre(m);

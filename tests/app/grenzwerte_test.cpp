@@ -9,7 +9,7 @@
 
 #include "hilfen.h"
 #include "huellen_double.h"
-#include "kern/schreiben.h"
+#include "kern/antworten.h"
 #include "kern/sprache.h"
 #include "tests/hilfen/fixturen.h"
 #include "tests/kern/auftrag_daten.h"

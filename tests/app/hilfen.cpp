@@ -75,10 +75,10 @@ fs::path programm(const std::string& name) {
 std::string installieren(const fs::path& ziel) {
   Kind einbau(ZARVIK_CMAKE, {"--install", pruefung::bau_ordner().string(), "--prefix", "/usr"},
               {{"DESTDIR", ziel.string()}}, true);
-  std::string ausgabe;
-  while (const auto z = einbau.zeile()) ausgabe += *z + "\n";
+  std::string text;
+  while (const auto z = einbau.zeile()) text += *z + "\n";
   const int code = einbau.warten();
-  return code == 0 ? "" : "exit code " + std::to_string(code) + ":\n" + ausgabe;
+  return code == 0 ? "" : "exit code " + std::to_string(code) + ":\n" + text;
 }
 
 Kind::Kind(const fs::path& programm, const std::vector<std::string>& argumente,
@@ -115,7 +115,7 @@ Kind::Kind(const fs::path& programm, const std::vector<std::string>& argumente,
   posix_spawn_file_actions_destroy(&aktionen);
   ::close(rohr[1]);
   if (f != 0) throw std::runtime_error("posix_spawn: " + std::to_string(f));
-  ausgabe_ = rohr[0];
+  aus_ = rohr[0];
 }
 
 Kind::~Kind() {
@@ -123,7 +123,7 @@ Kind::~Kind() {
     ::kill(pid_, SIGKILL);
     ::waitpid(pid_, nullptr, 0);
   }
-  if (ausgabe_ >= 0) ::close(ausgabe_);
+  if (aus_ >= 0) ::close(aus_);
 }
 
 std::optional<std::string> Kind::zeile() {
@@ -134,10 +134,10 @@ std::optional<std::string> Kind::zeile() {
       gelesen_.erase(0, ende + 1);
       return z;
     }
-    pollfd p{ausgabe_, POLLIN, 0};
+    pollfd p{aus_, POLLIN, 0};
     if (::poll(&p, 1, 60000) <= 0) return std::nullopt;
     char puffer[4096];
-    const ssize_t n = ::read(ausgabe_, puffer, sizeof puffer);
+    const ssize_t n = ::read(aus_, puffer, sizeof puffer);
     if (n <= 0) return std::nullopt;
     gelesen_.append(puffer, static_cast<std::size_t>(n));
   }

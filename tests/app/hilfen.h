@@ -76,7 +76,7 @@ class Kind {
 
  private:
   pid_t pid_ = -1;
-  int ausgabe_ = -1;
+  int aus_ = -1;
   std::string gelesen_;
   std::optional<int> code_;
 };

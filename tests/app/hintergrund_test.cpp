@@ -59,7 +59,7 @@ TEST(Hintergrund, AfterABurstOfStillFramesTheIdleThreadsEnd) {
     Aufruf aufruf{"standbild",
                   {{"pfad", video}, {"sek", 0.4 * i}, {"breite", 64}},
                   Antwort([zusage](Rueckgabe r) { zusage->set_value(std::move(r)); })};
-    ASSERT_TRUE(aufruf_verteilen(huelle.app, aufruf));
+    ASSERT_TRUE(aufruf_verteilen(huelle.app, kommandos(), aufruf));
   }
   for (auto& zusage : zusagen) {
     const Rueckgabe r = zusage->get_future().get();

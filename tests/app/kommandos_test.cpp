@@ -17,8 +17,8 @@
 #include "app/src/zustand.h"
 #include "hilfen.h"
 #include "huellen_double.h"
+#include "kern/antworten.h"
 #include "kern/plattform/kerne.h"
-#include "kern/schreiben.h"
 #include "kern/sprache.h"
 #include "tests/hilfen/fixturen.h"
 #include "tests/kern/auftrag_daten.h"
@@ -255,10 +255,9 @@ TEST_F(Kommandos, APathOrNameWithANulIsAnArgumentErrorInEveryCommand) {
   const std::string video = fixtur(Fixtur::zwei_ton).string();
   // The system would see the path cut at the NUL: an existing folder, so no name is ever free.
   const std::string ordner_mit_nul = o.pfad().string() + nul + "x";
-  const std::string meldung = "Pfade und Namen dürfen kein NUL-Zeichen enthalten.";
+  const std::string grund = "Pfade und Namen dürfen kein NUL-Zeichen enthalten.";
   const auto argumentfehler = [&](const char* schluessel, const char* befehl) {
-    return "invalid args `" + std::string(schluessel) + "` for command `" + befehl +
-           "`: " + meldung;
+    return "invalid args `" + std::string(schluessel) + "` for command `" + befehl + "`: " + grund;
   };
   for (const char* befehl : {"analysieren", "clip_lesen"})
     EXPECT_EQ(fehler(befehl, {{"pfad", video + nul + ".mkv"}}), argumentfehler("pfad", befehl));
@@ -594,11 +593,11 @@ TEST_F(Kommandos, ACancelRightAfterKodierenAlwaysReachesIt) {
                      {"e", test::einstellungen_json("h264", "mkv", ziel)},
                      {"q", 30}},
                     Antwort([&](Rueckgabe r) { kodiert.set_value(std::move(r)); })};
-    ASSERT_TRUE(aufruf_verteilen(huelle.app, kodieren));
+    ASSERT_TRUE(aufruf_verteilen(huelle.app, kommandos(), kodieren));
     // At once, on the same thread, as the window hands the page's next call on.
     Rueckgabe abgesagt = Fehler{"(no answer)"};
     Aufruf abbrechen{"abbrechen", {{"id", id}}, Antwort([&](Rueckgabe r) { abgesagt = r; })};
-    ASSERT_TRUE(aufruf_verteilen(huelle.app, abbrechen));
+    ASSERT_TRUE(aufruf_verteilen(huelle.app, kommandos(), abbrechen));
     EXPECT_EQ(abgesagt.ok() ? abgesagt.wert() : abgesagt.fehler(), "null");
     const Rueckgabe r = kodiert.get_future().get();
     EXPECT_EQ(r.ok() ? r.wert() : r.fehler(), "abgebrochen") << versuch;
@@ -610,7 +609,7 @@ TEST_F(Kommandos, ACancelRightAfterKodierenAlwaysReachesIt) {
   EXPECT_TRUE(huelle.app.zustand().laeufe.anzahl() == 0);
 }
 
-TEST_F(Kommandos, AHungProbeRunFailsAfterItsTimeLimitInBothLanguages) {
+TEST_F(Kommandos, AHungOneShotRunFailsAfterItsTimeLimitInBothLanguages) {
   pruefung::Wachhund hund(120);
   const fs::path bin = o / "bin";
   for (const char* name : {"ffmpeg", "ffprobe"})
@@ -636,7 +635,7 @@ TEST_F(Kommandos, AHungProbeRunFailsAfterItsTimeLimitInBothLanguages) {
   }
 }
 
-TEST_F(Kommandos, AProbeAfterTheWindowsEndStartsNothing) {
+TEST_F(Kommandos, AnAnalysisAfterTheWindowsEndStartsNothing) {
   const fs::path log = o / "starts.log";
   protokollierend(o / "bin", "ffprobe", log);
   Werkzeug w = system_werkzeug();

@@ -56,13 +56,13 @@ TEST_F(Protokoll, NamesMatchOnlyByteForByte) {
 TEST_F(Protokoll, NameLengthsOutsideSixToThirteenAreNeverLookedUp) {
   // A table whose names are 5 and 14 bytes long: the length rule alone refuses them.
   static constexpr Kommando tabelle[] = {
-      {"fuenf", Ablauf::sofort,
+      {"fuenf", Ausfuehrung::sofort,
        [](Anwendung&, const Parameter&) -> Rueckgabe { return std::string("1"); }},
-      {"vierzehn_bytes", Ablauf::sofort,
+      {"vierzehn_bytes", Ausfuehrung::sofort,
        [](Anwendung&, const Parameter&) -> Rueckgabe { return std::string("2"); }},
-      {"sechss", Ablauf::sofort,
+      {"sechss", Ausfuehrung::sofort,
        [](Anwendung&, const Parameter&) -> Rueckgabe { return std::string("3"); }},
-      {"dreizehnbytes", Ablauf::sofort,
+      {"dreizehnbytes", Ausfuehrung::sofort,
        [](Anwendung&, const Parameter&) -> Rueckgabe { return std::string("4"); }},
   };
   EXPECT_EQ(kommando_finden(tabelle, "fuenf"), nullptr);
@@ -171,11 +171,11 @@ Rueckgabe breite_lesen(Anwendung&, const Parameter& parameter) {
 }
 
 constexpr Kommando hintergrund_tabelle[] = {
-    {"analysieren", Ablauf::hintergrund, pfad_lesen},
-    {"kodieren", Ablauf::hintergrund, wirft},
-    {"vorschau", Ablauf::hintergrund, wirft_anderes},
-    {"standbild", Ablauf::hintergrund, breite_lesen},
-    {"planen", Ablauf::sofort, wirft},
+    {"analysieren", Ausfuehrung::hintergrund, pfad_lesen},
+    {"kodieren", Ausfuehrung::hintergrund, wirft},
+    {"vorschau", Ausfuehrung::hintergrund, wirft_anderes},
+    {"standbild", Ausfuehrung::hintergrund, breite_lesen},
+    {"planen", Ausfuehrung::sofort, wirft},
 };
 
 TEST_F(Protokoll, ArgumentErrorOfABackgroundCommandIsTheSameAsOfAnImmediateOne) {
@@ -243,7 +243,7 @@ TEST_F(Protokoll, BackgroundCommandsRunSideBySide) {
   constexpr int anzahl = 12;
   static std::latch alle_da(anzahl);
   static constexpr Kommando tabelle[] = {
-      {"standbild", Ablauf::hintergrund, [](Anwendung&, const Parameter&) -> Rueckgabe {
+      {"standbild", Ausfuehrung::hintergrund, [](Anwendung&, const Parameter&) -> Rueckgabe {
          alle_da.arrive_and_wait();
          return std::string("null");
        }}};
@@ -272,7 +272,7 @@ TEST_F(Protokoll, TheExitWaitsForEveryRunningBackgroundCommand) {
   static bool zurueck = false;
   static bool zurueck_als_es_endete = true;
   static constexpr Kommando tabelle[] = {
-      {"kodieren", Ablauf::hintergrund, [](Anwendung&, const Parameter&) -> Rueckgabe {
+      {"kodieren", Ausfuehrung::hintergrund, [](Anwendung&, const Parameter&) -> Rueckgabe {
          std::unique_lock sperre(m);
          cv.wait(sperre, [] { return losgelassen; });
          zurueck_als_es_endete = zurueck;

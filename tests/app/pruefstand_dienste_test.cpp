@@ -147,7 +147,7 @@ TEST_F(Pruefstandprozess, ShellOperationsAnswerFromQueuedAnswersAndAreRecorded) 
        R"(["/v/a.mp4","/v/B.MKV"])"},
       {"dialog.oeffnen", "{}", 200, R"("/v/c.mp4")"},
       {"dialog.oeffnen", R"({"ordner":true})", 200, "null"},
-      {"dialog.meldung", R"({"text":"Hallo"})", 200, "null"},  // takes no answer
+      {"dialog.mitteilung", R"({"text":"Hallo"})", 200, "null"},  // takes no answer
       {"dialog.frage", R"({"text":"Trotzdem schließen?"})", 200, "true"},
       {"oeffner.imOrdnerZeigen", R"({"pfad":"/v/a.mp4"})", 422, "kein Dateimanager"},
       // Nothing queued any more: the dialogs are cancelled, the reveal succeeds.

@@ -211,7 +211,7 @@ TEST_F(Pruefstandprozess, FindsTheToolsAndAnalysesAFile) {
   EXPECT_EQ(r->body, "invalid args `pfad` for command `clip_lesen`: missing field `pfad`");
 }
 
-TEST_F(Pruefstandprozess, TheWindowsEndKillsHungProbesAndTheHostEnds) {
+TEST_F(Pruefstandprozess, TheWindowsEndKillsHungOneShotRunsAndTheHostEnds) {
   pruefung::Wachhund hund(200);
   const fs::path bin = o / "bin";
   const fs::path haengt = o / "haengt";

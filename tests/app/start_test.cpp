@@ -229,11 +229,10 @@ TEST(Start, WithoutADisplayTheWindowProgramEndsWith101) {
   test::Kind zarvik(
       test::programm("zarvik"), {},
       {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"XDG_DATA_HOME", o.pfad().string()}}, true);
-  std::string ausgabe;
-  while (auto zeile = zarvik.zeile()) ausgabe += *zeile + "\n";
+  std::string text;
+  while (auto zeile = zarvik.zeile()) text += *zeile + "\n";
   EXPECT_EQ(zarvik.warten(), 101);
-  EXPECT_NE(ausgabe.find("Zarvik startet nicht: cannot open display"), std::string::npos)
-      << ausgabe;
+  EXPECT_NE(text.find("Zarvik startet nicht: cannot open display"), std::string::npos) << text;
 }
 
 }  // namespace

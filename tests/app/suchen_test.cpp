@@ -11,7 +11,7 @@
 #include "auftragsprozess.h"
 #include "hilfen.h"
 #include "huellen_double.h"
-#include "kern/schreiben.h"
+#include "kern/antworten.h"
 #include "kern/sprache.h"
 #include "tests/hilfen/fixturen.h"
 #include "tests/kern/auftrag_daten.h"
@@ -32,7 +32,7 @@ bool ist_schnitt(const test::Werkzeuglauf& lauf) {
   return nennt(lauf, "ffv1");
 }
 
-bool ist_stufe(const test::Werkzeuglauf& lauf) {
+bool ist_werttest(const test::Werkzeuglauf& lauf) {
   return nennt(lauf, "probe-0.mkv") && !nennt(lauf, "libvmaf");
 }
 
@@ -40,14 +40,14 @@ class Suchen : public test::Auftragsprozess {
  protected:
   // While one of them exists, each cut or each sample encode stops before ffmpeg proper begins.
   const fs::path halt_schnitt = bin / "halt-schnitt";
-  const fs::path halt_stufe = bin / "halt-stufe";
+  const fs::path halt_werttest = bin / "halt-werttest";
   const fs::path proben = o / "daten" / std::string(kennung) / "proben";
   const bool mit_vmaf = pruefung::vmaf_ersatz_fehlt().empty();
 
   void SetUp() override {
     const std::string vorher =
         notieren() + "[ -e '" + halt_schnitt.string() +
-        "' ] && case \"$*\" in *ffv1*) kill -STOP $$;; esac\n" + "[ -e '" + halt_stufe.string() +
+        "' ] && case \"$*\" in *ffv1*) kill -STOP $$;; esac\n" + "[ -e '" + halt_werttest.string() +
         "' ] && case \"$*\" in *libx264*probe-0.mkv*) kill -STOP $$;; esac\n";
     // Without the stand-in the search takes the formula's value: one level, no scores.
     if (mit_vmaf) {
@@ -81,7 +81,7 @@ class Suchen : public test::Auftragsprozess {
     const Json argumente = auftrag(id, Fixtur::bewegt);
     test::datei_schreiben(halt, "");
     auto suche = im_hintergrund("suchen", argumente);
-    lauf = angehaltener_lauf(halt == halt_schnitt ? ist_schnitt : ist_stufe);
+    lauf = angehaltener_lauf(halt == halt_schnitt ? ist_schnitt : ist_werttest);
     EXPECT_TRUE(lauf) << "the search never reached the stop";
     EXPECT_TRUE(fs::is_directory(proben / id));
     return suche;
@@ -155,7 +155,7 @@ TEST_F(Suchen, EstimatesWithEventsInOrderAndLeavesNothingBehind) {
 
 TEST_F(Suchen, ACancelDuringTheCutOrALevelTestLeavesNothingBehind) {
   pruefung::Wachhund wachhund(280);
-  for (const fs::path& halt : {halt_schnitt, halt_stufe}) {
+  for (const fs::path& halt : {halt_schnitt, halt_werttest}) {
     const std::string id = "j-" + halt.filename().string();
     SCOPED_TRACE(id);
     std::optional<test::Werkzeuglauf> lauf;
@@ -175,7 +175,7 @@ TEST_F(Suchen, ACancelDuringTheCutOrALevelTestLeavesNothingBehind) {
 TEST_F(Suchen, TheWindowsEndCancelsTheSearchAndTheHostEnds) {
   pruefung::Wachhund wachhund(280);
   std::optional<test::Werkzeuglauf> lauf;
-  auto suche = anhalten_bei(halt_stufe, "j1", lauf);
+  auto suche = anhalten_bei(halt_werttest, "j1", lauf);
   EXPECT_EQ(zerstoeren(), 204);
   const auto r = suche.get();
   ASSERT_TRUE(r);

@@ -10,7 +10,7 @@
 #include "ereignisleser.h"
 #include "hilfen.h"
 #include "huellen_double.h"
-#include "kern/schreiben.h"
+#include "kern/antworten.h"
 #include "kern/sprache.h"
 #include "pruefstandprozess.h"
 #include "tests/hilfen/fixturen.h"
@@ -30,7 +30,7 @@ fs::path messordner(const fs::path& daten, const std::string& id) {
   return daten / kennung / "ton" / id;
 }
 
-class TonBefehle : public ::testing::Test {
+class TonKommandos : public ::testing::Test {
  protected:
   test::Ordner o;
   test::Umgebungswert daten{"XDG_DATA_HOME", (o / "daten").string()};
@@ -74,7 +74,7 @@ Json info_mit(const fs::path& pfad, std::vector<std::uint32_t> nummern) {
   return Json::parse(json_text(info));
 }
 
-TEST_F(TonBefehle, WithoutToolsNothingHappensEvenWithoutAudio) {
+TEST_F(TonKommandos, WithoutToolsNothingHappensEvenWithoutAudio) {
   const Json ohne_ton = info_mit(fixtur(Fixtur::drei_ton), {});
   EXPECT_EQ(fehler("ton_messen", {{"id", "j1-t"}, {"info", ohne_ton}}), "ffmpeg fehlt noch.");
   englisch_setzen(true);
@@ -83,7 +83,7 @@ TEST_F(TonBefehle, WithoutToolsNothingHappensEvenWithoutAudio) {
             "invalid args `id` for command `ton_messen`: missing field `id`");
 }
 
-TEST_F(TonBefehle, AVideoWithoutAudioGetsTheEmptyListAtOnce) {
+TEST_F(TonKommandos, AVideoWithoutAudioGetsTheEmptyListAtOnce) {
   werkzeug_setzen();
   const auto e =
       rufen("ton_messen", {{"id", "j1-t"}, {"info", info_mit(fixtur(Fixtur::drei_ton), {})}});
@@ -95,7 +95,7 @@ TEST_F(TonBefehle, AVideoWithoutAudioGetsTheEmptyListAtOnce) {
   EXPECT_TRUE(nichts_angemeldet());
 }
 
-TEST_F(TonBefehle, RefusalsComeBeforeAnythingIsRegisteredOrMade) {
+TEST_F(TonKommandos, RefusalsComeBeforeAnythingIsRegisteredOrMade) {
   werkzeug_setzen();
   const Json info = info_mit(fixtur(Fixtur::drei_ton), {0});
   for (const std::string& id :
@@ -109,7 +109,7 @@ TEST_F(TonBefehle, RefusalsComeBeforeAnythingIsRegisteredOrMade) {
   EXPECT_TRUE(nichts_angemeldet());
 }
 
-TEST_F(TonBefehle, AFailedRunLeavesNeitherFolderNorEntry) {
+TEST_F(TonKommandos, AFailedRunLeavesNeitherFolderNorEntry) {
   pruefung::Wachhund hund(240);
   werkzeug_setzen();
   // The file has no fifth audio track.
@@ -120,7 +120,7 @@ TEST_F(TonBefehle, AFailedRunLeavesNeitherFolderNorEntry) {
   EXPECT_TRUE(nichts_angemeldet());
 }
 
-TEST_F(TonBefehle, ACancelRightAfterTheCallAlwaysReachesIt) {
+TEST_F(TonKommandos, ACancelRightAfterTheCallAlwaysReachesIt) {
   pruefung::Wachhund hund(240);
   werkzeug_setzen();
   fs::copy_file(fixtur(Fixtur::drei_ton), o / "drei-ton.mkv");
@@ -131,10 +131,10 @@ TEST_F(TonBefehle, ACancelRightAfterTheCallAlwaysReachesIt) {
     Aufruf messen{"ton_messen", {{"id", id}, {"info", info}}, Antwort([&](Rueckgabe r) {
                     gemessen.set_value(std::move(r));
                   })};
-    ASSERT_TRUE(aufruf_verteilen(huelle.app, messen));
+    ASSERT_TRUE(aufruf_verteilen(huelle.app, kommandos(), messen));
     // At once, on the same thread, as the window hands the page's next call on.
     Aufruf abbrechen{"abbrechen", {{"id", id}}, Antwort([](Rueckgabe) {})};
-    ASSERT_TRUE(aufruf_verteilen(huelle.app, abbrechen));
+    ASSERT_TRUE(aufruf_verteilen(huelle.app, kommandos(), abbrechen));
     const Rueckgabe r = gemessen.get_future().get();
     EXPECT_EQ(r.ok() ? r.wert() : r.fehler(), "abgebrochen") << versuch;
   }
@@ -144,7 +144,7 @@ TEST_F(TonBefehle, ACancelRightAfterTheCallAlwaysReachesIt) {
   EXPECT_TRUE(nichts_angemeldet());
 }
 
-TEST_F(TonBefehle, BerichtAndVorschlagReadTheirArgumentsAndAlwaysAnswer) {
+TEST_F(TonKommandos, BerichtAndVorschlagReadTheirArgumentsAndAlwaysAnswer) {
   const Json mess = Json::parse(R"([{"nr":0,"integriert":-20.0,"sekunden":[-20.0,-21.0],
     "aktiv":1.0,"spitze":-3.0},{"nr":1,"integriert":-25.0,"sekunden":[-30.0,-30.0],"aktiv":1.0}])");
   const Json pegel = {{{"nr", 0}, {"db", 0}, {"rolle", "mikro"}}, {{"nr", 1}, {"db", 0}}};

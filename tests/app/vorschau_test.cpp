@@ -50,16 +50,6 @@ TEST(StueckBegrenzen, ThePieceStaysInsideTheVideo) {
   }
 }
 
-TEST(StandbildFilter, TheWidthBetween64And1920Or480) {
-  const std::pair<std::optional<std::uint32_t>, const char*> faelle[] = {
-      {192, "scale=192:-2:flags=bicubic"},   {10, "scale=64:-2:flags=bicubic"},
-      {64, "scale=64:-2:flags=bicubic"},     {65, "scale=65:-2:flags=bicubic"},
-      {4000, "scale=1920:-2:flags=bicubic"}, {1920, "scale=1920:-2:flags=bicubic"},
-      {{}, "scale=480:-2:flags=bicubic"},
-  };
-  for (const auto& [breite, filter] : faelle) EXPECT_EQ(standbild_filter(breite), filter);
-}
-
 // A stand-in for ffmpeg that logs each start and then runs the real one under limits.
 fs::path protokollierendes_ffmpeg(const fs::path& ordner, const fs::path& log) {
   return pruefung::begrenztes_werkzeug(ordner, "ffmpeg", 120, pruefung::kodierer_speicher_mb(),
@@ -72,7 +62,7 @@ std::size_t zeilen(const fs::path& datei) {
   return static_cast<std::size_t>(std::count(inhalt.begin(), inhalt.end(), '\n'));
 }
 
-class VorschauBefehl : public ::testing::Test {
+class VorschauKommando : public ::testing::Test {
  protected:
   test::Ordner o;
   test::Umgebungswert daten{"XDG_DATA_HOME", (o / "daten").string()};
@@ -117,7 +107,7 @@ class VorschauBefehl : public ::testing::Test {
   }
 };
 
-TEST_F(VorschauBefehl, RendersTheLimitedPieceWithEventsAndUnregisters) {
+TEST_F(VorschauKommando, RendersTheLimitedPieceWithEventsAndUnregisters) {
   pruefung::Wachhund hund(240);
   Json a = parameter(Fixtur::zwei_ton, "hevc");
   a["ab"] = 99.8;  // the video is 3 s long
@@ -149,7 +139,7 @@ TEST_F(VorschauBefehl, RendersTheLimitedPieceWithEventsAndUnregisters) {
   EXPECT_TRUE(nichts_angemeldet());
 }
 
-TEST_F(VorschauBefehl, AbbrechenWithThePreviewIdEndsItAndLeavesNothing) {
+TEST_F(VorschauKommando, AbbrechenWithThePreviewIdEndsItAndLeavesNothing) {
   pruefung::Wachhund hund(240);
   Json a = parameter(Fixtur::lang, "av1");
   a["e"]["gruendlichkeit"] = 7;
@@ -158,7 +148,7 @@ TEST_F(VorschauBefehl, AbbrechenWithThePreviewIdEndsItAndLeavesNothing) {
   auto ende = fertig.get_future();
   const auto fertig_status = [&] { return ende.wait_for(std::chrono::seconds(0)); };
   Aufruf vorschau{"vorschau", a, Antwort([&](Rueckgabe r) { fertig.set_value(std::move(r)); })};
-  ASSERT_TRUE(aufruf_verteilen(huelle.app, vorschau));
+  ASSERT_TRUE(aufruf_verteilen(huelle.app, kommandos(), vorschau));
   for (int versuch = 0; versuch < 600 && meldungen().empty(); ++versuch)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   ASSERT_FALSE(meldungen().empty()) << "no progress while the piece is encoded";
@@ -166,7 +156,7 @@ TEST_F(VorschauBefehl, AbbrechenWithThePreviewIdEndsItAndLeavesNothing) {
   const auto abbrechen = [&](const std::string& id) {
     Rueckgabe antwort = Fehler{"(no answer)"};
     Aufruf aufruf{"abbrechen", {{"id", id}}, Antwort([&](Rueckgabe r) { antwort = r; })};
-    EXPECT_TRUE(aufruf_verteilen(huelle.app, aufruf));
+    EXPECT_TRUE(aufruf_verteilen(huelle.app, kommandos(), aufruf));
     return antwort.ok() ? antwort.wert() : antwort.fehler();
   };
   EXPECT_EQ(abbrechen("j1"), "null");  // the job's own id leaves its preview alone
@@ -185,7 +175,7 @@ TEST_F(VorschauBefehl, AbbrechenWithThePreviewIdEndsItAndLeavesNothing) {
   EXPECT_EQ(test::prozesse_mit(o.pfad()), std::vector<std::string>{});
 }
 
-TEST_F(VorschauBefehl, RefusalsComeBeforeAnythingRuns) {
+TEST_F(VorschauKommando, RefusalsComeBeforeAnythingRuns) {
   const Json gut = parameter(Fixtur::zwei_ton, "av1");
   const std::size_t vorher = zeilen(log);
   struct Fall {
@@ -236,7 +226,7 @@ TEST_F(VorschauBefehl, RefusalsComeBeforeAnythingRuns) {
   EXPECT_TRUE(nichts_angemeldet());
 }
 
-TEST_F(VorschauBefehl, StandbildGivesAFrameOfTheClampedWidth) {
+TEST_F(VorschauKommando, StandbildGivesAFrameOfTheClampedWidth) {
   const std::string video = fixtur(Fixtur::zwei_ton).string();
   const std::pair<Json, std::uint32_t> faelle[] = {{10, 64}, {200, 200}, {nullptr, 480}};
   for (const auto& [breite, erwartet] : faelle) {

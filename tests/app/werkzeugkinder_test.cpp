@@ -23,8 +23,8 @@ using pruefung::Fixtur;
 // Whether the process runs: a zombie has ended, even when nobody reaps it.
 bool laeuft(pid_t pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string nummer, name, zustand;
-  return static_cast<bool>(stat >> nummer >> name >> zustand) && zustand != "Z";
+  std::string nummer, name, status;
+  return static_cast<bool>(stat >> nummer >> name >> status) && status != "Z";
 }
 
 class Werkzeugkinder : public test::Auftragsprozess {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "kern/schreiben.h"
+#include "kern/antworten.h"
 #include "kern/sprache.h"
 #include "kern/texte.h"
 #include "kern/zahlen.h"

@@ -5,8 +5,6 @@
 #include <cmath>
 #include <limits>
 
-#include "kern/schreiben.h"
-
 namespace zarvik {
 namespace {
 

@@ -30,7 +30,7 @@ class Aufzeichner final : public plattform::Wachhalter {
 TEST(KodierenLauf, KeepsAwakeOnEveryPath) {
   pruefung::Wachhund hund(60);
   Drehbuch haengt{{"progress=continue\n"}, {}, 0};
-  haengt.ausgabe_haengt = haengt.prozess_haengt = true;
+  haengt.rohre_haengen = haengt.prozess_haengt = true;
   struct Fall {
     const char* was;
     Drehbuch drehbuch;

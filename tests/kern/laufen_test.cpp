@@ -113,7 +113,7 @@ TEST(Laufen, AnInvalidLineEndsTheProgress) {
 
 TEST(LetzteFehlerzeilen, LastSixNonBlankLines) {
   struct Fall {
-    const char *ausgabe, *schluss;
+    const char *fehler, *schluss;
   };
   const Fall faelle[] = {
       {"", ""},
@@ -133,17 +133,17 @@ TEST(LetzteFehlerzeilen, LastSixNonBlankLines) {
       {"Error: x\n1\n2\n3\n4\n5\nConversion failed!\n",  // the closing line is no reason
        "Error: x\n2\n3\n4\n5\nConversion failed!"},
   };
-  for (const Fall& f : faelle) EXPECT_EQ(letzte_fehlerzeilen(f.ausgabe), f.schluss) << f.ausgabe;
+  for (const Fall& f : faelle) EXPECT_EQ(letzte_fehlerzeilen(f.fehler), f.schluss) << f.fehler;
 }
 
 // Megabytes of statistics after the reason: the reason and the end stay, in bounded memory.
 TEST(Fehlerende, KeepsTheEndAndTheReasonInBoundedMemory) {
-  std::string ausgabe = "Error writing trailer of /a.mp4: No space left on device\n";
-  for (int i = 0; i < 20000; ++i) ausgabe += "frame=" + std::to_string(i) + "\r\n";
-  ausgabe += "Conversion failed!";  // the last line without its end
+  std::string fehler = "Error writing trailer of /a.mp4: No space left on device\n";
+  for (int i = 0; i < 20000; ++i) fehler += "frame=" + std::to_string(i) + "\r\n";
+  fehler += "Conversion failed!";  // the last line without its end
   for (std::size_t groesse : {1u, 7u, 8192u}) {
     Fehlerende ende(100);
-    for (const std::string& stueck : stuecke(ausgabe, groesse)) ende.anhaengen(stueck);
+    for (const std::string& stueck : stuecke(fehler, groesse)) ende.anhaengen(stueck);
     ende.abschliessen();
     EXPECT_TRUE(ende.ausgabe_gescheitert()) << groesse;
     EXPECT_LE(ende.text().size(), 100u) << groesse;
@@ -173,7 +173,7 @@ TEST(Laufen, OutcomesOfTheChild) {
 
   lauf = mit_attrappe({{}, {}, 69});
   ASSERT_FALSE(lauf.ergebnis);
-  EXPECT_EQ(lauf.ergebnis.fehler(), "");
+  EXPECT_EQ(lauf.ergebnis.fehler(), "ffmpeg endete ohne Fehlermeldung mit Status 69.");
 
   // A failure whose text is the cancel's word is no cancel.
   lauf = mit_attrappe({{}, {"abgebrochen\n"}, 1});
@@ -245,7 +245,7 @@ TEST(Laufen, CancelBeforeTheStartStartsNothing) {
 TEST(Laufen, CancelWhileTheChildStarts) {
   Wachhund hund(60);
   Drehbuch haengt{{"progress=continue\n"}, {}, 0};
-  haengt.ausgabe_haengt = haengt.prozess_haengt = true;
+  haengt.rohre_haengen = haengt.prozess_haengt = true;
   AttrappenStarter starter(haengt);
   LaufGriff griff;
   starter.beim_start = [&] { lauf_abbrechen(griff); };
@@ -486,6 +486,32 @@ TEST(Laufen, DeathBySignalFailsWithTheErrorLines) {
   const auto ergebnis = laufen(ffmpeg, {}, 0, griff, [](const Fortschritt&) {});
   ASSERT_FALSE(ergebnis);
   EXPECT_EQ(ergebnis.fehler(), "Speicher voll");
+}
+
+TEST(Laufen, AFailureWithoutErrorOutputSaysHowItEndedInBothLanguages) {
+  const fs::path o = pruefung::test_ordner();
+  struct Fall {
+    const char* skript;
+    const char* deutsch;
+    const char* english;
+  };
+  const Fall faelle[] = {
+      {"#!/bin/sh\nexit 3\n", "ffmpeg endete ohne Fehlermeldung mit Status 3.",
+       "ffmpeg ended with exit status 3 and no error message."},
+      {"#!/bin/sh\necho '  ' >&2\nkill -9 $$\n",
+       "ffmpeg wurde ohne Fehlermeldung durch Signal 9 beendet.",
+       "ffmpeg was ended by signal 9 with no error message."},
+  };
+  for (const Fall& f : faelle) {
+    const fs::path ffmpeg = skript_schreiben(o / "ffmpeg", f.skript);
+    for (const bool en : {false, true}) {
+      pruefung::Sprache sprache(en);
+      LaufGriff griff;
+      const auto ergebnis = laufen(ffmpeg, {}, 0, griff, [](const Fortschritt&) {});
+      ASSERT_FALSE(ergebnis) << f.skript;
+      EXPECT_EQ(ergebnis.fehler(), en ? f.english : f.deutsch);
+    }
+  }
 }
 
 TEST(Laufen, TwoRunnersAtOnce) {

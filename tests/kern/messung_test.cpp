@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "kern/schreiben.h"
-
 namespace zarvik {
 namespace {
 

@@ -227,6 +227,16 @@ TEST(PegelAuswerten, AHugeTimeNeitherCrashesNorGrowsTheList) {
   EXPECT_EQ(pegel_auswerten(0, text).sekunden.size(), 2u);
 }
 
+TEST(PegelAuswerten, TheBoundIsTheFirstSecondLeftOut) {
+  // A bound of 3 keeps seconds 0 to 2: a value at 2.999 s is in, one at exactly 3 s is not.
+  const std::string text =
+      "frame:0 pts_time:0\nlavfi.r128.M=-20\nframe:1 pts_time:1\nlavfi.r128.M=-20\n"
+      "frame:2 pts_time:2.999\nlavfi.r128.M=-20\nframe:3 pts_time:3\nlavfi.r128.M=-30\n";
+  EXPECT_EQ(pegel_auswerten(0, text, 3),
+            (Messung{0, -70.0f, {-20.0f, -20.0f, -20.0f}, 1.0f, -120.0f}));
+  EXPECT_EQ(pegel_auswerten(0, text, 4).sekunden.size(), 4u);
+}
+
 TEST(SekundenGrenze, TheDurationAndAMinuteAtMostAWeek) {
   const std::size_t woche = 7 * 24 * 3600;
   struct Fall {

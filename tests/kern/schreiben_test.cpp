@@ -8,6 +8,8 @@
 #include <limits>
 #include <stdexcept>
 
+#include "kern/antworten.h"
+#include "kern/info.h"
 #include "kern/text.h"
 #include "kern/zahlen.h"
 
@@ -107,12 +109,12 @@ TEST(SchreiberGleitzahl, FloatFieldsUseTheirOwnWidth) {
 // Every written float reads back to the same value at its width, in the writer's form (plain or
 // exponent by magnitude, no plus sign, a point in every plain text).
 TEST(SchreiberGleitzahl, EveryTextReadsBackInTheWrittenForm) {
-  std::uint64_t zustand = 0x9E3779B97F4A7C15u;
+  std::uint64_t saat = 0x9E3779B97F4A7C15u;
   const auto zufall = [&] {
-    zustand ^= zustand << 13;
-    zustand ^= zustand >> 7;
-    zustand ^= zustand << 17;
-    return zustand;
+    saat ^= saat << 13;
+    saat ^= saat >> 7;
+    saat ^= saat << 17;
+    return saat;
   };
   const auto pruefen = [](auto wert, const std::string& text, int unten, int oben) {
     using F = decltype(wert);

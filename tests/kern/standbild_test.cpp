@@ -29,6 +29,16 @@ TEST(StandbildArgumente, AnInputSeekWithTwoDecimalsAndOneJpegToStandardOutput) {
   for (const auto& [sek, text] : sekunden) EXPECT_EQ(standbild_befehl("/a", sek, "f")[4], text);
 }
 
+TEST(StandbildFilter, TheWidthBetween64And1920Or480) {
+  const std::pair<std::optional<std::uint32_t>, const char*> faelle[] = {
+      {192, "scale=192:-2:flags=bicubic"},   {10, "scale=64:-2:flags=bicubic"},
+      {64, "scale=64:-2:flags=bicubic"},     {65, "scale=65:-2:flags=bicubic"},
+      {4000, "scale=1920:-2:flags=bicubic"}, {1920, "scale=1920:-2:flags=bicubic"},
+      {{}, "scale=480:-2:flags=bicubic"},
+  };
+  for (const auto& [breite, filter] : faelle) EXPECT_EQ(standbild_filter(breite), filter);
+}
+
 class Standbild : public ::testing::Test {
  protected:
   const fs::path ordner = pruefung::test_ordner();

@@ -68,7 +68,7 @@ std::size_t zeilen_mit(const fs::path& log, std::string_view teil) {
 }
 
 // Three samples of the moving source cut for one level test, and the context around them.
-class Stufe : public ::testing::Test {
+class StufeTesten : public ::testing::Test {
  protected:
   const fs::path o = pruefung::test_ordner();
   const fs::path log = o / "laeufe.log";
@@ -119,7 +119,7 @@ class Stufe : public ::testing::Test {
   }
 };
 
-TEST_F(Stufe, EncodesEverySampleReportsEachAndSumsTheBytesUp) {
+TEST_F(StufeTesten, EncodesEverySampleReportsEachAndSumsTheBytesUp) {
   pruefung::Wachhund hund(280);
   const fs::path ffmpeg = pruefung::begrenztes_werkzeug(o / "bin", "ffmpeg", 120,
                                                         pruefung::kodierer_speicher_mb(), notieren);
@@ -161,7 +161,7 @@ TEST_F(Stufe, EncodesEverySampleReportsEachAndSumsTheBytesUp) {
   for (const Stand& s : meldungen) EXPECT_DOUBLE_EQ(s.anteil, 0.98 * 0.85 + 0.15);
 }
 
-TEST_F(Stufe, ScoresEverySampleWithVmaf) {
+TEST_F(StufeTesten, ScoresEverySampleWithVmaf) {
   VMAF_ERSATZ_NOETIG();
   pruefung::Wachhund hund(280);
   const fs::path ffmpeg =
@@ -184,7 +184,7 @@ TEST_F(Stufe, ScoresEverySampleWithVmaf) {
   EXPECT_TRUE(fein.wert().ok);
 }
 
-TEST_F(Stufe, FailedRunsAndMissingScoresEndTheLevelTest) {
+TEST_F(StufeTesten, FailedRunsAndMissingScoresEndTheLevelTest) {
   pruefung::Wachhund hund(280);
   struct Fall {
     const char* was;
@@ -227,7 +227,7 @@ TEST_F(Stufe, FailedRunsAndMissingScoresEndTheLevelTest) {
   EXPECT_EQ(meldungen.size(), 2u);
 }
 
-TEST_F(Stufe, ACancelKillsTheRunningVmafRunAndStopsBeforeTheNextSample) {
+TEST_F(StufeTesten, ACancelKillsTheRunningVmafRunAndStopsBeforeTheNextSample) {
   pruefung::Wachhund hund(280);
   const fs::path laeuft = o / "vmaf-laeuft";
   const fs::path ffmpeg = pruefung::begrenztes_werkzeug(

@@ -140,13 +140,13 @@ struct Kurve {
   std::vector<std::pair<float, float>> werte;  // (q, score)
   float sonst = 0.0f;
   float bei(float q) const {
-    for (const auto& [stufe, wert] : werte)
-      if (stufe == q) return wert;
+    for (const auto& [wert_q, wert] : werte)
+      if (wert_q == q) return wert;
     return sonst;
   }
 };
 
-TEST(StufenSuchen, StepsInterpolatesAndStopsOnScriptedCurves) {
+TEST(WerteEingrenzen, StepsInterpolatesAndStopsOnScriptedCurves) {
   const Qualitaetsgrenzen av1_gpu = qualitaet_grenzen(Codec::av1, Geraet::gpu);
   const Qualitaetsgrenzen av1_cpu = qualitaet_grenzen(Codec::av1, Geraet::cpu);
   const auto glatt = [](float q) { return 100.0f - 0.01f * (q - 14.0f) * (q - 14.0f); };
@@ -213,7 +213,7 @@ TEST(StufenSuchen, StepsInterpolatesAndStopsOnScriptedCurves) {
   };
   for (const Fall& f : faelle) {
     std::vector<float> getestet;
-    const auto punkte = stufen_suchen(f.grenzen, 95.0f, [&](float q, std::uint64_t vorher) {
+    const auto punkte = werte_eingrenzen(f.grenzen, 95.0f, [&](float q, std::uint64_t vorher) {
       EXPECT_EQ(vorher, getestet.size()) << f.was;
       getestet.push_back(q);
       return Ergebnis<Punkt>(punkt_bilden(q, 1000, 1, 1, {f.kurve.bei(q)}, 95.0f));
@@ -222,13 +222,13 @@ TEST(StufenSuchen, StepsInterpolatesAndStopsOnScriptedCurves) {
     EXPECT_EQ(getestet, f.getestet) << f.was;
     ASSERT_EQ(punkte.wert().size(), getestet.size()) << f.was;
     for (std::size_t i = 0; i < getestet.size(); ++i) EXPECT_EQ(punkte.wert()[i].q, getestet[i]);
-    const Wahl wahl = stufe_waehlen(punkte.wert(), f.grenzen);
+    const Wahl wahl = wert_waehlen(punkte.wert(), f.grenzen);
     EXPECT_EQ(wahl.q, f.gewaehlt) << f.was;
     EXPECT_EQ(wahl.zielVerfehlt, f.verfehlt) << f.was;
   }
 }
 
-TEST(StufenSuchen, NeverTestsAValueTwiceNorMoreThanEightLevels) {
+TEST(WerteEingrenzen, NeverTestsAValueTwiceNorMoreThanEightLevels) {
   // Random curves over every table: the rules hold whatever the encoder does.
   std::uint32_t zufall = 12345;
   const auto naechste = [&] {
@@ -241,7 +241,7 @@ TEST(StufenSuchen, NeverTestsAValueTwiceNorMoreThanEightLevels) {
       for (int runde = 0; runde < 200; ++runde) {
         std::map<float, float> kurve;
         std::vector<float> getestet;
-        const auto punkte = stufen_suchen(g, 95.0f, [&](float q, std::uint64_t) {
+        const auto punkte = werte_eingrenzen(g, 95.0f, [&](float q, std::uint64_t) {
           EXPECT_EQ(std::count(getestet.begin(), getestet.end(), q), 0) << q;
           EXPECT_TRUE(q >= g.niedrigste && q <= g.hoechste && q == std::round(q)) << q;
           getestet.push_back(q);
@@ -255,31 +255,31 @@ TEST(StufenSuchen, NeverTestsAValueTwiceNorMoreThanEightLevels) {
   }
 }
 
-TEST(StufenSuchen, AFailedLevelTestEndsTheSearchWithItsText) {
+TEST(WerteEingrenzen, AFailedLevelTestEndsTheSearchWithItsText) {
   std::vector<float> getestet;
-  const auto punkte = stufen_suchen(qualitaet_grenzen(Codec::h264, Geraet::cpu), 95.0f,
-                                    [&](float q, std::uint64_t) -> Ergebnis<Punkt> {
-                                      getestet.push_back(q);
-                                      if (q > 22)
-                                        return Fehler{"VMAF-Messung lieferte keinen Wert"};
-                                      return punkt_bilden(q, 1, 1, 1, {99}, 95.0f);
-                                    });
+  const auto punkte = werte_eingrenzen(qualitaet_grenzen(Codec::h264, Geraet::cpu), 95.0f,
+                                       [&](float q, std::uint64_t) -> Ergebnis<Punkt> {
+                                         getestet.push_back(q);
+                                         if (q > 22)
+                                           return Fehler{"VMAF-Messung lieferte keinen Wert"};
+                                         return punkt_bilden(q, 1, 1, 1, {99}, 95.0f);
+                                       });
   ASSERT_FALSE(punkte);
   EXPECT_EQ(punkte.fehler(), "VMAF-Messung lieferte keinen Wert");
   EXPECT_EQ(getestet, (std::vector<float>{22, 28}));
 }
 
-TEST(StufeWaehlen, ScoresThatAreNoNumbersArePassedOver) {
+TEST(WertWaehlen, ScoresThatAreNoNumbersArePassedOver) {
   const Qualitaetsgrenzen g = qualitaet_grenzen(Codec::hevc, Geraet::cpu);
   const auto punkt = [](float q, float vmaf) { return Punkt{q, vmaf, vmaf, 1, false}; };
-  Wahl w = stufe_waehlen({punkt(24, nan), punkt(18, 90), punkt(30, 89.5f)}, g);
+  Wahl w = wert_waehlen({punkt(24, nan), punkt(18, 90), punkt(30, 89.5f)}, g);
   EXPECT_EQ(w.q, 30);
   EXPECT_TRUE(w.zielVerfehlt);
-  w = stufe_waehlen({punkt(24, nan), punkt(18, nan)}, g);
+  w = wert_waehlen({punkt(24, nan), punkt(18, nan)}, g);
   EXPECT_EQ(w.q, 14);
   EXPECT_TRUE(w.zielVerfehlt);
   // The highest passing level wins, whatever failed above or below it.
-  w = stufe_waehlen({punkt(24, 99), {30, 96, 96, 1, true}, {26, 97, 97, 1, true}}, g);
+  w = wert_waehlen({punkt(24, 99), {30, 96, 96, 1, true}, {26, 97, 97, 1, true}}, g);
   EXPECT_EQ(w.q, 30);
   EXPECT_FALSE(w.zielVerfehlt);
 }
@@ -323,12 +323,12 @@ TEST(PunktBilden, BytesOfTheSpanScoresAndTheTarget) {
   EXPECT_EQ(punkt_bilden(30, 5, 0, 600, {}, 95).bytes, std::numeric_limits<std::uint64_t>::max());
 }
 
-TEST(StufenAnteil, SevenLevelsAboveTheCutting) {
-  EXPECT_DOUBLE_EQ(stufen_anteil(0, 3, 0), 0.15);
-  EXPECT_NEAR(stufen_anteil(1, 3, 0), 0.190, 0.0005);
-  EXPECT_NEAR(stufen_anteil(2, 3, 0), 0.231, 0.0005);
-  for (std::size_t i = 0; i < 3; ++i) EXPECT_DOUBLE_EQ(stufen_anteil(i, 3, 7), 0.98 * 0.85 + 0.15);
-  EXPECT_DOUBLE_EQ(stufen_anteil(0, 1, 3), 3.0 / 7.0 * 0.85 + 0.15);
+TEST(TestAnteil, SevenLevelsAboveTheCutting) {
+  EXPECT_DOUBLE_EQ(test_anteil(0, 3, 0), 0.15);
+  EXPECT_NEAR(test_anteil(1, 3, 0), 0.190, 0.0005);
+  EXPECT_NEAR(test_anteil(2, 3, 0), 0.231, 0.0005);
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_DOUBLE_EQ(test_anteil(i, 3, 7), 0.98 * 0.85 + 0.15);
+  EXPECT_DOUBLE_EQ(test_anteil(0, 1, 3), 3.0 / 7.0 * 0.85 + 0.15);
 }
 
 Info mit_ton(Info info, std::vector<Tonspur> spuren) {

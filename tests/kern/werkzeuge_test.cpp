@@ -179,7 +179,7 @@ std::string test_aufruf(const std::string& encoder) {
 // A stand-in ffmpeg that logs every call: it lists the given encoders and filters and passes
 // exactly the test encodes whose encoder arguments are listed. Shell built-ins only, so that
 // PATH can be narrowed for the nvidia-smi cases.
-class Probe : public ::testing::Test {
+class GeskripteteFaehigkeiten : public ::testing::Test {
  protected:
   void SetUp() override { ordner_ = pruefung::test_ordner(); }
 
@@ -228,7 +228,7 @@ std::vector<std::string> erwartet(const std::vector<std::string>& tests) {
   return aus;
 }
 
-TEST_F(Probe, Av1CardlessBuildFallsBackToHevcMain10) {
+TEST_F(GeskripteteFaehigkeiten, Av1CardlessBuildFallsBackToHevcMain10) {
   const Werkzeug w = pruefen(
       ffmpeg(alle_encoder, {" ... zscale  V->V  zimg"}, {hevc, h264, hevc_10, svt, x265, x264}));
   EXPECT_EQ(aufrufe(), erwartet({av1, hevc, h264, hevc_10, svt, x265, x264}));
@@ -236,20 +236,20 @@ TEST_F(Probe, Av1CardlessBuildFallsBackToHevcMain10) {
   EXPECT_EQ(w.kann, (Kann{false, true, true, true, false, true, true, true, false, true, ""}));
 }
 
-TEST_F(Probe, Av1TenBitPassSkipsTheHevcTest) {
+TEST_F(GeskripteteFaehigkeiten, Av1TenBitPassSkipsTheHevcTest) {
   const Werkzeug w =
       pruefen(ffmpeg(alle_encoder, {}, {av1, hevc, h264, av1_10, hevc_10, av1_bf, x264}));
   EXPECT_EQ(aufrufe(), erwartet({av1, hevc, h264, av1_10, av1_bf, svt, x265, x264}));
   EXPECT_EQ(w.kann, (Kann{true, true, true, true, true, false, false, true, false, false, ""}));
 }
 
-TEST_F(Probe, Av1TenBitFailureTriesHevcMain10) {
+TEST_F(GeskripteteFaehigkeiten, Av1TenBitFailureTriesHevcMain10) {
   const Werkzeug w = pruefen(ffmpeg(alle_encoder, {}, {av1, hevc}));
   EXPECT_EQ(aufrufe(), erwartet({av1, hevc, h264, av1_10, hevc_10, av1_bf, svt, x265, x264}));
   EXPECT_EQ(w.kann, (Kann{true, true, false, false, false, false, false, false, false, false, ""}));
 }
 
-TEST_F(Probe, OnlyListedEncodersAreTried) {
+TEST_F(GeskripteteFaehigkeiten, OnlyListedEncodersAreTried) {
   const Werkzeug w =
       pruefen(ffmpeg({" V....D libx264 x264", "libx265 V..... x265"},
                      {" ... libvmaf VV->V VMAF", " ... zscale V->V"}, {x264, x265, av1}));
@@ -257,13 +257,13 @@ TEST_F(Probe, OnlyListedEncodersAreTried) {
   EXPECT_EQ(w.kann, (Kann{false, false, false, false, false, false, false, true, true, true, ""}));
 }
 
-TEST_F(Probe, ABuildThatPrintsNothing) {
+TEST_F(GeskripteteFaehigkeiten, ABuildThatPrintsNothing) {
   const Werkzeug w = pruefen(skript_schreiben(ordner_ / "ffmpeg", "#!/bin/sh\nexit 0\n"));
   EXPECT_EQ(w.version, "");
   EXPECT_EQ(w.kann, Kann{});
 }
 
-TEST_F(Probe, AHungTestEncodeFailsAndAHungVersionRunOrListingFailsTheProbe) {
+TEST_F(GeskripteteFaehigkeiten, AHungTestEncodeFailsAndAHungVersionRunOrListingFailsTheCheck) {
   pruefung::Wachhund hund(120);
   using std::chrono::milliseconds;
   const Fristen kurz{milliseconds(300), milliseconds(300), milliseconds(300), milliseconds(300)};
@@ -285,7 +285,7 @@ TEST_F(Probe, AHungTestEncodeFailsAndAHungVersionRunOrListingFailsTheProbe) {
   }
 }
 
-TEST_F(Probe, ACancelledProbeStartsNothingAndFails) {
+TEST_F(GeskripteteFaehigkeiten, ACancelledCheckStartsNothingAndFails) {
   LaufGriff griff;
   lauf_abbrechen(griff);
   const auto w =
@@ -296,7 +296,7 @@ TEST_F(Probe, ACancelledProbeStartsNothingAndFails) {
   EXPECT_EQ(aufrufe(), std::vector<std::string>{});
 }
 
-TEST_F(Probe, AnFfmpegThatDoesNotStart) {
+TEST_F(GeskripteteFaehigkeiten, AnFfmpegThatDoesNotStart) {
   const std::string text = plattform::systemfehler_text(ENOENT);
   for (bool en : {false, true}) {
     pruefung::Sprache sprache(en);
@@ -306,7 +306,7 @@ TEST_F(Probe, AnFfmpegThatDoesNotStart) {
   }
 }
 
-TEST_F(Probe, GraphicsCardFromNvidiaSmi) {
+TEST_F(GeskripteteFaehigkeiten, GraphicsCardFromNvidiaSmi) {
   const fs::path ff = ffmpeg({" V....D h264_nvenc NVENC"}, {}, {h264});
   const fs::path werkzeuge = ordner_ / "werkzeuge";
   fs::create_directories(werkzeuge);

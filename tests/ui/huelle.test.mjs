@@ -53,7 +53,7 @@ test("queued dialog answers reach the page and every call is recorded", frist, (
         await fang(huelle.oeffner.imOrdnerZeigen("/v/fertig.mp4")),
         await huelle.dialog.frage("Noch einmal?"), // nothing queued: Cancel
         await huelle.dialog.oeffnen({}), // nothing queued: cancelled
-        await huelle.dialog.meldung("Fertig.", { art: "info" }),
+        await huelle.dialog.mitteilung("Fertig.", { art: "info" }),
         await fang(huelle.oeffner.verweisOeffnen("ftp://example.org/")),
         await huelle.oeffner.verweisOeffnen("HTTPS://example.org/"),
         await fang(huelle.dialog.frage()),
@@ -98,7 +98,7 @@ test("queued dialog answers reach the page and every call is recorded", frist, (
         "oeffner.imOrdnerZeigen",
         "dialog.frage",
         "dialog.oeffnen",
-        "dialog.meldung",
+        "dialog.mitteilung",
         "oeffner.verweisOeffnen",
         "oeffner.verweisOeffnen",
         "dialog.frage",

@@ -6,8 +6,8 @@
 #include <iostream>
 
 #include "kern/codec.h"
+#include "kern/kann.h"
 #include "kern/lesen.h"
-#include "kern/schreiben.h"
 
 namespace {
 

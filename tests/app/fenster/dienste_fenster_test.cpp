@@ -152,7 +152,7 @@ TEST(FensterDienste, TheNativeDialogsAnswerWhenClosedAndMalformedCallsAreRefused
   EXPECT_EQ(lauf.ausfuehren("return ergebnisse.oeffnen"), nullptr);
 
   lauf.ausfuehren(R"(
-      huelle.dialog.meldung("Fertig.", { titel: "Hinweis", art: "info" })
+      huelle.dialog.mitteilung("Fertig.", { titel: "Hinweis", art: "info" })
         .then((a) => { ergebnisse.meldung = a; }, (f) => { ergebnisse.meldung = "Fehler " + f; });
       return 0;)");
   ASSERT_TRUE(warten_auf_fenster(lauf, "Hinweis"));

@@ -13,8 +13,8 @@
 #include "fensterhilfen.h"
 #include "fensterlauf.h"
 #include "hilfen.h"
+#include "kern/antworten.h"
 #include "kern/lesen.h"
-#include "kern/schreiben.h"
 #include "tests/hilfen/fixturen.h"
 #include "x11_fenster.h"
 

@@ -37,27 +37,27 @@ TEST_F(Gtk, TheQuestionsButtonsFollowTheLanguage) {
   for (const bool englisch : {false, true}) {
     englisch_setzen(englisch);
     GtkWidget* frage =
-        meldung_bauen(nullptr, Meldung{"Trotzdem schließen?", "", std::nullopt}, true);
+        mitteilung_bauen(nullptr, Mitteilung{"Trotzdem schließen?", "", std::nullopt}, true);
     EXPECT_STREQ(knopf(frage, GTK_RESPONSE_OK), "_OK");
     EXPECT_STREQ(knopf(frage, GTK_RESPONSE_CANCEL), englisch ? "_Cancel" : "_Abbrechen");
     EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(frage)), "Zarvik");
     EXPECT_EQ(typ(frage), GTK_MESSAGE_QUESTION);
     gtk_widget_destroy(frage);
   }
-  GtkWidget* meldung =
-      meldung_bauen(nullptr, Meldung{"Kaputt.", "Fehler", Meldungsart::fehler}, false);
-  EXPECT_STREQ(knopf(meldung, GTK_RESPONSE_OK), "_OK");
-  EXPECT_STREQ(knopf(meldung, GTK_RESPONSE_CANCEL), "(none)");
-  EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(meldung)), "Fehler");
-  EXPECT_EQ(typ(meldung), GTK_MESSAGE_ERROR);
-  gtk_widget_destroy(meldung);
+  GtkWidget* mitteilung =
+      mitteilung_bauen(nullptr, Mitteilung{"Kaputt.", "Fehler", Mitteilungsart::fehler}, false);
+  EXPECT_STREQ(knopf(mitteilung, GTK_RESPONSE_OK), "_OK");
+  EXPECT_STREQ(knopf(mitteilung, GTK_RESPONSE_CANCEL), "(none)");
+  EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(mitteilung)), "Fehler");
+  EXPECT_EQ(typ(mitteilung), GTK_MESSAGE_ERROR);
+  gtk_widget_destroy(mitteilung);
 }
 
-// The dialog that `meldung_zeigen` opened, answered as the user would.
+// The dialog that `mitteilung_zeigen` opened, answered as the user would.
 std::string beantworten(bool frage, gint antwort) {
   std::optional<Rueckgabe> erhalten;
-  meldung_zeigen(nullptr, Meldung{"Text", "Zu beantworten", std::nullopt}, frage,
-                 Antwort([&](Rueckgabe r) { erhalten = std::move(r); }));
+  mitteilung_zeigen(nullptr, Mitteilung{"Text", "Zu beantworten", std::nullopt}, frage,
+                    Antwort([&](Rueckgabe r) { erhalten = std::move(r); }));
   GtkWidget* dialog = nullptr;
   GList* fenster = gtk_window_list_toplevels();
   for (GList* f = fenster; f != nullptr; f = f->next)

@@ -39,7 +39,7 @@ std::string angehalten_bei(double ab) {
 }
 
 // Loads the address of `pfad` into a fresh video: "geladen" or "fehler".
-std::string laden(const std::string& pfad) {
+std::string als_video_oeffnen(const std::string& pfad) {
   return "const fertig = arguments[arguments.length - 1];"
          "const v = document.createElement('video');"
          "v.addEventListener('loadeddata', () => fertig('geladen'));"
@@ -164,9 +164,11 @@ TEST(SpielerFenster, ARenderedStretchPlaysInStepSeeksAndGoesFullScreenAndBack) {
   // Only the preview folder is served: not the source, not a way out of the folder.
   const fs::path vorschau = fs::path(ergebnis["neu"].get<std::string>()).parent_path();
   fs::copy_file(quelle, vorschau.parent_path() / "kopie.mkv");
-  EXPECT_EQ(lauf.ausfuehren(laden(ergebnis["original"].get<std::string>()), true), "geladen");
-  EXPECT_EQ(lauf.ausfuehren(laden(quelle), true), "fehler");
-  EXPECT_EQ(lauf.ausfuehren(laden((vorschau / ".." / "kopie.mkv").string()), true), "fehler");
+  EXPECT_EQ(lauf.ausfuehren(als_video_oeffnen(ergebnis["original"].get<std::string>()), true),
+            "geladen");
+  EXPECT_EQ(lauf.ausfuehren(als_video_oeffnen(quelle), true), "fehler");
+  EXPECT_EQ(lauf.ausfuehren(als_video_oeffnen((vorschau / ".." / "kopie.mkv").string()), true),
+            "fehler");
   // Under a window manager the window goes the page's way.
   lauf.ausfuehren("huelle.fenster.zerstoeren(); return 0;");
   EXPECT_EQ(lauf.warten(), 0);
