@@ -9,6 +9,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <random>
 #include <stdexcept>
 
@@ -108,6 +109,31 @@ void schliessen(archive* a) {
   archive_write_free(a);
 }
 
+// Each connection on a thread of its own, the first on the accepting thread itself. The library's
+// pool hands connections over in code built without ThreadSanitizer, and the library sets up its
+// request reading (function-local statics) on first use: a connection thread that had not seen
+// that set-up would read as racing it. Started after the first connection has ended, every thread
+// has seen it. Only the accepting thread calls these.
+class FadenJeVerbindung : public httplib::TaskQueue {
+ public:
+  void enqueue(std::function<void()> verbindung) override {
+    if (!erste_bedient_) {
+      erste_bedient_ = true;
+      verbindung();
+      return;
+    }
+    faeden_.emplace_back(std::move(verbindung));
+  }
+  void shutdown() override {
+    for (std::thread& f : faeden_) f.join();
+    faeden_.clear();
+  }
+
+ private:
+  bool erste_bedient_ = false;
+  std::vector<std::thread> faeden_;
+};
+
 }  // namespace
 
 Zertifikate zertifikate() {
@@ -131,10 +157,15 @@ Ladeserver::Ladeserver()
   server_.Get(".*", [this](const httplib::Request& anfrage, httplib::Response& antwort) {
     antworten(anfrage, antwort);
   });
+  server_.new_task_queue = [] { return new FadenJeVerbindung; };
   port_ = server_.bind_to_any_port("127.0.0.1");
   if (port_ <= 0) throw std::runtime_error("cannot listen on 127.0.0.1");
   faden_ = std::thread([this] { server_.listen_after_bind(); });
   while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  // The first connection, alone (see FadenJeVerbindung); it ends with its one request.
+  httplib::SSLClient vorlauf("127.0.0.1", port_);
+  vorlauf.enable_server_certificate_verification(false);
+  if (!vorlauf.Get("/")) throw std::runtime_error("the HTTPS server does not answer");
 }
 
 Ladeserver::~Ladeserver() {
