@@ -36,10 +36,14 @@ bool warten_auf_fenster(const Fensterlauf& lauf, const std::string& titel) {
 
 // Loads the file into a new <video>, plays it without a gesture and with its sound, waits until
 // it has played a little, seeks to 0.5 s: {dauer, nach} or {fehler}; after 60 s {haengt} names
-// the step it waits in and the element's state.
+// the step it waits in and the element's state. The video loops, so that WebKit keeps it in
+// memory: a video it buffers on disk at times never leaves buffering when so small a file has
+// arrived whole just as it starts to play (about one load in eight here), and what this shows is
+// the file service, not that.
 std::string abspielen_und_springen(const fs::path& pfad) {
   return std::string(fertig) + R"(
     const v = document.createElement("video");
+    v.loop = true;
     let schritt = "laden";
     setTimeout(() => fertig({ haengt: schritt, bereit: v.readyState, netz: v.networkState,
                               zeit: v.currentTime, pause: v.paused }), 60000);
