@@ -104,9 +104,18 @@ TEST(Fenster, ThePageReachesTheCoreAndClosingEndsTheProgram) {
                             "s.textContent = 'window.eingeschleust = 1';"
                             "document.head.appendChild(s); return typeof window.eingeschleust;"),
             "undefined");
-  // Navigation off the origin is refused; the page stays.
-  lauf.ausfuehren("location.href = 'https://example.org/'; return 0;");
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  // Navigation off the origin is refused; the page stays. An allowed one would have asked the page
+  // to leave (beforeunload) as soon as the shell had decided, and the shell decides before it
+  // answers a call the page makes after the navigation.
+  lauf.ausfuehren(
+      "window.verlassen = false; addEventListener('beforeunload', () => { verlassen = true; });"
+      "location.href = 'https://example.org/'; return 0;");
+  EXPECT_EQ(
+      lauf.ausfuehren(
+          "const fertig = arguments[arguments.length - 1];"
+          "huelle.invoke('vorgaben').then(() => fertig(verlassen), (e) => fertig(String(e)));",
+          true),
+      false);
   EXPECT_EQ(lauf.ausfuehren("return location.href"), "zarvik://app/index.html");
   EXPECT_EQ(lauf.ausfuehren("return document.body.dataset.bruecke"), "bereit");
 
